@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds Vantorix with warnings as errors and runs every test suite, then runs the core
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_WERROR=ON >/dev/null
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+if [ "${VANTORIX_SKIP_SANITIZERS:-0}" != 1 ]; then
+  cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTORIX_WERROR=ON \
+    -DVANTORIX_SANITIZE=ON -DVANTORIX_BENCHMARKS=OFF >/dev/null
+  cmake --build build/sanitize -j "$jobs" --target core_tests
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L core
+fi

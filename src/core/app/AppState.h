@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/FileSystem.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace vx {
+
+class Shell;
+struct ImagingState;  // the image buffers and the colouriser, made on first use
+
+// What one current slot is to become: a collection ship (shipIndex >= 0) or the game's own
+// (shipIndex -1), and its colouring (saturation 0 means none).
+struct SlotRecord {
+    std::int16_t setIndex = 0;
+    std::int16_t shipIndex = -1;
+    std::int16_t hue = 0;
+    std::int16_t saturation = 0;
+    std::int16_t grayDif = 0;
+
+    bool operator==(const SlotRecord&) const = default;
+};
+
+// Program-wide state shared by every window, for the whole run.
+struct AppState {
+    AppState(Shell& shellRef, QString programFolder)
+        : shell(shellRef), programDir(std::move(programFolder)) {}
+
+    Shell& shell;
+    const QString programDir;  // the folder of the executable
+
+    std::unique_ptr<FileSystem> fileSystem;  // created at start-up, released at shut-down
+    QString ContinuumDir;
+    std::array<QString, 8> RollNames;
+    std::array<SlotRecord, 8> SlotAssignment;
+    std::int16_t HueSatSlot = 0;
+    bool CurrentValid = false;
+    std::int16_t GrayThreshold = 0;
+    std::shared_ptr<ImagingState> imaging;
+
+    // The file-system service; fails with 91 when it has not been created.
+    FileSystem& fs() const;
+    // A path inside the program's folder.
+    QString programPath(const QString& relative) const { return JoinPath(programDir, relative); }
+};
+
+}  // namespace vx

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/Pictures.h"
+
+#include <QImage>
+#include <QString>
+
+namespace vx {
+
+// The state of the stock controls, as plain data that the views draw.
+
+struct Button {
+    QString caption;
+    QString toolTip;
+    QImage picture;  // a graphical button's icon
+    bool enabled = false;
+    bool visible = true;
+};
+
+struct Label {
+    QString caption;
+    QString toolTip;
+    bool bold = false;
+};
+
+struct Frame {
+    QString caption;
+};
+
+struct MenuItem {
+    QString caption;
+    bool enabled = true;
+};
+
+// A picture box with a persistent back buffer: what is painted into it stays and can be
+// read back. Positions are in twips inside its container.
+struct PictureBox {
+    QImage image = BlackImage(36, 36);
+    bool enabled = false;
+    bool visible = true;
+    int left = 0;
+    int top = 0;
+
+    void clear() { image = BlackImage(image.width(), image.height()); }
+};
+
+// A hidden surface that sizes itself to the picture loaded into it; loading no picture
+// leaves its size as it was.
+struct Canvas {
+    QImage picture;
+    int width = 100;
+    int height = 100;
+
+    void load(QImage image) {
+        if (!image.isNull()) {
+            width = image.width();
+            height = image.height();
+        }
+        picture = std::move(image);
+    }
+};
+
+struct Timer {
+    int interval = 100;
+    bool enabled = false;
+};
+
+}  // namespace vx

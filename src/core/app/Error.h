@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace vx {
+
+// Classic run-time error numbers, the ones the program's messages show.
+namespace err {
+constexpr int Overflow = 6;
+constexpr int SubscriptOutOfRange = 9;
+constexpr int BitmapWriter = 17;
+constexpr int BadFileName = 52;
+constexpr int FileNotFound = 53;
+constexpr int FileAlreadyExists = 58;
+constexpr int DiskFull = 61;
+constexpr int InputPastEndOfFile = 62;
+constexpr int PermissionDenied = 70;
+constexpr int PathFileAccess = 75;
+constexpr int PathNotFound = 76;
+constexpr int ObjectNotSet = 91;
+constexpr int InvalidPicture = 481;
+}  // namespace err
+
+// The text that goes with a classic error number ("File not found" for 53).
+QString StandardDescription(int number);
+
+// A failure carrying a classic error number. Guarded routines catch it and show their
+// prefix directly followed by number().
+class Error : public std::exception {
+public:
+    explicit Error(int number, QString description = {}, QString source = {});
+
+    int number() const noexcept { return number_; }
+    const QString& description() const noexcept { return description_; }
+    const QString& source() const noexcept { return source_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    int number_;
+    QString description_;
+    QString source_;
+    std::string what_;
+};
+
+[[noreturn]] void Raise(int number, const QString& description = {});
+
+// The classic number for a C library errno value from a failed file operation.
+int ErrorFromErrno(int errnoValue);
+
+// 16-bit signed arithmetic that fails with an overflow error instead of wrapping.
+std::int16_t Checked16(long long value);
+
+}  // namespace vx

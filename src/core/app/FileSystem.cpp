@@ -1,0 +1,246 @@
+#include "app/FileSystem.h"
+
+#include "app/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace vx {
+namespace {
+
+fs::path ToFsPath(const QString& path) {
+#ifdef _WIN32
+    return fs::path(path.toStdWString());
+#else
+    return fs::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+QString FromFsName(const fs::path& name) {
+#ifdef _WIN32
+    return QString::fromStdWString(name.wstring());
+#else
+    return QFile::decodeName(QByteArray::fromStdString(name.string()));
+#endif
+}
+
+bool IsSeparator(QChar c) {
+#ifdef _WIN32
+    return c == u'/' || c == u'\\';
+#else
+    return c == u'/';
+#endif
+}
+
+bool EntryExists(const QString& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(ToFsPath(path), ec));
+}
+
+bool IsHiddenName(const QString& folder, const QString& name) {
+    if (name.startsWith(u'.')) return true;
+#ifdef _WIN32
+    return QFileInfo(JoinPath(folder, name)).isHidden();
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
+// The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
+// when several do, so the choice is stable.
+QString FindIgnoringCase(const QString& folder, const QString& name) {
+    std::error_code ec;
+    fs::directory_iterator it(ToFsPath(folder.isEmpty() ? QStringLiteral(".") : folder), ec);
+    QString best;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const QString candidate = FromFsName(it->path().filename());
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best))
+            best = candidate;
+    }
+    return best;
+}
+
+[[noreturn]] void RaiseFromCode(const std::error_code& ec) { Raise(ErrorFromErrno(ec.value())); }
+
+void DeleteTree(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec) RaiseFromCode(ec);
+    if (fs::is_directory(status)) {
+        // A folder without write permission cannot have its entries removed: grant it first.
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        std::vector<fs::path> children;
+        fs::directory_iterator it(path, ec);
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) children.push_back(it->path());
+        if (ec) RaiseFromCode(ec);
+        for (const fs::path& child : children) DeleteTree(child);
+    } else if (!fs::is_symlink(status)) {
+        // Read-only files go too (on Windows the read-only attribute would refuse it).
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+    }
+    if (!fs::remove(path, ec) && ec) RaiseFromCode(ec);
+}
+
+}  // namespace
+
+QString JoinPath(const QString& folder, const QString& relative) {
+    if (folder.isEmpty()) return relative;
+    if (IsSeparator(folder.back())) return folder + relative;
+    return folder + u'/' + relative;
+}
+
+QString DisplayPath(const QString& path) { return QDir::toNativeSeparators(path); }
+
+QString FileSystem::Resolve(const QString& path) {
+    if (path.isEmpty() || EntryExists(path)) return path;
+
+    // Split off the root ("/", "C:/", or nothing for a relative path).
+    qsizetype pos = 0;
+    QString current;
+#ifdef _WIN32
+    if (path.size() >= 2 && path[1] == u':') {
+        pos = 2;
+        current = path.left(2);
+    }
+#endif
+    while (pos < path.size() && IsSeparator(path[pos])) current += path[pos++];
+
+    while (pos < path.size()) {
+        qsizetype end = pos;
+        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        const QString component = path.mid(pos, end - pos);
+        while (end < path.size() && IsSeparator(path[end])) ++end;
+        const QString separators = path.mid(pos + component.size(), end - pos - component.size());
+
+        QString next = current + component;
+        if (component != u"." && component != u".." && !EntryExists(next)) {
+            const QString match = FindIgnoringCase(current, component);
+            if (match.isEmpty()) return current + path.mid(pos);  // the rest does not exist
+            next = current + match;
+        }
+        current = next + separators;
+        pos = end;
+    }
+    return current;
+}
+
+bool FileSystem::FileExists(const QString& path) const {
+    std::error_code ec;
+    return fs::is_regular_file(ToFsPath(Resolve(path)), ec);
+}
+
+bool FileSystem::FolderExists(const QString& path) const {
+    std::error_code ec;
+    return fs::is_directory(ToFsPath(Resolve(path)), ec);
+}
+
+void FileSystem::CreateFolder(const QString& path) const {
+    QString trimmed = path;
+    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) trimmed.chop(1);
+    const QString resolved = Resolve(trimmed);
+    if (EntryExists(resolved)) Raise(err::FileAlreadyExists);
+    const QFileInfo info(resolved);
+    if (!FolderExists(info.path())) Raise(err::PathNotFound);
+    std::error_code ec;
+    if (!fs::create_directory(ToFsPath(resolved), ec)) {
+        if (ec == std::errc::filename_too_long || ec == std::errc::invalid_argument ||
+            ec == std::errc::illegal_byte_sequence)
+            Raise(err::BadFileName);
+        RaiseFromCode(ec ? ec : std::make_error_code(std::errc::file_exists));
+    }
+}
+
+void FileSystem::DeleteFolder(const QString& path) const {
+    QString trimmed = path;
+    // A trailing separator would make the link's target the thing examined and deleted.
+    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) trimmed.chop(1);
+    const fs::path target = ToFsPath(Resolve(trimmed));
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (!fs::exists(status)) Raise(err::PathNotFound);
+    if (!fs::is_directory(status) && !fs::is_symlink(status)) Raise(err::PathNotFound);
+    DeleteTree(target);
+}
+
+QStringList FileSystem::ListFolder(const QString& path) const {
+    const QString folder = Resolve(path);
+    std::error_code ec;
+    const fs::path fsFolder = ToFsPath(folder);
+    if (!fs::is_directory(fsFolder, ec)) return {};
+    QStringList names;
+    fs::directory_iterator it(fsFolder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const QString name = FromFsName(it->path().filename());
+        if (!IsHiddenName(folder, name)) names.push_back(name);
+    }
+    if (ec) RaiseFromCode(ec);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+void FileSystem::CopyFile(const QString& from, const QString& to) const {
+    WriteFileAtomically(to, ReadWholeFile(from));
+}
+
+FileSystem::FolderIndex FileSystem::Index(const QString& folder) const {
+    FolderIndex index;
+    index.folder_ = Resolve(folder);
+    std::error_code ec;
+    fs::directory_iterator it(ToFsPath(index.folder_), ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        FolderIndex::Entry entry;
+        entry.name = FromFsName(it->path().filename());
+        std::error_code typeError;
+        entry.isFile = it->is_regular_file(typeError);  // follows links, like FileExists
+        const QString key = entry.name.toCaseFolded();
+        auto existing = index.entries_.find(key);
+        if (existing == index.entries_.end() || entry.name < existing->name)
+            index.entries_.insert(key, entry);
+    }
+    return index;
+}
+
+QString FileSystem::FolderIndex::file(const QString& name) const {
+    auto it = entries_.find(name.toCaseFolded());
+    if (it == entries_.end() || !it->isFile) return {};
+    return JoinPath(folder_, it->name);
+}
+
+void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+    const QString target = FileSystem::Resolve(path);
+    const QFileInfo info(target);
+    if (info.exists() && (info.isDir() || !info.isWritable())) Raise(err::PathFileAccess);
+    if (!QFileInfo(info.path()).isDir()) Raise(err::PathNotFound);
+    QSaveFile file(target);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) Raise(errno == ENOSPC ? err::DiskFull : err::PathFileAccess);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const int saved = errno;
+        file.cancelWriting();
+        Raise(saved == ENOSPC || saved == EDQUOT ? err::DiskFull : err::PathFileAccess);
+    }
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    QFile file(FileSystem::Resolve(path));
+    if (!file.exists()) Raise(err::FileNotFound);
+    if (!file.open(QIODevice::ReadOnly)) Raise(err::PermissionDenied);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
+    return bytes;
+}
+
+}  // namespace vx

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+
+// Joins a folder path and a relative part with one separator ("a" + "b/c" -> "a/b/c").
+QString JoinPath(const QString& folder, const QString& relative);
+
+// A path as the user should read it in a message (native separators).
+QString DisplayPath(const QString& path);
+
+// The file-system service. Every name is matched without regard to letter case on every
+// platform: each path component that does not exist as spelled is looked up among its
+// parent's entries ignoring case, so "ships.bm2" finds "SHIPS.BM2" and writing "Ships.bm2"
+// replaces an existing "ships.bm2".
+class FileSystem {
+public:
+    // The path with every component that exists under another spelling replaced by the
+    // spelling on disk; components that do not exist at all are kept as given.
+    static QString Resolve(const QString& path);
+
+    bool FileExists(const QString& path) const;    // a file, not a folder
+    bool FolderExists(const QString& path) const;
+
+    // Creates one folder. Fails with 76 when the parent is missing, 52 for a name the file
+    // system refuses, 58 when a file or folder of that name (in any case) exists.
+    void CreateFolder(const QString& path) const;
+
+    // Deletes a folder with everything in it, read-only entries included. A symbolic link,
+    // the folder itself or one inside it, is removed as a link: what it points to is never
+    // touched.
+    void DeleteFolder(const QString& path) const;
+
+    // The names of a folder's entries (folders and files), without hidden entries, sorted
+    // without regard to case. A missing folder lists nothing.
+    QStringList ListFolder(const QString& path) const;
+
+    // Byte copy of a file over an existing one, replacing it atomically.
+    void CopyFile(const QString& from, const QString& to) const;
+
+    // One listing of a folder, for many case-insensitive look-ups without touching the disk.
+    class FolderIndex {
+    public:
+        // Full path of the regular file with this name (in any case), or empty.
+        QString file(const QString& name) const;
+
+    private:
+        friend class FileSystem;
+        struct Entry {
+            QString name;
+            bool isFile = false;
+        };
+        QString folder_;
+        QHash<QString, Entry> entries_;  // keyed by the case-folded name
+    };
+    FolderIndex Index(const QString& folder) const;
+};
+
+// Writes a file so that a crash or a full disk leaves either the old file or the new one.
+// The name is resolved without regard to case; a read-only target is refused (75).
+void WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Reads a whole file (resolving the name without regard to case); 53 when it is missing.
+QByteArray ReadWholeFile(const QString& path);
+
+}  // namespace vx

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/Controls.h"
+#include "app/Shell.h"
+
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+enum class MouseButton { Left, Right, Middle };
+
+// Twips per pixel at 100 % scale; window layouts are given in twips.
+inline constexpr int kTwipsPerPixel = 15;
+
+// The main window's controls and the state it holds for the whole run, with the small
+// operations that every part of the program calls.
+class MainState : public Window {
+public:
+    explicit MainState(AppState& appState);
+
+    AppState& app;
+    bool enabled = true;
+
+    // Controls placed on the window.
+    Frame Frame1{QStringLiteral("Current Ships")};
+    Frame fraCollection{QStringLiteral("Collection")};
+    Button cmdCollUp, cmdCollDown, cmdExit, cmdSave, cmdSaveAs, cmdCancel;
+    Label lblShipDesc;
+    Canvas picCurrent, picWork, picAni;  // hidden work surfaces
+    Timer Timer1;
+    std::vector<QImage> imgListIcons;  // the image list that makes the drag icon
+
+    // Current Ships, one per slot.
+    std::array<PictureBox, 8> picThumbCurrent;
+    std::array<Label, 8> lblSName;
+
+    // The collection grid and its rows.
+    std::array<PictureBox, 64> picShipColl;
+    int cellsCreated = 1;  // only cell 0 exists until the grid is built
+    std::array<Button, 8> cmdAll, cmdRemove;
+    std::array<Label, 8> lblCollName;
+
+    // Menus.
+    MenuItem mnuFile{QStringLiteral("&File")}, mnuContDir{QStringLiteral("&Continuum Dir")},
+        mnuSpacer{QStringLiteral("-")}, mnuExit{QStringLiteral("&Exit")},
+        mnuHelp{QStringLiteral("&Help")}, mnuUsage{QStringLiteral("&Usage")},
+        mnuAbout{QStringLiteral("&About")};
+
+    // Collection state.
+    QStringList CollectionNames;
+    std::int16_t PageOffset = 0;
+    std::int16_t CollectionCount = 0;
+    std::int16_t HoverSet = 0;
+    std::int16_t HoverShip = 0;
+    std::int16_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
+
+    // The cell being dragged, -1 when no drag is under way.
+    int dragCell = -1;
+    QImage dragIcon;
+
+    // Every slot back to the game's ship without colouring; name labels back to normal.
+    void ResetSlots();
+    // The eight current thumbnails back to their black background.
+    void ClearCurrentThumbnails();
+    // Creates cells 1 to 63 as copies of cell 0, 40 pixels apart, all visible and disabled.
+    void BuildCollectionGrid();
+    // Ends a running rotation preview and restores its cell's first frame.
+    void StopAnimation();
+};
+
+}  // namespace vx

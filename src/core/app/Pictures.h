@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace vx {
+
+// Our own cap on the pixels one picture may hold: a ship picture needs well under this.
+inline constexpr long long kMaxPictureBytes = 64ll * 1024 * 1024;
+
+// The width and height of a picture file without decoding its pixels. Windows bitmaps
+// (".bmp", ".bm2", "temp.dat") are measured from their fixed header fields, which are also
+// checked the way the decoder would check them; other formats are asked of Qt's reader.
+// Fails with 53 when the file is missing and 481 when it is not a picture.
+QSize PictureSize(const QString& path);
+
+// Loads a picture as 32-bit RGB. An empty path gives an empty (null) picture, the way an
+// empty name loads no picture. A bitmap is always decoded as a bitmap, whatever its
+// content looks like, into a zero-filled image of its header's size; a file too short for
+// its pixels, or too large for our cap, is refused before decoding. Fails with 53 when the
+// file is missing and 481 when it cannot be read as a picture.
+QImage LoadPicture(const QString& path);
+
+// A bitmap's file bytes for a picture (uncompressed, 24 bits per pixel).
+QByteArray EncodeBitmap(const QImage& image);
+
+// A picture of the given size showing only black.
+QImage BlackImage(int width, int height);
+
+}  // namespace vx

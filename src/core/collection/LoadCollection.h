@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/MainState.h"
+
+namespace vx {
+
+// Scans the Shipsets folder, keeps the names of the sets CheckDir accepts, and fills the
+// visible page of the collection grid, its row buttons, the paging buttons and the frame
+// caption. Any failure ends the program with its message.
+void LoadCollection(MainState& m);
+
+// Draws frame 0 of each ship of set `setName` into grid row `row` and enables its cells.
+void DrawCollectionRow(MainState& m, int row, const QString& setName);
+
+}  // namespace vx

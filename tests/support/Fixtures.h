@@ -1,0 +1,62 @@
+#pragma once
+
+#include "TestShell.h"
+#include "app/AppState.h"
+#include "app/frmMain.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace vx::test {
+
+// A sheet whose every pixel tells its seed, ship, frame and place, so that a wrong copy shows.
+QImage MakeSheet(int seed, int width = 360, int height = 1152);
+// A roll picture of the given size.
+QImage MakeRoll(int seed, int width = 360, int height = 1440);
+// The pixel MakeSheet puts at sheet position (x, y).
+QRgb SheetPixel(int seed, int x, int y);
+
+void WriteBitmap(const QString& path, const QImage& image);  // creates missing folders
+void WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+
+struct SetOptions {
+    bool rolls = true;
+    QString sheetExt = QStringLiteral(".bm2");
+    QString rollExt = QStringLiteral(".bm2");
+};
+
+// A temporary program folder: resources, a Shipsets folder, a game folder.
+class ProgramFolder {
+    QTemporaryDir dir_;
+
+public:
+    ProgramFolder();
+    const QString path;  // the program's folder
+
+    QString file(const QString& relative) const;
+    void writeResources();
+    void removeResource(const QString& name);
+    // A complete set Shipsets/<name>, made from MakeSheet(seed).
+    QString addSet(const QString& name, int seed, const SetOptions& options = {});
+    // A game folder <path>/<folder> with continuum.exe, graphics/ships.bm2 and eight rolls.
+    QString addGame(int seed, const QString& folder = QStringLiteral("Game"));
+    void writeIni(const QByteArray& bytes);
+};
+
+// One program run: the shell, the shared state and the main window.
+struct Program {
+    explicit Program(const ProgramFolder& folder) : app(shell, folder.path), main(app) {}
+    TestShell shell;
+    AppState app;
+    frmMain main;
+
+    // Runs start-up; returns false when the program ended during it.
+    bool start();
+};
+
+}  // namespace vx::test

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Shell.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace vx::test {
+
+// Thrown where the real program would terminate.
+struct ProgramEnded {
+    int exitCode;
+};
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    MsgButtons buttons;
+};
+
+// A shell that answers from a script and records what the user would have seen.
+class TestShell : public Shell {
+public:
+    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;
+    QString inputBox(const QString& prompt, const QString& title) override;
+    void showModal(Window& window) override;
+    void showModeless(Window& window) override;
+    void hideWindow(Window& window) override;
+    void processEvents() override { ++processEventsCalls; }
+    [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
+
+    // The texts of every message box so far, in order.
+    QStringList texts() const;
+
+    std::vector<ShownMessage> messages;
+    std::deque<Answer> answers;       // for Yes/No boxes, in order; a missing answer fails the test
+    std::deque<QString> inputs;       // for input boxes
+    std::function<void(Window&)> onModal;  // what the user does while a modal window is open
+    QStringList windowLog;            // "modal frmAbout", "show frmSplash", "hide frmSplash"
+    int processEventsCalls = 0;
+};
+
+}  // namespace vx::test

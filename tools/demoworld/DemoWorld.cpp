@@ -1,0 +1,7 @@
+#include "DemoWorld.h"
+
+namespace vx::demo {
+
+bool MakeDemoWorld(const QString&, const QString&, int) { return false; }
+
+}  // namespace vx::demo
