@@ -7,7 +7,14 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Readable failure output for Qt's text types.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+    *os << "[\"" << list.join(QStringLiteral("\", \"")).toStdString() << "\"]";
+}
 
 namespace vx::test {
 

@@ -219,10 +219,20 @@ QString FileSystem::FolderIndex::file(const QString& name) const {
     return JoinPath(folder_, it->name);
 }
 
+bool IsReadOnly(const QString& path) {
+    std::error_code ec;
+    const fs::perms perms = fs::status(ToFsPath(path), ec).permissions();
+    if (ec) return false;
+    constexpr fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    // No write permission for anybody is a read-only file even for a user whom the system
+    // would let write it anyway.
+    return (perms & writeBits) == fs::perms::none || !QFileInfo(path).isWritable();
+}
+
 void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
     const QString target = FileSystem::Resolve(path);
     const QFileInfo info(target);
-    if (info.exists() && (info.isDir() || !info.isWritable())) Raise(err::PathFileAccess);
+    if (info.exists() && (info.isDir() || IsReadOnly(target))) Raise(err::PathFileAccess);
     if (!QFileInfo(info.path()).isDir()) Raise(err::PathNotFound);
     QSaveFile file(target);
     errno = 0;
