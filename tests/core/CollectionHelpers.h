@@ -13,7 +13,7 @@ inline int SetSeed(int i) { return 10 + i; }
 
 // A program folder with `sets` sets and, when `withGame`, a game folder named in the
 // settings file, started.
-struct CollectionFixture : ::testing::Test {
+struct World {
     ProgramFolder folder;
     QString game;
     std::unique_ptr<Program> program;
@@ -49,5 +49,7 @@ struct CollectionFixture : ::testing::Test {
 
     static constexpr int kGameSeed = 90;
 };
+
+struct CollectionFixture : ::testing::Test, World {};
 
 }  // namespace vx::test
