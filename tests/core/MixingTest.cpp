@@ -22,7 +22,9 @@ struct ButtonStates {
 std::ostream& operator<<(std::ostream& out, const ButtonStates& b) {
     return out << "Save " << b.save << ", Save As " << b.saveAs << ", Cancel " << b.cancel;
 }
-ButtonStates States(frmMain& m) { return {m.cmdSave.enabled, m.cmdSaveAs.enabled, m.cmdCancel.enabled}; }
+ButtonStates States(frmMain& m) {
+    return {m.cmdSave.enabled, m.cmdSaveAs.enabled, m.cmdCancel.enabled};
+}
 
 TEST(MixingButtons, EachActionSetsSaveSaveAsAndCancel) {
     struct Case {
@@ -34,16 +36,23 @@ TEST(MixingButtons, EachActionSetsSaveSaveAsAndCancel) {
     const Case cases[] = {
         {"drop with a game set", true, [](World& w) { Drag(w, 9, 2); }, {true, true, true}},
         {"drop without a game set", false, [](World& w) { Drag(w, 9, 2); }, {false, false, true}},
-        {"whole-set load with a game set", true, [](World& w) { w.main().cmdAll_Click(1); }, {true, true, true}},
-        {"whole-set load without a game set", false, [](World& w) { w.main().cmdAll_Click(1); },
+        {"whole-set load with a game set",
+         true,
+         [](World& w) { w.main().cmdAll_Click(1); },
+         {true, true, true}},
+        {"whole-set load without a game set",
+         false,
+         [](World& w) { w.main().cmdAll_Click(1); },
          {false, true, true}},
-        {"cancel with a game set", true,
+        {"cancel with a game set",
+         true,
          [](World& w) {
              w.main().cmdAll_Click(1);
              w.main().cmdCancel_Click();
          },
          {false, true, false}},
-        {"cancel without a game set", false,
+        {"cancel without a game set",
+         false,
          [](World& w) {
              w.main().cmdAll_Click(1);
              w.main().cmdCancel_Click();
@@ -68,7 +77,8 @@ TEST_F(Mixing, ADropShowsTheShipAndRecordsItsSetAndColumn) {
     EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{1, 7, 0, 0, 0}));
     EXPECT_TRUE(main().lblSName[0].bold);
     for (int s = 1; s < 8; ++s) {
-        EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
         EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
         EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
     }
@@ -85,7 +95,8 @@ TEST_F(Mixing, TheDragCarriesTheCellsPicture) {
     EXPECT_TRUE(ShowsFrame(main().imgListIcons[0], SetSeed(0), 3, 0));
     main().DragEnded();
     main().picShipColl_MouseDown(5, MouseButton::Left);
-    EXPECT_EQ(main().imgListIcons.size(), 1u) << "the image list holds only the current drag's picture";
+    EXPECT_EQ(main().imgListIcons.size(), 1u)
+        << "the image list holds only the current drag's picture";
     EXPECT_TRUE(ShowsFrame(main().dragIcon, SetSeed(0), 5, 0));
 }
 
@@ -129,7 +140,8 @@ TEST_F(Mixing, AWholeSetLoadDiscardsEarlierDropsAndColouring) {
     main().cmdAll_Click(2);  // set 3
     for (int i = 0; i < 8; ++i) {
         const auto slot = static_cast<size_t>(i);
-        EXPECT_EQ(program->app.SlotAssignment[slot], (SlotRecord{3, static_cast<std::int16_t>(i), 0, 0, 0}));
+        EXPECT_EQ(program->app.SlotAssignment[slot],
+                  (SlotRecord{3, static_cast<std::int16_t>(i), 0, 0, 0}));
         EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[slot].image, SetSeed(3), i, 0));
         EXPECT_TRUE(main().lblSName[slot].bold);
     }
@@ -140,7 +152,8 @@ TEST_F(Mixing, CancelShowsTheGamesShipsAgainOrNothingWithoutAGame) {
     Drag(*this, 9, 1);
     main().cmdCancel_Click();
     for (int s = 0; s < 8; ++s) {
-        EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
         EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
         EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
     }
@@ -162,7 +175,8 @@ TEST_F(Mixing, ADragReleasedElsewhereChangesNothing) {
     for (int s = 0; s < 8; ++s) {
         EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
         EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
-        EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
     }
 }
 

@@ -17,9 +17,11 @@ TEST_F(Paging, NineSetsDownReadsOnlyTheNewSetAndUpOnlyTheFirst) {
     for (int i = 0; i < 9; ++i) rewriteSheet(i, SetSeed(i) + 100);
     main().cmdCollDown_Click();
     EXPECT_EQ(main().PageOffset, 1);
-    for (int j = 0; j < 7; ++j) EXPECT_TRUE(rowShows(j, SetSeed(j + 1))) << "row " << j << " was moved";
+    for (int j = 0; j < 7; ++j)
+        EXPECT_TRUE(rowShows(j, SetSeed(j + 1))) << "row " << j << " was moved";
     EXPECT_TRUE(rowShows(7, SetSeed(8) + 100)) << "row 7 is read from disk";
-    for (int j = 0; j < 8; ++j) EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption, SetName(j + 1));
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption, SetName(j + 1));
     EXPECT_TRUE(main().cmdCollUp.enabled);
     EXPECT_FALSE(main().cmdCollDown.enabled);
 
@@ -28,7 +30,8 @@ TEST_F(Paging, NineSetsDownReadsOnlyTheNewSetAndUpOnlyTheFirst) {
     EXPECT_EQ(main().PageOffset, 0);
     EXPECT_TRUE(rowShows(0, SetSeed(0) + 200)) << "row 0 is read from disk";
     for (int j = 1; j < 8; ++j) EXPECT_TRUE(rowShows(j, SetSeed(j))) << "row " << j << " was moved";
-    for (int j = 0; j < 8; ++j) EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption, SetName(j));
+    for (int j = 0; j < 8; ++j)
+        EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption, SetName(j));
     EXPECT_TRUE(main().cmdCollDown.enabled);
     EXPECT_FALSE(main().cmdCollUp.enabled);
     EXPECT_TRUE(shell().messages.empty());
@@ -89,9 +92,11 @@ TEST_F(Paging, ASheetThatVanishedEndsTheProgramWithItsMessage) {
     EXPECT_THROW(main().cmdCollDown_Click(), ProgramEnded);
     const QStringList texts = shell().texts();
     ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts[0], QStringLiteral("File Not Found ") + folder.file(QStringLiteral("Shipsets/Set8/ships")) +
+    EXPECT_EQ(texts[0], QStringLiteral("File Not Found ") +
+                            folder.file(QStringLiteral("Shipsets/Set8/ships")) +
                             QStringLiteral(".bm2/.bmp [BMPorBM2Full]"));
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :")))
+        << texts[1].toStdString();
     EXPECT_EQ(shell().messages[1].title, QStringLiteral("Vantorix"));
 }
 

@@ -17,9 +17,13 @@ QString Question(const QString& name) {
     return QStringLiteral("Are you sure you want to permanetly remove the shipset [") + name +
            QStringLiteral("] from the collection");
 }
-QString Notice(const QString& name) { return QStringLiteral("ShipSet [") + name + QStringLiteral("] removed from Collection"); }
+QString Notice(const QString& name) {
+    return QStringLiteral("ShipSet [") + name + QStringLiteral("] removed from Collection");
+}
 
-fs::path FsPath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+fs::path FsPath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
 
 TEST_F(RemoveSet, AnsweredNoChangesNothing) {
     startWith(3, true);
@@ -50,7 +54,8 @@ TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(2);
 
-    EXPECT_EQ(shell().texts(), (QStringList{Question(QStringLiteral("Set2")), Notice(QStringLiteral("Set2"))}));
+    EXPECT_EQ(shell().texts(),
+              (QStringList{Question(QStringLiteral("Set2")), Notice(QStringLiteral("Set2"))}));
     EXPECT_EQ(shell().messages[1].title, QStringLiteral("Vantorix"));
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set2"))));
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set1/ships.bm2"))));
@@ -68,7 +73,8 @@ TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
     for (int s = 0; s < 8; ++s) {
         EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
         EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
-        EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
     }
     EXPECT_FALSE(main().cmdSave.enabled);
     EXPECT_FALSE(main().cmdCancel.enabled);
@@ -97,8 +103,10 @@ TEST_F(RemoveSet, ReadOnlyFilesAndSubFoldersGoToo) {
     WriteBytes(set + QStringLiteral("/notes/deep/readme.txt"), "kept with the set");
     WriteBytes(set + QStringLiteral("/locked.txt"), "read-only");
     fs::permissions(FsPath(set + QStringLiteral("/locked.txt")), fs::perms::owner_read);
-    fs::permissions(FsPath(set + QStringLiteral("/ships.bm2")), fs::perms::owner_read | fs::perms::group_read);
-    fs::permissions(FsPath(set + QStringLiteral("/notes/deep")), fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(FsPath(set + QStringLiteral("/ships.bm2")),
+                    fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(FsPath(set + QStringLiteral("/notes/deep")),
+                    fs::perms::owner_read | fs::perms::owner_exec);
 
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(1);
@@ -112,25 +120,31 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
     const QString outside = folder.file(QStringLiteral("Outside"));
     WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
     WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
-    for (const char* roll : {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
-        WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) + QStringLiteral(".bm2"),
+    for (const char* roll :
+         {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
+        WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
+                        QStringLiteral(".bm2"),
                     MakeRoll(77));
     const QString set0 = folder.addSet(SetName(0), SetSeed(0));
     fs::create_directory_symlink(FsPath(outside), FsPath(set0 + QStringLiteral("/linked folder")));
-    fs::create_symlink(FsPath(outside + QStringLiteral("/precious.txt")), FsPath(set0 + QStringLiteral("/linked.txt")));
+    fs::create_symlink(FsPath(outside + QStringLiteral("/precious.txt")),
+                       FsPath(set0 + QStringLiteral("/linked.txt")));
     // A set that is itself a link to a folder elsewhere.
     fs::create_directory_symlink(FsPath(outside + QStringLiteral("/linkedset")),
                                  FsPath(folder.file(QStringLiteral("Shipsets/Set9"))));
     startWith(0);
-    ASSERT_EQ(main().CollectionNames, (QStringList{QStringLiteral("Set0"), QStringLiteral("Set9")}));
+    ASSERT_EQ(main().CollectionNames,
+              (QStringList{QStringLiteral("Set0"), QStringLiteral("Set9")}));
 
     shell().answers = {Answer::Yes, Answer::Yes};
     main().cmdRemove_Click(1);  // Set9, the link
     main().cmdRemove_Click(0);  // Set0, holding links
     EXPECT_EQ(main().CollectionCount, 0);
     EXPECT_FALSE(QFileInfo::exists(set0));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(FsPath(folder.file(QStringLiteral("Shipsets/Set9"))))));
-    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")), QByteArray("not part of any set"));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(FsPath(folder.file(QStringLiteral("Shipsets/Set9"))))));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
+              QByteArray("not part of any set"));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
 }
@@ -160,7 +174,8 @@ TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanEndsWithTheHandlersMessage) {
     ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets/Set1"))).removeRecursively());
     shell().answers.push_back(Answer::Yes);
     EXPECT_THROW(main().cmdRemove_Click(1), ProgramEnded);
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("Error Removing Collection. cmdRemove_Click :76"));
+    EXPECT_EQ(shell().texts().last(),
+              QStringLiteral("Error Removing Collection. cmdRemove_Click :76"));
 }
 
 }  // namespace

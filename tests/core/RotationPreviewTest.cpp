@@ -30,11 +30,13 @@ TEST_F(RotationPreview, PlaysTheBandOfTheShipUnderThePointerFrameByFrame) {
     struct Expected {
         int tick, x, y;
     };
-    const Expected positions[] = {{9, 324, 0}, {10, 0, 36}, {11, 36, 36}, {39, 324, 108}, {40, 0, 0}, {41, 36, 0}};
+    const Expected positions[] = {{9, 324, 0},    {10, 0, 36}, {11, 36, 36},
+                                  {39, 324, 108}, {40, 0, 0},  {41, 36, 0}};
     const Expected* next = positions;
     for (int tick = 1; tick <= 81; ++tick) {
         main().Timer1_Timer();
-        ASSERT_TRUE(ShowsFrame(main().picShipColl[13].image, SetSeed(3), 5, tick % 40)) << "after tick " << tick;
+        ASSERT_TRUE(ShowsFrame(main().picShipColl[13].image, SetSeed(3), 5, tick % 40))
+            << "after tick " << tick;
         if (next != std::end(positions) && next->tick == tick) {
             EXPECT_EQ(main().AniX, next->x) << "after tick " << tick;
             EXPECT_EQ(main().AniY, next->y) << "after tick " << tick;
@@ -43,7 +45,8 @@ TEST_F(RotationPreview, PlaysTheBandOfTheShipUnderThePointerFrameByFrame) {
     }
     for (int c = 0; c < 64; ++c) {
         if (c == 13) continue;
-        EXPECT_TRUE(ShowsFrame(main().picShipColl[static_cast<size_t>(c)].image, SetSeed(c / 8 + 2), c % 8, 0))
+        EXPECT_TRUE(ShowsFrame(main().picShipColl[static_cast<size_t>(c)].image, SetSeed(c / 8 + 2),
+                               c % 8, 0))
             << "cell " << c << " is left alone";
     }
     EXPECT_TRUE(shell().messages.empty());
@@ -58,7 +61,8 @@ TEST_F(RotationPreview, ARightPressWhileRunningOnlyStopsIt) {
     main().picShipColl_MouseMove(40);
     main().picShipColl_MouseDown(40, MouseButton::Right);
     EXPECT_FALSE(main().Timer1.enabled);
-    EXPECT_TRUE(ShowsFrame(main().picShipColl[13].image, SetSeed(3), 5, 0)) << "stopped, not frame 17";
+    EXPECT_TRUE(ShowsFrame(main().picShipColl[13].image, SetSeed(3), 5, 0))
+        << "stopped, not frame 17";
     main().Timer1_Timer();  // a tick already queued when it stopped
     EXPECT_TRUE(ShowsFrame(main().picShipColl[13].image, SetSeed(3), 5, 0));
     EXPECT_TRUE(ShowsFrame(main().picShipColl[40].image, SetSeed(7), 0, 0));
@@ -94,7 +98,8 @@ TEST_F(RotationPreview, ASheetThatVanishedEndsTheProgramWithTheHandlersMessage) 
     const QStringList texts = shell().texts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("File Not Found "))) << texts[0].toStdString();
-    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error picShipColl_MouseDown() :"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error picShipColl_MouseDown() :")))
+        << texts[1].toStdString();
 }
 
 // Every action that changes the grid, the slots or the window stops a running preview first,
@@ -111,17 +116,30 @@ TEST(RotationPreviewStop, EachCallerStopsThePreviewFirst) {
     const Case cases[] = {
         {"page down", {}, [](World& w) { w.main().cmdCollDown_Click(); }, 5, {}},
         {"page up", {}, [](World& w) { w.main().cmdCollUp_Click(); }, 21, {}},
-        {"remove answered No", {},
+        {"remove answered No",
+         {},
          [](World& w) {
              w.shell().answers.push_back(Answer::No);
              w.main().cmdRemove_Click(0);
          },
-         13, {}},
-        {"whole-set load of the previewed row", {}, [](World& w) { w.main().cmdAll_Click(1); }, 13,
-         [](World& w) { EXPECT_TRUE(ShowsFrame(w.main().picThumbCurrent[5].image, SetSeed(2), 5, 0)); }},
-        {"cancel", [](World& w) { w.main().cmdAll_Click(0); }, [](World& w) { w.main().cmdCancel_Click(); }, 13,
+         13,
          {}},
-        {"drag start", {}, [](World& w) { w.main().picShipColl_MouseDown(13, MouseButton::Left); }, 13,
+        {"whole-set load of the previewed row",
+         {},
+         [](World& w) { w.main().cmdAll_Click(1); },
+         13,
+         [](World& w) {
+             EXPECT_TRUE(ShowsFrame(w.main().picThumbCurrent[5].image, SetSeed(2), 5, 0));
+         }},
+        {"cancel",
+         [](World& w) { w.main().cmdAll_Click(0); },
+         [](World& w) { w.main().cmdCancel_Click(); },
+         13,
+         {}},
+        {"drag start",
+         {},
+         [](World& w) { w.main().picShipColl_MouseDown(13, MouseButton::Left); },
+         13,
          [](World& w) { EXPECT_TRUE(ShowsFrame(w.main().dragIcon, SetSeed(2), 5, 0)); }},
         {"about", {}, [](World& w) { w.main().mnuAbout_Click(); }, 13, {}},
         {"game directory", {}, [](World& w) { w.main().mnuContDir_Click(); }, 13, {}},
@@ -136,7 +154,8 @@ TEST(RotationPreviewStop, EachCallerStopsThePreviewFirst) {
         ASSERT_TRUE(ShowsFrame(w.main().picShipColl[13].image, SetSeed(2), 5, 17));
         c.act(w);
         EXPECT_FALSE(w.main().Timer1.enabled);
-        EXPECT_TRUE(ShowsFrame(w.main().picShipColl[static_cast<size_t>(c.cell)].image, SetSeed(2), 5, 0));
+        EXPECT_TRUE(
+            ShowsFrame(w.main().picShipColl[static_cast<size_t>(c.cell)].image, SetSeed(2), 5, 0));
         if (c.check) c.check(w);
     }
 }

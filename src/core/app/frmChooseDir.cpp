@@ -13,9 +13,13 @@
 namespace vx {
 namespace {
 
-QString CleanFolder(const QString& path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString CleanFolder(const QString& path) {
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
 
-bool IsRoot(const QString& path) { return QDir(path).isRoot(); }
+bool IsRoot(const QString& path) {
+    return QDir(path).isRoot();
+}
 
 QStringList SubFolders(const QString& path) {
     // Hidden folders are left out, as they are everywhere else in the program.
@@ -28,8 +32,9 @@ int DriveOf(const std::vector<DriveEntry>& drives, const QString& path) {
     qsizetype bestLength = -1;
     for (size_t i = 0; i < drives.size(); ++i) {
         const QString& drive = drives[i].path;
-        const bool inside = path.compare(drive, Qt::CaseInsensitive) == 0 ||
-                            path.startsWith(drive.endsWith(u'/') ? drive : drive + u'/', Qt::CaseInsensitive);
+        const bool inside =
+            path.compare(drive, Qt::CaseInsensitive) == 0 ||
+            path.startsWith(drive.endsWith(u'/') ? drive : drive + u'/', Qt::CaseInsensitive);
         if (inside && drive.size() > bestLength) {
             best = static_cast<int>(i);
             bestLength = drive.size();
@@ -42,7 +47,8 @@ int DriveOf(const std::vector<DriveEntry>& drives, const QString& path) {
 
 QString DirListBox::pathOf(int index) const {
     if (index < 0 || index >= entries.size()) return {};
-    if (entries[index] == u".." && !IsRoot(path)) return CleanFolder(JoinPath(path, QStringLiteral("..")));
+    if (entries[index] == u".." && !IsRoot(path))
+        return CleanFolder(JoinPath(path, QStringLiteral("..")));
     return JoinPath(path, entries[index]);
 }
 
@@ -51,28 +57,34 @@ std::vector<DriveEntry> AvailableDrives() {
     auto add = [&](const QString& caption, const QString& folder) {
         if (folder.isEmpty()) return;  // a link that leads nowhere
         const QString path = CleanFolder(folder);
-        const bool known = std::any_of(drives.begin(), drives.end(), [&](const DriveEntry& d) { return d.path == path; });
+        const bool known = std::any_of(drives.begin(), drives.end(),
+                                       [&](const DriveEntry& d) { return d.path == path; });
         if (!known && QFileInfo(path).isDir()) drives.push_back({caption, path});
     };
 #ifdef _WIN32
-    for (const QFileInfo& drive : QDir::drives()) add(QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
+    for (const QFileInfo& drive : QDir::drives())
+        add(QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
 #else
     add(QDir::rootPath(), QDir::rootPath());
     add(QDir::homePath(), QDir::homePath());
     // Wine keeps its drives as links "c:", "d:" ... in dosdevices, and drive_c beside it.
     const QDir wine(JoinPath(QDir::homePath(), QStringLiteral(".wine")));
     const QDir devices(wine.filePath(QStringLiteral("dosdevices")));
-    for (const QFileInfo& letter : devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& letter :
+         devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         if (letter.fileName().size() == 2 && letter.fileName().endsWith(u':'))
-            add(letter.fileName() + u' ' + CleanFolder(letter.canonicalFilePath()), letter.canonicalFilePath());
+            add(letter.fileName() + u' ' + CleanFolder(letter.canonicalFilePath()),
+                letter.canonicalFilePath());
     }
-    for (const QFileInfo& folder : wine.entryInfoList({QStringLiteral("drive_*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QFileInfo& folder : wine.entryInfoList(
+             {QStringLiteral("drive_*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         add(folder.absoluteFilePath(), folder.canonicalFilePath());
 #endif
     return drives;
 }
 
-frmChooseDir::frmChooseDir(AppState& appState) : Window(QStringLiteral("frmChooseDir")), app(appState) {
+frmChooseDir::frmChooseDir(AppState& appState)
+    : Window(QStringLiteral("frmChooseDir")), app(appState) {
     caption = QStringLiteral("Continuum Directory");
     cmdOK.caption = QStringLiteral("OK");
 }
@@ -81,7 +93,8 @@ void frmChooseDir::Form_Load() {
     try {
         icon = LoadPicture(app.programPath(QStringLiteral("zMultiS.ico")));
     } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error frmChooseDir.Load() :") + QString::number(e.number()));
+        app.shell.msgBox(QStringLiteral("Error frmChooseDir.Load() :") +
+                         QString::number(e.number()));
         app.shell.endProgram(1);
     }
     // The lists start at the working directory; Load does not test it.
@@ -110,7 +123,8 @@ void frmChooseDir::Dir1_Change(const QString& newPath) {
     Dir1.ListIndex = -1;
 
     lblSelectDir.caption = Dir1.path;
-    cmdOK.enabled = app.fs().FileExists(JoinPath(Dir1.path, QStringLiteral("continuum.exe"))) && CheckContDir(Dir1.path);
+    cmdOK.enabled = app.fs().FileExists(JoinPath(Dir1.path, QStringLiteral("continuum.exe"))) &&
+                    CheckContDir(Dir1.path);
 }
 
 void frmChooseDir::Dir1_Click(int index) {

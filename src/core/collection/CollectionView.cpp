@@ -9,8 +9,12 @@ namespace {
 constexpr int kRows = 8;
 constexpr int kCells = 64;
 
-PictureBox& Cell(MainState& m, int c) { return m.picShipColl[static_cast<size_t>(c)]; }
-Label& RowName(MainState& m, int j) { return m.lblCollName[static_cast<size_t>(j)]; }
+PictureBox& Cell(MainState& m, int c) {
+    return m.picShipColl[static_cast<size_t>(c)];
+}
+Label& RowName(MainState& m, int j) {
+    return m.lblCollName[static_cast<size_t>(j)];
+}
 
 // Reads the sheet of set `setIndex` and draws frame 0 of each ship into grid row `row`.
 void ReadRow(MainState& m, int row, int setIndex) {
@@ -83,6 +87,8 @@ void HoverCell(MainState& m, int c) {
                             ShipDescriptions[static_cast<size_t>(m.HoverShip)];
 }
 
-void ClearHoverDescription(MainState& m) { m.lblShipDesc.caption.clear(); }
+void ClearHoverDescription(MainState& m) {
+    m.lblShipDesc.caption.clear();
+}
 
 }  // namespace vx

@@ -14,10 +14,10 @@ void RemoveSet(MainState& m, int j) {
     try {
         m.StopAnimation();
         const QString name = CollectionName(m, m.PageOffset + j);
-        const Answer answer =
-            shell.msgBox(QStringLiteral("Are you sure you want to permanetly remove the shipset [") + name +
-                             QStringLiteral("] from the collection"),
-                         QStringLiteral("Confirm Remove"), MsgButtons::YesNo);
+        const Answer answer = shell.msgBox(
+            QStringLiteral("Are you sure you want to permanetly remove the shipset [") + name +
+                QStringLiteral("] from the collection"),
+            QStringLiteral("Confirm Remove"), MsgButtons::YesNo);
         if (answer != Answer::Yes) return;
 
         m.ResetSlots();
@@ -32,12 +32,14 @@ void RemoveSet(MainState& m, int j) {
 
         // Removes the folder and what it holds; a link is removed as a link, never followed.
         app.fs().DeleteFolder(SetFolder(app, name));
-        shell.msgBox(QStringLiteral("ShipSet [") + name + QStringLiteral("] removed from Collection"));
+        shell.msgBox(QStringLiteral("ShipSet [") + name +
+                     QStringLiteral("] removed from Collection"));
 
         ClearCollectionGrid(m);
         LoadCollection(m);
     } catch (const Error& e) {
-        shell.msgBox(QStringLiteral("Error Removing Collection. cmdRemove_Click :") + QString::number(e.number()));
+        shell.msgBox(QStringLiteral("Error Removing Collection. cmdRemove_Click :") +
+                     QString::number(e.number()));
         shell.endProgram(1);
     }
 }

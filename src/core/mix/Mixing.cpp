@@ -24,7 +24,9 @@ void StartDrag(MainState& m, int c) {
 }
 
 void DropOnSlot(MainState& m, int s, int sourceCell) {
-    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kCells || sourceCell != m.dragCell) return;
+    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kCells ||
+        sourceCell != m.dragCell)
+        return;
     AppState& app = m.app;
     const auto slot = static_cast<size_t>(s);
     m.picThumbCurrent[slot].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
@@ -57,7 +59,8 @@ void LoadWholeSet(MainState& m, int r) {
         app.SlotAssignment[static_cast<size_t>(i)].shipIndex = static_cast<std::int16_t>(i);
     }
     for (int i = 0; i < kShipCount; ++i) {
-        m.picThumbCurrent[static_cast<size_t>(i)].image = m.picShipColl[static_cast<size_t>(8 * r + i)].image;
+        m.picThumbCurrent[static_cast<size_t>(i)].image =
+            m.picShipColl[static_cast<size_t>(8 * r + i)].image;
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
     if (app.CurrentValid) m.cmdSave.enabled = true;
