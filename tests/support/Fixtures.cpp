@@ -30,6 +30,31 @@ QImage MakeRoll(int seed, int width, int height) {
     return image;
 }
 
+::testing::AssertionResult ShowsFrame(const QImage& image, int seed, int ship, int frame) {
+    if (image.size() != QSize(36, 36)) return ::testing::AssertionFailure() << "the picture is not 36 x 36";
+    const int left = 36 * (frame % 10);
+    const int top = 144 * ship + 36 * (frame / 10);
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 36; ++x) {
+            if (image.pixel(x, y) != SheetPixel(seed, left + x, top + y))
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is not that of frame " << frame << " of ship " << ship
+                       << " of sheet " << seed;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult IsBlack(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is not black";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 void WriteBitmap(const QString& path, const QImage& image) {
     QDir().mkpath(QFileInfo(path).path());
     ASSERT_TRUE(image.save(path, "BMP")) << path.toStdString();

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace vx::test {
@@ -19,6 +21,11 @@ QImage MakeSheet(int seed, int width = 360, int height = 1152);
 QImage MakeRoll(int seed, int width = 360, int height = 1440);
 // The pixel MakeSheet puts at sheet position (x, y).
 QRgb SheetPixel(int seed, int x, int y);
+
+// Whether a picture is exactly frame `frame` of ship `ship` of MakeSheet(seed).
+::testing::AssertionResult ShowsFrame(const QImage& image, int seed, int ship, int frame);
+// Whether a picture shows nothing but black.
+::testing::AssertionResult IsBlack(const QImage& image);
 
 void WriteBitmap(const QString& path, const QImage& image);  // creates missing folders
 void WriteBytes(const QString& path, const QByteArray& bytes);

@@ -3,11 +3,21 @@
 #include "app/Error.h"
 #include "app/Module1.h"
 #include "app/Pictures.h"
+#include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
+#include "collection/RemoveSet.h"
+#include "collection/RotationPreview.h"
+#include "mix/Mixing.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {
+namespace {
+
+bool IsCell(int c) { return c >= 0 && c < 64; }
+bool IsRow(int j) { return j >= 0 && j < 8; }
+
+}  // namespace
 
 frmMain::frmMain(AppState& appState) : MainState(appState) {}
 frmMain::~frmMain() = default;
@@ -70,5 +80,73 @@ void frmMain::mnuAbout_Click() {
     about.visible = true;
     app.shell.showModal(about);
 }
+
+void frmMain::mnuContDir_Click() {
+    StopAnimation();
+    if (!chooseDir) chooseDir = std::make_unique<frmChooseDir>(app);
+    if (!chooseDir->loaded) chooseDir->Form_Load();
+    chooseDir->visible = true;
+    app.shell.showModal(*chooseDir);
+    if (!chooseDir->loaded) chooseDir.reset();  // closed with its close box
+
+    // Whichever way the dialog ended, the game's ships are shown afresh and the mix dropped.
+    if (!app.ContinuumDir.isEmpty()) {
+        ResetSlots();
+        DisplayCurrent(*this);
+        cmdCancel.enabled = false;
+        cmdSave.enabled = false;
+    }
+}
+
+// A disabled control receives no events: each handler below ignores one that reaches it.
+
+void frmMain::cmdCollUp_Click() {
+    if (cmdCollUp.enabled) PageUp(*this);
+}
+
+void frmMain::cmdCollDown_Click() {
+    if (cmdCollDown.enabled) PageDown(*this);
+}
+
+void frmMain::picShipColl_MouseMove(int c) {
+    if (IsCell(c) && picShipColl[static_cast<size_t>(c)].enabled) HoverCell(*this, c);
+}
+
+void frmMain::fraCollection_MouseMove() { ClearHoverDescription(*this); }
+
+void frmMain::picShipColl_MouseDown(int c, MouseButton button) {
+    if (!IsCell(c) || !picShipColl[static_cast<size_t>(c)].enabled) return;
+    if (button != MouseButton::Left && button != MouseButton::Right) return;
+    try {
+        // The pressed cell is the one under the pointer, even when no move reached it first
+        // (the rows may have moved under a resting pointer).
+        HoverCell(*this, c);
+        if (button == MouseButton::Left)
+            StartDrag(*this, c);
+        else
+            PreviewPress(*this, c);
+    } catch (const Error& e) {
+        app.shell.msgBox(QStringLiteral("Error picShipColl_MouseDown() :") + QString::number(e.number()));
+        app.shell.endProgram(1);
+    }
+}
+
+void frmMain::picThumbCurrent_DragDrop(int s, int sourceCell) { DropOnSlot(*this, s, sourceCell); }
+
+void frmMain::DragEnded() { EndDrag(*this); }
+
+void frmMain::cmdAll_Click(int r) {
+    if (IsRow(r) && cmdAll[static_cast<size_t>(r)].enabled) LoadWholeSet(*this, r);
+}
+
+void frmMain::cmdCancel_Click() {
+    if (cmdCancel.enabled) CancelMix(*this);
+}
+
+void frmMain::cmdRemove_Click(int j) {
+    if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled) RemoveSet(*this, j);
+}
+
+void frmMain::Timer1_Timer() { PreviewTick(*this); }
 
 }  // namespace vx

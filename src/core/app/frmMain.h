@@ -2,6 +2,7 @@
 
 #include "app/AuxWindows.h"
 #include "app/MainState.h"
+#include "app/frmChooseDir.h"
 
 #include <memory>
 
@@ -23,8 +24,33 @@ public:
 
     void mnuUsage_Click();
     void mnuAbout_Click();
+    // File, Continuum Dir: the game directory chooser, then the game's ships afresh.
+    void mnuContDir_Click();
+
+    // The collection view: paging and the description of the ship under the pointer.
+    void cmdCollUp_Click();
+    void cmdCollDown_Click();
+    void picShipColl_MouseMove(int c);
+    void fraCollection_MouseMove();
+
+    // A press on collection cell c: the left button starts a drag of the cell (the view
+    // then drags dragIcon), the right button starts or stops the rotation preview.
+    void picShipColl_MouseDown(int c, MouseButton button);
+    // The dragged cell was dropped on current slot s.
+    void picThumbCurrent_DragDrop(int s, int sourceCell);
+    // The drag was released, wherever that was (after picThumbCurrent_DragDrop on a slot).
+    void DragEnded();
+    // Whole-set load of grid row r, and Cancel.
+    void cmdAll_Click(int r);
+    void cmdCancel_Click();
+    // Removing the set of grid row j.
+    void cmdRemove_Click(int j);
+    // Each 100 ms while Timer1 is enabled: the preview's next frame.
+    void Timer1_Timer();
 
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
+    // Made when first opened; stays loaded while hidden, made afresh after its close box.
+    std::unique_ptr<frmChooseDir> chooseDir;
 };
 
 }  // namespace vx

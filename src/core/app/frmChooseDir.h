@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/AppState.h"
+#include "app/Controls.h"
+#include "app/Shell.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vx {
+
+// One entry of the drive list: what the list shows and the folder it stands for.
+struct DriveEntry {
+    QString caption;
+    QString path;
+};
+
+// The drive list: the places a folder search can start from. On Windows the drives; on
+// other systems the file-system root, the user's home and Wine's drive folders.
+struct DriveListBox {
+    std::vector<DriveEntry> entries;
+    int ListIndex = -1;
+};
+
+// The directory list: the folder it shows and that folder's sub-folders.
+struct DirListBox {
+    QString path;         // absolute, no trailing separator except at a root
+    QStringList entries;  // ".." first unless at a root, then the visible sub-folders
+    int ListIndex = -1;   // the highlighted entry, -1 for none
+
+    // The folder entry `index` leads to (the parent for ".."); empty for a bad index.
+    QString pathOf(int index) const;
+};
+
+// The places a folder search can start from on this system.
+std::vector<DriveEntry> AvailableDrives();
+
+// The game directory chooser. OK is enabled only on a folder that holds continuum.exe, a
+// ship sheet of the right size and eight rolls of the right size.
+class frmChooseDir : public Window {
+public:
+    explicit frmChooseDir(AppState& appState);
+
+    AppState& app;
+    bool loaded = false;  // Load has run and the close box has not unloaded it since
+
+    DriveListBox Drive1;
+    DirListBox Dir1;
+    Label lblSelectDir;
+    Button cmdOK;
+    Canvas picTest;  // hidden; holds the size of the picture last measured
+
+    // Loads the window icon and starts the lists at the working directory; a failure ends
+    // the program with its message.
+    void Form_Load();
+    // Another drive was picked: the directory list moves to it.
+    void Drive1_Change(int index);
+    // The directory list's folder changed (a double click on a folder, a drive change): the
+    // label names it and OK tells whether it is a usable game folder.
+    void Dir1_Change(const QString& newPath);
+    // A single click only highlights an entry; the label shows the list's folder.
+    void Dir1_Click(int index);
+    // Accepts the folder shown and hides the dialog; it stays loaded.
+    void cmdOK_Click();
+    // The title-bar close box: unloads the dialog without touching the game directory.
+    void Form_Unload();
+
+    // True when the folder's ship sheet and its eight rolls have the right sizes. A missing
+    // picture is told by BMPorBM2Full's message; nothing else is reported.
+    bool CheckContDir(const QString& path);
+};
+
+}  // namespace vx

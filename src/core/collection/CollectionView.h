@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/MainState.h"
+
+#include <cstdint>
+
+namespace vx {
+
+// The name of set `index` of the collection; fails with 9 when there is no such set.
+const QString& CollectionName(const MainState& m, int index);
+
+// Slides the collection view by one set after PageOffset has been changed: direction 0
+// moves it forward (the next set is read into row 7), -1 back (the previous set is read
+// into row 0); any other value does nothing. The rows that move keep their pictures; only
+// the new row's sheet is read from disk. Any failure ends the program with its message.
+void FastLoad(MainState& m, std::int16_t direction);
+
+// Empties the whole view: every cell black and disabled, the row buttons and both paging
+// buttons disabled, the set names blank.
+void ClearCollectionGrid(MainState& m);
+
+// The paging buttons: one set forward or back, stopping a running preview first.
+void PageDown(MainState& m);
+void PageUp(MainState& m);
+
+// The pointer is over cell c: remembers its set and ship and describes them
+// ("Alpha's Weasal").
+void HoverCell(MainState& m, int c);
+// The pointer is over the collection frame's background: the description goes blank.
+void ClearHoverDescription(MainState& m);
+
+}  // namespace vx

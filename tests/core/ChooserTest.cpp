@@ -1,0 +1,246 @@
+#include "CollectionHelpers.h"
+#include "app/frmChooseDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+
+namespace vx::test {
+namespace {
+
+// Runs the test from a working directory of its own, where the chooser starts.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~WorkingDirectory() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
+};
+
+struct Chooser : CollectionFixture {
+    // While the chooser is open, `user` acts on it.
+    void openChooser(std::function<void(frmChooseDir&)> user) {
+        shell().onModal = [user](Window& window) {
+            ASSERT_EQ(window.name, QStringLiteral("frmChooseDir"));
+            user(dynamic_cast<frmChooseDir&>(window));
+        };
+        main().mnuContDir_Click();
+        shell().onModal = nullptr;
+    }
+};
+
+TEST_F(Chooser, OkIsEnabledOnlyOnACompleteGameFolder) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> spoil;
+        bool ok;
+        QString missing;  // the picture whose absence is told, empty for no message
+    };
+    const Case cases[] = {
+        {"complete", {}, true, {}},
+        {"names in other letter cases and .bmp files",
+         [](const QString& dir) {
+             QFile::rename(dir + QStringLiteral("/continuum.exe"),
+                           dir + QStringLiteral("/Continuum.EXE"));
+             QFile::rename(dir + QStringLiteral("/graphics"), dir + QStringLiteral("/Graphics"));
+             QFile::rename(dir + QStringLiteral("/Graphics/ships.bm2"),
+                           dir + QStringLiteral("/Graphics/SHIPS.BMP"));
+             QFile::rename(dir + QStringLiteral("/Graphics/nwroll.bm2"),
+                           dir + QStringLiteral("/Graphics/NwRoll.bmp"));
+         },
+         true,
+         {}},
+        {"nwroll missing",
+         [](const QString& dir) { QFile::remove(dir + QStringLiteral("/graphics/nwroll.bm2")); },
+         false, QStringLiteral("graphics/nwroll")},
+        {"ship sheet missing",
+         [](const QString& dir) { QFile::remove(dir + QStringLiteral("/graphics/ships.bm2")); },
+         false, QStringLiteral("graphics/ships")},
+        {"a roll of 360 x 1152",
+         [](const QString& dir) {
+             WriteBitmap(dir + QStringLiteral("/graphics/weroll.bm2"), MakeRoll(3, 360, 1152));
+         },
+         false,
+         {}},
+        {"a sheet of 361 x 1152",
+         [](const QString& dir) {
+             WriteBitmap(dir + QStringLiteral("/graphics/ships.bm2"), MakeSheet(3, 361, 1152));
+         },
+         false,
+         {}},
+        {"a roll that is not a picture",
+         [](const QString& dir) {
+             WriteBytes(dir + QStringLiteral("/graphics/lvroll.bm2"), "not a bitmap");
+         },
+         false,
+         {}},
+        {"no continuum.exe, nothing else tested",
+         [](const QString& dir) {
+             QFile::remove(dir + QStringLiteral("/continuum.exe"));
+             QDir(dir + QStringLiteral("/graphics")).removeRecursively();
+         },
+         false,
+         {}},
+    };
+    startWith(1);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dir = folder.addGame(kGameSeed, QStringLiteral("Game%1").arg(n++));
+        if (c.spoil) c.spoil(dir);
+        shell().messages.clear();
+        openChooser([&](frmChooseDir& d) {
+            d.Dir1_Change(dir);
+            EXPECT_EQ(d.lblSelectDir.caption, dir);
+            EXPECT_EQ(d.cmdOK.enabled, c.ok);
+        });
+        if (c.missing.isEmpty())
+            EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+        else
+            EXPECT_EQ(shell().texts(),
+                      QStringList{QStringLiteral("File Not Found ") + dir + u'/' + c.missing +
+                                  QStringLiteral(".bm2/.bmp [BMPorBM2Full]")});
+    }
+}
+
+TEST_F(Chooser, OkTakesTheFolderDropsTheMixAndShowsTheGamesShips) {
+    WorkingDirectory cwd(folder.path);
+    startWith(2);
+    game = folder.addGame(kGameSeed);
+    main().cmdAll_Click(1);
+    openChooser([&](frmChooseDir& d) {
+        EXPECT_EQ(d.caption, QStringLiteral("Continuum Directory"));
+        EXPECT_EQ(d.Dir1.path, folder.path);
+        EXPECT_EQ(d.lblSelectDir.caption, QString());
+        EXPECT_FALSE(d.cmdOK.enabled);
+        d.Dir1_Change(game + QStringLiteral("/"));
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(program->app.ContinuumDir, game);
+    EXPECT_TRUE(program->app.CurrentValid);
+    for (int s = 0; s < 8; ++s) {
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+        EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
+        EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
+    }
+    EXPECT_FALSE(main().cmdSave.enabled);
+    EXPECT_FALSE(main().cmdCancel.enabled);
+    EXPECT_TRUE(main().cmdSaveAs.enabled);
+
+    // Opened again it is as it was left: its Load does not run again.
+    openChooser([&](frmChooseDir& d) {
+        EXPECT_EQ(d.Dir1.path, game);
+        EXPECT_EQ(d.lblSelectDir.caption, game);
+        EXPECT_TRUE(d.cmdOK.enabled);
+        // A valid folder followed by a double click into one of its sub-folders.
+        const int graphics = static_cast<int>(d.Dir1.entries.indexOf(QStringLiteral("graphics")));
+        ASSERT_GE(graphics, 0);
+        d.Dir1_Change(d.Dir1.pathOf(graphics));
+        EXPECT_FALSE(d.cmdOK.enabled);
+        EXPECT_EQ(d.lblSelectDir.caption, game + QStringLiteral("/graphics"));
+        d.Form_Unload();
+    });
+    EXPECT_EQ(program->app.ContinuumDir, game) << "the close box leaves the game directory alone";
+    EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+}
+
+TEST_F(Chooser, TheCloseBoxDropsTheMixAndUnloadsTheDialog) {
+    WorkingDirectory cwd(folder.path);
+    startWith(2, true);
+    main().cmdAll_Click(0);
+    openChooser([&](frmChooseDir& d) {
+        d.Dir1_Change(folder.file(QStringLiteral("Shipsets")));
+        d.Form_Unload();
+    });
+    EXPECT_EQ(program->app.ContinuumDir, game);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+    EXPECT_FALSE(main().cmdSave.enabled);
+    EXPECT_FALSE(main().cmdCancel.enabled);
+
+    openChooser([&](frmChooseDir& d) {
+        EXPECT_EQ(d.Dir1.path, folder.path) << "a fresh dialog starts at the working directory";
+        EXPECT_EQ(d.lblSelectDir.caption, QString());
+        EXPECT_FALSE(d.cmdOK.enabled);
+    });
+}
+
+TEST_F(Chooser, WithoutAGameDirectoryClosingChangesNothing) {
+    startWith(1);
+    main().cmdAll_Click(0);
+    openChooser([](frmChooseDir& d) { d.Form_Unload(); });
+    EXPECT_EQ(program->app.ContinuumDir, QString());
+    EXPECT_TRUE(main().cmdCancel.enabled);
+    EXPECT_TRUE(main().lblSName[0].bold);
+}
+
+TEST_F(Chooser, TheDirectoryListShowsVisibleFoldersAndAWayUp) {
+    startWith(0);
+    const QString top = folder.file(QStringLiteral("Browse"));
+    for (const char* name : {"beta", "Alpha", ".hidden", "Gamma/inner"})
+        QDir().mkpath(top + u'/' + QString::fromLatin1(name));
+    WriteBytes(top + QStringLiteral("/plain.txt"), "a file");
+    openChooser([&](frmChooseDir& d) {
+        d.Dir1_Change(top);
+        EXPECT_EQ(d.Dir1.entries, (QStringList{QStringLiteral(".."), QStringLiteral("Alpha"),
+                                               QStringLiteral("beta"), QStringLiteral("Gamma")}));
+        EXPECT_EQ(d.Dir1.pathOf(0), folder.path);
+        EXPECT_EQ(d.Dir1.pathOf(3), top + QStringLiteral("/Gamma"));
+        d.Dir1_Change(QStringLiteral("/"));
+        EXPECT_FALSE(d.Dir1.entries.contains(QStringLiteral(".."))) << "no way up from the root";
+        d.Dir1_Change(top);
+        d.Dir1_Click(2);
+        EXPECT_EQ(d.Dir1.ListIndex, 2);
+        EXPECT_EQ(d.Dir1.path, top) << "a single click does not change the folder";
+        EXPECT_EQ(d.lblSelectDir.caption, top);
+    });
+}
+
+TEST_F(Chooser, TheDriveListOffersTheRootTheHomeAndWinesDrives) {
+    QTemporaryDir home;
+    const QString wine = home.path() + QStringLiteral("/.wine");
+    QDir().mkpath(wine + QStringLiteral("/drive_c/Games"));
+    QDir().mkpath(wine + QStringLiteral("/dosdevices"));
+    namespace fs = std::filesystem;
+    fs::create_directory_symlink(
+        "../drive_c", QFile::encodeName(wine + QStringLiteral("/dosdevices/c:")).toStdString());
+    fs::create_directory_symlink(
+        "/", QFile::encodeName(wine + QStringLiteral("/dosdevices/z:")).toStdString());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+
+    startWith(0);
+    openChooser([&](frmChooseDir& d) {
+        std::vector<QString> paths;
+        for (const DriveEntry& drive : d.Drive1.entries) paths.push_back(drive.path);
+        EXPECT_EQ(paths, (std::vector<QString>{QStringLiteral("/"), home.path(),
+                                               wine + QStringLiteral("/drive_c")}));
+        ASSERT_GE(d.Drive1.ListIndex, 0);
+        EXPECT_EQ(d.Drive1.entries[static_cast<size_t>(d.Drive1.ListIndex)].path,
+                  QStringLiteral("/"))
+            << "the working directory lies outside the home";
+        d.Drive1_Change(2);
+        EXPECT_EQ(d.Dir1.path, wine + QStringLiteral("/drive_c"));
+        EXPECT_EQ(d.lblSelectDir.caption, wine + QStringLiteral("/drive_c"));
+        EXPECT_TRUE(d.Dir1.entries.contains(QStringLiteral("Games")));
+    });
+    qputenv("HOME", savedHome);
+}
+
+TEST_F(Chooser, AMissingIconEndsTheProgram) {
+    startWith(0);
+    folder.removeResource(QStringLiteral("zMultiS.ico"));
+    EXPECT_THROW(main().mnuContDir_Click(), ProgramEnded);
+    EXPECT_EQ(shell().texts(), QStringList{QStringLiteral("Error frmChooseDir.Load() :53")});
+}
+
+}  // namespace
+}  // namespace vx::test

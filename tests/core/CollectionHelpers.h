@@ -1,0 +1,62 @@
+#pragma once
+
+#include "Fixtures.h"
+
+#include <memory>
+
+namespace vx::test {
+
+// Sets named "Set0", "Set1", ... (which the listing keeps in that order), set i drawn from
+// sheet SetSeed(i).
+inline QString SetName(int i) {
+    return QStringLiteral("Set%1").arg(i);
+}
+inline int SetSeed(int i) {
+    return 10 + i;
+}
+
+// A program folder with `sets` sets and, when `withGame`, a game folder named in the
+// settings file, started.
+struct World {
+    ProgramFolder folder;
+    QString game;
+    std::unique_ptr<Program> program;
+
+    void startWith(int sets, bool withGame = false) {
+        for (int i = 0; i < sets; ++i) folder.addSet(SetName(i), SetSeed(i));
+        if (withGame) {
+            game = folder.addGame(kGameSeed);
+            folder.writeIni(game.toLocal8Bit() + QByteArrayLiteral("\r\n"));
+        }
+        program = std::make_unique<Program>(folder);
+        ASSERT_TRUE(program->start()) << program->shell.texts().join(u'|').toStdString();
+        ASSERT_TRUE(program->shell.messages.empty())
+            << program->shell.texts().join(u'|').toStdString();
+    }
+
+    frmMain& main() { return program->main; }
+    TestShell& shell() { return program->shell; }
+
+    // Replaces set i's sheet on disk, behind the program's back.
+    void rewriteSheet(int i, int seed) {
+        WriteBitmap(
+            folder.file(QStringLiteral("Shipsets/") + SetName(i) + QStringLiteral("/ships.bm2")),
+            MakeSheet(seed));
+    }
+
+    // Whether grid row `row` shows frame 0 of each ship of sheet `seed`.
+    ::testing::AssertionResult rowShows(int row, int seed) {
+        for (int k = 0; k < 8; ++k) {
+            auto result =
+                ShowsFrame(main().picShipColl[static_cast<size_t>(8 * row + k)].image, seed, k, 0);
+            if (!result) return result << " (row " << row << ", ship " << k << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    static constexpr int kGameSeed = 90;
+};
+
+struct CollectionFixture : ::testing::Test, World {};
+
+}  // namespace vx::test

@@ -1,0 +1,182 @@
+#include "CollectionHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+
+namespace vx::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using RemoveSet = CollectionFixture;
+
+QString Question(const QString& name) {
+    return QStringLiteral("Are you sure you want to permanetly remove the shipset [") + name +
+           QStringLiteral("] from the collection");
+}
+QString Notice(const QString& name) {
+    return QStringLiteral("ShipSet [") + name + QStringLiteral("] removed from Collection");
+}
+
+fs::path FsPath(const QString& path) {
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+TEST_F(RemoveSet, AnsweredNoChangesNothing) {
+    startWith(3, true);
+    main().picShipColl_MouseMove(9);
+    main().picShipColl_MouseDown(9, MouseButton::Left);
+    main().picThumbCurrent_DragDrop(0, 9);
+    main().DragEnded();
+    const QByteArray sheet = ReadBytes(folder.file(QStringLiteral("Shipsets/Set2/ships.bm2")));
+
+    shell().answers.push_back(Answer::No);
+    main().cmdRemove_Click(2);
+    ASSERT_EQ(shell().messages.size(), 1u);
+    EXPECT_EQ(shell().messages[0].text, Question(QStringLiteral("Set2")));
+    EXPECT_EQ(shell().messages[0].title, QStringLiteral("Confirm Remove"));
+    EXPECT_EQ(shell().messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("Shipsets/Set2/ships.bm2"))), sheet);
+    EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{1, 1, 0, 0, 0}));
+    EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[0].image, SetSeed(1), 1, 0));
+    EXPECT_TRUE(main().cmdSave.enabled);
+    EXPECT_TRUE(main().cmdCancel.enabled);
+    EXPECT_EQ(main().CollectionCount, 3);
+    EXPECT_TRUE(rowShows(2, SetSeed(2)));
+}
+
+TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
+    startWith(3, true);
+    main().cmdAll_Click(0);  // a mix that does not use the removed set
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(2);
+
+    EXPECT_EQ(shell().texts(),
+              (QStringList{Question(QStringLiteral("Set2")), Notice(QStringLiteral("Set2"))}));
+    EXPECT_EQ(shell().messages[1].title, QStringLiteral("Vantorix"));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set2"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set1/ships.bm2"))));
+    EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 2 Shipset(s) : 16 Ships"));
+    EXPECT_TRUE(rowShows(0, SetSeed(0)));
+    EXPECT_TRUE(rowShows(1, SetSeed(1)));
+    for (int k = 16; k < 24; ++k) {
+        EXPECT_FALSE(main().picShipColl[static_cast<size_t>(k)].enabled);
+        EXPECT_TRUE(IsBlack(main().picShipColl[static_cast<size_t>(k)].image));
+    }
+    EXPECT_FALSE(main().cmdAll[2].enabled);
+    EXPECT_FALSE(main().cmdRemove[2].enabled);
+    EXPECT_EQ(main().lblCollName[2].caption, QString());
+
+    for (int s = 0; s < 8; ++s) {
+        EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
+        EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+    }
+    EXPECT_FALSE(main().cmdSave.enabled);
+    EXPECT_FALSE(main().cmdCancel.enabled);
+    EXPECT_TRUE(main().cmdSaveAs.enabled);
+}
+
+TEST_F(RemoveSet, TheOnlySetWithoutAGameLeavesNothing) {
+    startWith(1);
+    main().cmdAll_Click(0);
+    ASSERT_TRUE(main().cmdSaveAs.enabled);
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(0);
+    EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 0 Shipset(s) : 0 Ships"));
+    EXPECT_EQ(main().CollectionCount, 0);
+    for (const PictureBox& thumb : main().picThumbCurrent) EXPECT_TRUE(IsBlack(thumb.image));
+    EXPECT_FALSE(main().cmdSaveAs.enabled);
+    EXPECT_FALSE(main().cmdSave.enabled);
+    EXPECT_FALSE(main().cmdCancel.enabled);
+    for (const PictureBox& cell : main().picShipColl) EXPECT_FALSE(cell.enabled);
+    EXPECT_TRUE(QDir(folder.file(QStringLiteral("Shipsets"))).isEmpty());
+}
+
+TEST_F(RemoveSet, ReadOnlyFilesAndSubFoldersGoToo) {
+    startWith(2);
+    const QString set = folder.file(QStringLiteral("Shipsets/Set1"));
+    WriteBytes(set + QStringLiteral("/notes/deep/readme.txt"), "kept with the set");
+    WriteBytes(set + QStringLiteral("/locked.txt"), "read-only");
+    fs::permissions(FsPath(set + QStringLiteral("/locked.txt")), fs::perms::owner_read);
+    fs::permissions(FsPath(set + QStringLiteral("/ships.bm2")),
+                    fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(FsPath(set + QStringLiteral("/notes/deep")),
+                    fs::perms::owner_read | fs::perms::owner_exec);
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(1);
+    EXPECT_FALSE(QFileInfo::exists(set));
+    EXPECT_EQ(shell().texts().last(), Notice(QStringLiteral("Set1")));
+    EXPECT_EQ(main().CollectionCount, 1);
+}
+
+TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
+    // Outside the collection: a folder and a file that links in a set point to.
+    const QString outside = folder.file(QStringLiteral("Outside"));
+    WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
+    WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
+    for (const char* roll :
+         {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
+        WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
+                        QStringLiteral(".bm2"),
+                    MakeRoll(77));
+    const QString set0 = folder.addSet(SetName(0), SetSeed(0));
+    fs::create_directory_symlink(FsPath(outside), FsPath(set0 + QStringLiteral("/linked folder")));
+    fs::create_symlink(FsPath(outside + QStringLiteral("/precious.txt")),
+                       FsPath(set0 + QStringLiteral("/linked.txt")));
+    // A set that is itself a link to a folder elsewhere.
+    fs::create_directory_symlink(FsPath(outside + QStringLiteral("/linkedset")),
+                                 FsPath(folder.file(QStringLiteral("Shipsets/Set9"))));
+    startWith(0);
+    ASSERT_EQ(main().CollectionNames,
+              (QStringList{QStringLiteral("Set0"), QStringLiteral("Set9")}));
+
+    shell().answers = {Answer::Yes, Answer::Yes};
+    main().cmdRemove_Click(1);  // Set9, the link
+    main().cmdRemove_Click(0);  // Set0, holding links
+    EXPECT_EQ(main().CollectionCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(set0));
+    EXPECT_FALSE(
+        fs::exists(fs::symlink_status(FsPath(folder.file(QStringLiteral("Shipsets/Set9"))))));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
+              QByteArray("not part of any set"));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+}
+
+TEST_F(RemoveSet, AfterPagingTheViewStaysOnTheList) {
+    startWith(10);
+    main().cmdCollDown_Click();
+    main().cmdCollDown_Click();
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(7);  // Set9, the last one
+    EXPECT_EQ(main().CollectionCount, 9);
+    EXPECT_EQ(main().PageOffset, 1);
+    for (int j = 0; j < 8; ++j) {
+        EXPECT_TRUE(rowShows(j, SetSeed(j + 1)));
+        EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption, SetName(j + 1));
+    }
+    EXPECT_TRUE(main().cmdCollUp.enabled);
+    EXPECT_FALSE(main().cmdCollDown.enabled);
+    main().cmdCollUp_Click();
+    EXPECT_TRUE(rowShows(0, SetSeed(0)));
+    EXPECT_FALSE(main().cmdCollUp.enabled);
+    EXPECT_TRUE(main().cmdCollDown.enabled);
+}
+
+TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanEndsWithTheHandlersMessage) {
+    startWith(2);
+    ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets/Set1"))).removeRecursively());
+    shell().answers.push_back(Answer::Yes);
+    EXPECT_THROW(main().cmdRemove_Click(1), ProgramEnded);
+    EXPECT_EQ(shell().texts().last(),
+              QStringLiteral("Error Removing Collection. cmdRemove_Click :76"));
+}
+
+}  // namespace
+}  // namespace vx::test
