@@ -1,6 +1,7 @@
 #include "app/MainState.h"
 
-#include "ships/ShipGraphics.h"
+#include "app/Pictures.h"
+#include "ships/ShipTables.h"
 
 namespace vx {
 

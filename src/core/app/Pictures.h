@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -24,6 +26,10 @@ QImage LoadPicture(const QString& path);
 
 // A bitmap's file bytes for a picture (uncompressed, 24 bits per pixel).
 QByteArray EncodeBitmap(const QImage& image);
+
+// Copies a rectangle of one picture to a position of another, unscaled, clipping whatever
+// falls outside either. A missing (null) picture fails with 481 (invalid picture).
+void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to);
 
 // A picture of the given size showing only black.
 QImage BlackImage(int width, int height);

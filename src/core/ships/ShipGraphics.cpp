@@ -4,31 +4,8 @@
 #include "app/Pictures.h"
 #include "app/Shell.h"
 
-#include <QPainter>
 
 namespace vx {
-
-void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to) {
-    if (source.isNull() || target.isNull()) Raise(err::InvalidPicture);
-    QRect src = from.intersected(source.rect());
-    QPoint dst = to + (src.topLeft() - from.topLeft());
-    // Clip against the target as well, moving the source rectangle along.
-    const QRect dstRect = QRect(dst, src.size()).intersected(target.rect());
-    if (dstRect.isEmpty()) return;
-    src = QRect(src.topLeft() + (dstRect.topLeft() - dst), dstRect.size());
-    dst = dstRect.topLeft();
-    if (source.format() == target.format() && source.depth() == 32) {
-        for (int y = 0; y < src.height(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(src.top() + y)) + src.left();
-            auto* out = reinterpret_cast<QRgb*>(target.scanLine(dst.y() + y)) + dst.x();
-            std::copy(in, in + src.width(), out);
-        }
-        return;
-    }
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(dst, source, src);
-}
 
 QImage Thumbnail(const QImage& sheet, int ship) {
     QImage thumb = BlackImage(kFrameSize, kFrameSize);
