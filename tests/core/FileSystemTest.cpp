@@ -10,15 +10,6 @@
 namespace vx::test {
 namespace {
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 class FileSystemTest : public ::testing::Test {
 protected:
     ProgramFolder folder;

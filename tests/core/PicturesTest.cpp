@@ -60,15 +60,6 @@ QByteArray BmpBytes(const BmpSpec& s) {
     return b;
 }
 
-int ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 class PicturesTest : public ::testing::Test {
 protected:
     ProgramFolder folder;

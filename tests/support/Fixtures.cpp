@@ -1,5 +1,7 @@
 #include "Fixtures.h"
 
+#include "app/Error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +55,15 @@ QImage MakeRoll(int seed, int width, int height) {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+int ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
 }
 
 void WriteBitmap(const QString& path, const QImage& image) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace vx::test {
@@ -26,6 +27,9 @@ QRgb SheetPixel(int seed, int x, int y);
 ::testing::AssertionResult ShowsFrame(const QImage& image, int seed, int ship, int frame);
 // Whether a picture shows nothing but black.
 ::testing::AssertionResult IsBlack(const QImage& image);
+
+// The classic error number `f` fails with, 0 when it succeeds.
+int ErrorOf(const std::function<void()>& f);
 
 void WriteBitmap(const QString& path, const QImage& image);  // creates missing folders
 void WriteBytes(const QString& path, const QByteArray& bytes);
