@@ -1,6 +1,28 @@
+#include "app/AppState.h"
+#include "app/frmMain.h"
+#include "ui/MainView.h"
+#include "ui/QtShell.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char** argv) {
+    // Whole scale factors only, so that ship pictures stay pixel-exact on any screen.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(vx::kAppTitle);
+
+    vx::QtShell shell;
+    vx::AppState state(shell, QCoreApplication::applicationDirPath());
+    vx::frmMain form(state);
+    vx::MainView view(form);
+    shell.setMainWindow(&view);
+
+    // Start-up runs before the window is first shown; the splash comes and goes meanwhile.
+    // A failure in it ends the program through the shell.
+    form.Form_Load();
+    view.refresh();
+    view.showCentred();
+    // The program ends through the core's shut-down (Exit, or closing the window).
+    return QApplication::exec();
 }

@@ -1,1 +1,76 @@
 #pragma once
+
+#include "app/Shell.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vx {
+
+// The shell on the desktop: Qt message and input boxes, and one view per core window.
+// Which view shows which kind of window is a table: a view kind is registered once with
+// the core window class it shows, and found by the window's dynamic type.
+class QtShell : public Shell {
+public:
+    QtShell();
+    ~QtShell() override;
+    QtShell(const QtShell&) = delete;
+    QtShell& operator=(const QtShell&) = delete;
+
+    // The main window: it owns the modal windows and the busy window.
+    void setMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+
+    template <class CoreWindow>
+    using ModalMaker = std::function<std::unique_ptr<QDialog>(CoreWindow&, QWidget* owner)>;
+    template <class CoreWindow>
+    using ModelessMaker = std::function<std::unique_ptr<QWidget>(CoreWindow&, QWidget* owner)>;
+
+    // Windows of this class are shown modally through the dialog the maker builds.
+    template <class CoreWindow>
+    void registerModal(ModalMaker<CoreWindow> make) {
+        modalKinds_.push_back([make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QDialog> {
+            auto* typed = dynamic_cast<CoreWindow*>(&w);
+            return typed ? make(*typed, owner) : nullptr;
+        });
+    }
+    // Windows of this class are shown without waiting, through the widget the maker builds.
+    template <class CoreWindow>
+    void registerModeless(ModelessMaker<CoreWindow> make) {
+        modelessKinds_.push_back([make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QWidget> {
+            auto* typed = dynamic_cast<CoreWindow*>(&w);
+            return typed ? make(*typed, owner) : nullptr;
+        });
+    }
+
+    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;
+    QString inputBox(const QString& prompt, const QString& title) override;
+    void showModal(Window& window) override;
+    void showModeless(Window& window) override;
+    void hideWindow(Window& window) override;
+    void processEvents() override;
+    [[noreturn]] void endProgram(int exitCode) override;
+
+    // The view now showing a core window, or nullptr.
+    QWidget* viewOf(const Window& window) const;
+
+private:
+    template <class View>
+    using AnyMaker = std::function<std::unique_ptr<View>(Window&, QWidget* owner)>;
+
+    // The window a new box or dialog belongs to: an open modal window, else the main window.
+    QWidget* dialogOwner() const;
+
+    std::vector<AnyMaker<QDialog>> modalKinds_;
+    std::vector<AnyMaker<QWidget>> modelessKinds_;
+    std::map<const Window*, QPointer<QDialog>> modal_;     // waiting in showModal
+    std::map<const Window*, QPointer<QWidget>> modeless_;  // shown by showModeless
+    QPointer<QWidget> mainWindow_;
+};
+
+}  // namespace vx

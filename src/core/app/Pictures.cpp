@@ -136,7 +136,11 @@ QImage LoadPicture(const QString& path) {
         if (size.isValid()) CheckCap(size.width(), size.height());
         if (!reader.read(&image)) Raise(err::InvalidPicture);
     }
-    if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+    // Icons keep their transparency, so that a button's face shows round its picture; every
+    // other picture is plain 32-bit RGB.
+    const QImage::Format wanted =
+        !IsBitmapName(resolved) && image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != wanted) image = image.convertToFormat(wanted);
     return image;
 }
 

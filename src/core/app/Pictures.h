@@ -17,7 +17,8 @@ inline constexpr long long kMaxPictureBytes = 64ll * 1024 * 1024;
 // Fails with 53 when the file is missing and 481 when it is not a picture.
 QSize PictureSize(const QString& path);
 
-// Loads a picture as 32-bit RGB. An empty path gives an empty (null) picture, the way an
+// Loads a picture as 32-bit RGB (an icon with transparent pixels as 32-bit ARGB, keeping
+// them transparent). An empty path gives an empty (null) picture, the way an
 // empty name loads no picture. A bitmap is always decoded as a bitmap, whatever its
 // content looks like, into a zero-filled image of its header's size; a file too short for
 // its pixels, or too large for our cap, is refused before decoding. Fails with 53 when the

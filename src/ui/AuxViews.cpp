@@ -1,0 +1,156 @@
+#include "ui/AuxViews.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+namespace vx {
+namespace {
+
+QIcon IconOf(const QImage& image) { return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)); }
+
+// A label of a small window: borderless, placed in twips, with its core name.
+TextLabel* PlaceLabel(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment, bool wrap) {
+    auto* label = new TextLabel(false, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    label->setAlignment(alignment | Qt::AlignTop);
+    label->setWordWrap(wrap);
+    label->setShrinkToFit(true);
+    return label;
+}
+
+void CentreOn(QWidget* widget, const QRect& area) {
+    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
+}
+
+QRect ScreenArea(const QWidget* widget) {
+    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+}  // namespace
+
+// ---- SplashView
+
+SplashView::SplashView(frmSplash& window)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), window_(window) {
+    setObjectName(window.name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFixedSize(TwipsToPixels(4905), TwipsToPixels(1755));
+    CentreOn(this, ScreenArea(this));
+    refresh();
+}
+
+void SplashView::refresh() {
+    if (window_.imgSplash.cacheKey() == shown_.cacheKey()) return;
+    shown_ = window_.imgSplash;
+    update();
+}
+
+void SplashView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(rect(), Qt::black);
+    if (shown_.isNull()) return;
+    // The picture keeps its own size; the window shows its top-left part.
+    QImage image = shown_;
+    image.setDevicePixelRatio(1.0);
+    painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
+}
+
+// ---- WorkingView
+
+WorkingView::WorkingView(frmWorking& window, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), window_(window) {
+    setObjectName(window.name);
+    ApplyBlackLook(this);
+    setFixedSize(TwipsToPixels(2880), TwipsToPixels(1065));
+
+    auto* frame = new GroupFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(TwipsRect(120, 0, 2655, 975));
+    image_ = new QLabel(frame);
+    image_->setObjectName(QStringLiteral("Image1"));
+    image_->setGeometry(TwipsRect(120, 240, 615, 615));
+    image_->setScaledContents(true);
+    label_ = new TextLabel(false, frame);
+    label_->setObjectName(QStringLiteral("Label1"));
+    label_->setGeometry(TwipsRect(1080, 360, 1455, 375));
+    QFont font = BaseFont();
+    font.setFamilies({QStringLiteral("MS Sans Serif"), font.family()});
+    font.setPointSizeF(13.5);
+    label_->setDesignFont(font);
+    label_->setShrinkToFit(true);
+
+    CentreOn(this, owner && owner->isVisible() ? owner->window()->geometry() : ScreenArea(this));
+    refresh();
+}
+
+void WorkingView::refresh() {
+    if (window_.Image1.cacheKey() != shownImage_.cacheKey()) {
+        shownImage_ = window_.Image1;
+        image_->setPixmap(QPixmap::fromImage(shownImage_));
+    }
+    label_->setContent(window_.Label1.caption, window_.Label1.bold);
+}
+
+// ---- HelpDialog
+
+HelpDialog::HelpDialog(Window& window, QSize clientSize, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(window.name);
+    ApplyBlackLook(this);
+    setFixedSize(clientSize);
+    setWindowTitle(window.caption);
+    setWindowIcon(IconOf(window.icon));
+}
+
+void HelpDialog::keyPressEvent(QKeyEvent* event) {
+    // No button closes these windows, not even the Escape key: only the title bar does.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+// ---- AboutView
+
+AboutView::AboutView(frmAbout& window, QWidget* owner)
+    : HelpDialog(window, QSize(TwipsToPixels(5490), TwipsToPixels(3075)), owner), window_(window) {
+    lblAbout_ = PlaceLabel(this, "lblAbout", {240, 120, 5055, 255}, Qt::AlignHCenter, false);
+    QFont title = BaseFont();
+    title.setPointSizeF(9.75);
+    title.setBold(true);
+    lblAbout_->setDesignFont(title);
+    label1_ = PlaceLabel(this, "Label1", {1560, 480, 2175, 255}, Qt::AlignHCenter, false);
+    label2_ = PlaceLabel(this, "Label2", {120, 840, 5295, 855}, Qt::AlignLeft, true);
+    label4_ = PlaceLabel(this, "Label4", {120, 1800, 5295, 855}, Qt::AlignHCenter, true);
+    label3_ = PlaceLabel(this, "Label3", {960, 2760, 3495, 255}, Qt::AlignHCenter, false);
+    refresh();
+}
+
+void AboutView::refresh() {
+    lblAbout_->setContent(window_.lblAbout.caption, window_.lblAbout.bold);
+    label1_->setContent(window_.Label1.caption, window_.Label1.bold);
+    label2_->setContent(window_.Label2.caption, window_.Label2.bold);
+    label4_->setContent(window_.Label4.caption, window_.Label4.bold);
+    label3_->setContent(window_.Label3.caption, window_.Label3.bold);
+}
+
+// ---- UsageView
+
+UsageView::UsageView(frmUsage& window, QWidget* owner)
+    : HelpDialog(window, QSize(TwipsToPixels(8250), TwipsToPixels(5085)), owner), window_(window) {
+    label1_ = PlaceLabel(this, "Label1", {120, 120, 8055, 4815}, Qt::AlignLeft, true);
+    refresh();
+}
+
+void UsageView::refresh() { label1_->setContent(window_.Label1.caption, window_.Label1.bold); }
+
+}  // namespace vx

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/AuxWindows.h"
+#include "ui/Widgets.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QWidget>
+
+namespace vx {
+
+// The splash window: no border or title bar; shows the top-left 327 x 117 pixels of the
+// splash picture, centred on the screen.
+class SplashView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashView(frmSplash& window);
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    frmSplash& window_;
+    QImage shown_;
+};
+
+// The busy window: no border or title bar, the program's icon and "Working....", centred
+// over its owner. It takes no input.
+class WorkingView : public QWidget {
+    Q_OBJECT
+public:
+    WorkingView(frmWorking& window, QWidget* owner);
+    void refresh();
+
+private:
+    frmWorking& window_;
+    QImage shownImage_;
+    QLabel* image_;
+    TextLabel* label_;
+};
+
+// A small fixed dialog of the Help menu: caption and icon from its window, black, closed by
+// its title-bar button only.
+class HelpDialog : public QDialog {
+    Q_OBJECT
+public:
+    HelpDialog(Window& window, QSize clientSize, QWidget* owner);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+class AboutView : public HelpDialog {
+    Q_OBJECT
+public:
+    AboutView(frmAbout& window, QWidget* owner);
+    void refresh();
+
+private:
+    frmAbout& window_;
+    TextLabel *lblAbout_, *label1_, *label2_, *label4_, *label3_;
+};
+
+class UsageView : public HelpDialog {
+    Q_OBJECT
+public:
+    UsageView(frmUsage& window, QWidget* owner);
+    void refresh();
+
+private:
+    frmUsage& window_;
+    TextLabel* label1_;
+};
+
+}  // namespace vx

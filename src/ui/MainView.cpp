@@ -1,0 +1,191 @@
+#include "ui/MainView.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
+
+namespace vx {
+namespace {
+
+QString Indexed(const char* name, int index) {
+    return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
+}
+
+void Show(PictureButton* widget, const Button& button) {
+    widget->setText(button.caption);
+    widget->setToolTip(button.toolTip);
+    widget->setPicture(button.picture);
+    widget->setEnabled(button.enabled);
+    widget->setVisible(button.visible);
+}
+
+void Show(TextLabel* widget, const Label& label) {
+    widget->setContent(label.caption, label.bold);
+    widget->setToolTip(label.toolTip);
+}
+
+// A picture box is placed where the core puts it (in twips inside its frame), so that the
+// grid the core builds is the grid on screen.
+void Show(PixelBox* widget, const PictureBox& box) {
+    widget->move(TwipsToPixels(box.left), TwipsToPixels(box.top));
+    widget->setImage(box.image);
+    widget->setEnabled(box.enabled);
+    widget->setVisible(box.visible);
+}
+
+}  // namespace
+
+MainView::MainView(frmMain& form, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      form_(form) {
+    setObjectName(form.name);
+
+    // The client area: black, with every control at a fixed place from the top-left corner.
+    // The window may be resized; nothing in it moves.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    ApplyBlackLook(client_);
+    setCentralWidget(client_);
+
+    Frame1_ = new GroupFrame(client_);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    Frame1_->setGeometry(TwipsRect(240, 240, 1935, 5295));
+    fraCollection_ = new GroupFrame(client_);
+    fraCollection_->setObjectName(QStringLiteral("fraCollection"));
+    fraCollection_->setGeometry(TwipsRect(2280, 240, 7215, 5295));
+
+    cmdCollUp_ = makeButton(client_, "cmdCollUp", {9600, 2400, 495, 495});
+    cmdCollDown_ = makeButton(client_, "cmdCollDown", {9600, 2880, 495, 495});
+    cmdExit_ = makeButton(client_, "cmdExit", {9600, 5400, 495, 495});
+    cmdSave_ = makeButton(client_, "cmdSave", {240, 5640, 975, 255});
+    cmdSaveAs_ = makeButton(client_, "cmdSaveAs", {1320, 5640, 855, 255});
+    cmdCancel_ = makeButton(client_, "cmdCancel", {2280, 5640, 855, 255});
+    lblShipDesc_ = makeLabel(client_, QStringLiteral("lblShipDesc"), {7200, 5640, 2295, 255});
+
+    for (int k = 0; k < 8; ++k) {
+        auto* thumb = new PixelBox(k, Frame1_);
+        thumb->setObjectName(Indexed("picThumbCurrent", k));
+        thumb->resize(36, 36);
+        picThumbCurrent_[static_cast<size_t>(k)] = thumb;
+        lblSName_[static_cast<size_t>(k)] =
+            makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
+    }
+    for (int i = 0; i < 64; ++i) {
+        auto* cell = new PixelBox(i, fraCollection_);
+        cell->setObjectName(Indexed("picShipColl", i));
+        cell->resize(36, 36);
+        picShipColl_[static_cast<size_t>(i)] = cell;
+    }
+    for (int j = 0; j < 8; ++j) {
+        const auto row = static_cast<size_t>(j);
+        cmdAll_[row] = makeButton(fraCollection_, "cmdAll", {5040, 360 + 600 * j, 495, 255});
+        cmdAll_[row]->setObjectName(Indexed("cmdAll", j));
+        cmdRemove_[row] = makeButton(fraCollection_, "cmdRemove", {5040, 600 + 600 * j, 495, 255});
+        cmdRemove_[row]->setObjectName(Indexed("cmdRemove", j));
+        lblCollName_[row] = makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
+    }
+
+    connect(cmdExit_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdExit_Click(); }); });
+
+    mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
+    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
+    mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
+    mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
+    mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
+    mnuHelp_ = menuBar()->addMenu(form.mnuHelp.caption);
+    mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
+    mnuUsage_ = makeAction(mnuHelp_, form.mnuUsage, "mnuUsage");
+    mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
+    connect(mnuExit_, &QAction::triggered, this, [this] { forward([this] { form_.mnuExit_Click(); }); });
+    connect(mnuUsage_, &QAction::triggered, this, [this] { forward([this] { form_.mnuUsage_Click(); }); });
+    connect(mnuAbout_, &QAction::triggered, this, [this] { forward([this] { form_.mnuAbout_Click(); }); });
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    refresh();
+}
+
+PictureButton* MainView::makeButton(QWidget* parent, const char* name, QRect twips) {
+    auto* button = new PictureButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return button;
+}
+
+TextLabel* MainView::makeLabel(QWidget* parent, const QString& name, QRect twips) {
+    auto* label = new TextLabel(true, parent);
+    label->setObjectName(name);
+    label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return label;
+}
+
+QAction* MainView::makeAction(QMenu* menu, const MenuItem& item, const char* name) {
+    QAction* action = menu->addAction(item.caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+void MainView::refresh() {
+    const frmMain& f = form_;
+    setWindowTitle(f.caption);
+    if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
+        shownIcon_ = f.icon;
+        setWindowIcon(shownIcon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shownIcon_)));
+    }
+    setEnabled(f.enabled);
+
+    Frame1_->setCaption(f.Frame1.caption);
+    fraCollection_->setCaption(f.fraCollection.caption);
+    Show(cmdCollUp_, f.cmdCollUp);
+    Show(cmdCollDown_, f.cmdCollDown);
+    Show(cmdExit_, f.cmdExit);
+    Show(cmdSave_, f.cmdSave);
+    Show(cmdSaveAs_, f.cmdSaveAs);
+    Show(cmdCancel_, f.cmdCancel);
+    Show(lblShipDesc_, f.lblShipDesc);
+
+    for (size_t k = 0; k < 8; ++k) {
+        Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
+        Show(lblSName_[k], f.lblSName[k]);
+    }
+    for (size_t i = 0; i < 64; ++i) {
+        // Cells the grid has not created yet do not exist on screen either.
+        PictureBox cell = f.picShipColl[i];
+        cell.visible = cell.visible && static_cast<int>(i) < f.cellsCreated;
+        Show(picShipColl_[i], cell);
+    }
+    for (size_t j = 0; j < 8; ++j) {
+        Show(cmdAll_[j], f.cmdAll[j]);
+        Show(cmdRemove_[j], f.cmdRemove[j]);
+        Show(lblCollName_[j], f.lblCollName[j]);
+    }
+
+    mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
+    mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
+    // Choosing the game directory is not offered yet: its item stays disabled.
+    mnuContDir_->setEnabled(false);
+    mnuExit_->setEnabled(f.mnuExit.enabled);
+    mnuUsage_->setEnabled(f.mnuUsage.enabled);
+    mnuAbout_->setEnabled(f.mnuAbout.enabled);
+}
+
+void MainView::showCentred() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    show();
+}
+
+void MainView::closeEvent(QCloseEvent* event) {
+    // Closing from the title bar is the window's unload: the core rewrites the settings file
+    // and ends the program.
+    forward([this] { form_.Form_Unload(); });
+    event->accept();
+}
+
+}  // namespace vx

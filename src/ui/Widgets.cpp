@@ -1,0 +1,263 @@
+#include "ui/Widgets.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace vx {
+
+QRect TwipsRect(int left, int top, int width, int height) {
+    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+QString DisplayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+QFont BaseFont() {
+    // The layouts were made for an 8 point sans serif; the toolkit's default family at that
+    // size keeps every caption inside its control.
+    QFont font = QGuiApplication::font();
+    font.setPointSize(8);
+    return font;
+}
+
+void ApplyBlackLook(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, Qt::black);
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+        palette.setColor(group, QPalette::Base, Qt::black);
+        palette.setColor(group, QPalette::Text, Qt::white);
+        palette.setColor(group, QPalette::Light, Qt::white);
+        palette.setColor(group, QPalette::Dark, QColor(0x80, 0x80, 0x80));
+    }
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+    widget->setFont(BaseFont());
+}
+
+// ---- PixelBox
+
+PixelBox::PixelBox(int index, QWidget* parent) : QWidget(parent), index_(index) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void PixelBox::setImage(const QImage& image) {
+    if (image.cacheKey() == image_.cacheKey()) return;
+    image_ = image;
+    update();
+}
+
+void PixelBox::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(rect(), Qt::black);
+    if (image_.isNull()) return;
+    // One picture pixel per logical pixel: the device pixel ratio is a whole number, so each
+    // becomes a square of identical device pixels.
+    QImage shown = image_;
+    shown.setDevicePixelRatio(1.0);
+    painter.drawImage(QRect(QPoint(0, 0), shown.size()), shown);
+}
+
+void PixelBox::mousePressEvent(QMouseEvent* event) { Q_EMIT pressed(index_, event->button()); }
+
+void PixelBox::mouseMoveEvent(QMouseEvent*) { Q_EMIT moved(index_); }
+
+void PixelBox::mouseReleaseEvent(QMouseEvent* event) { Q_EMIT released(index_, event->button()); }
+
+// ---- GroupFrame
+
+GroupFrame::GroupFrame(QWidget* parent) : QWidget(parent) {
+    ApplyBlackLook(this);
+    setMouseTracking(true);
+}
+
+void GroupFrame::setCaption(const QString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    update();
+}
+
+void GroupFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QFontMetrics metrics(font());
+    const int lineY = caption_.isEmpty() ? 0 : metrics.height() / 2;
+    // An etched edge: a gray line with a white one just inside it.
+    const QRect outer(0, lineY, width() - 1, height() - lineY - 1);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(outer.adjusted(0, 0, -1, -1));
+    painter.setPen(Qt::white);
+    painter.drawRect(outer.adjusted(1, 1, 0, 0));
+    if (caption_.isEmpty()) return;
+    const QRect text(7, 0, metrics.horizontalAdvance(caption_) + 4, metrics.height());
+    painter.fillRect(text, Qt::black);
+    painter.setPen(Qt::white);
+    painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+}
+
+void GroupFrame::mouseMoveEvent(QMouseEvent*) { Q_EMIT moved(); }
+
+// ---- TextLabel
+
+TextLabel::TextLabel(bool bordered, QWidget* parent) : QLabel(parent), bordered_(bordered) {
+    ApplyBlackLook(this);
+    design_ = font();
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (bordered) setContentsMargins(3, 1, 2, 1);
+}
+
+void TextLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!bordered_) return;
+    // A sunken edge one pixel wide: gray above and left, white below and right.
+    QPainter painter(this);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(Qt::white);
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+void TextLabel::setContent(const QString& text, bool bold) {
+    const QString shown = DisplayText(text);
+    if (shown == this->text() && bold == bold_) return;
+    if (shown != this->text()) setText(shown);
+    bold_ = bold;
+    applyFont();
+}
+
+void TextLabel::setDesignFont(const QFont& font) {
+    design_ = font;
+    applyFont();
+}
+
+void TextLabel::setShrinkToFit(bool shrink) {
+    shrink_ = shrink;
+    applyFont();
+}
+
+bool TextLabel::fits(const QFont& candidate) const {
+    const QRect box = contentsRect();
+    const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = QFontMetrics(candidate).boundingRect(box, flags, text());
+    return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+void TextLabel::applyFont() {
+    QFont wanted = design_;
+    wanted.setBold(design_.bold() || bold_);
+    if (shrink_) {
+        constexpr double kSmallest = 6.0;
+        while (!fits(wanted) && wanted.pointSizeF() - 0.25 >= kSmallest)
+            wanted.setPointSizeF(wanted.pointSizeF() - 0.25);
+    }
+    if (wanted != font()) setFont(wanted);
+}
+
+// ---- PictureButton
+
+namespace {
+
+// The two-pixel edge of a push button: raised (light above and left, dark below and right),
+// or pressed in, the other way round.
+void DrawBevel(QPainter& painter, const QRect& area, bool sunken) {
+    const QColor white(Qt::white), black(Qt::black), gray(0x80, 0x80, 0x80);
+    const QColor outerLight = sunken ? black : white, outerDark = sunken ? white : black;
+    const QColor innerLight = sunken ? gray : PictureButton::kFace, innerDark = sunken ? PictureButton::kFace : gray;
+    auto edge = [&](const QRect& r, const QColor& light, const QColor& dark) {
+        painter.setPen(light);
+        painter.drawLine(r.topLeft(), r.topRight());
+        painter.drawLine(r.topLeft(), r.bottomLeft());
+        painter.setPen(dark);
+        painter.drawLine(r.bottomLeft(), r.bottomRight());
+        painter.drawLine(r.topRight(), r.bottomRight());
+    };
+    const QRect outer = area.adjusted(0, 0, -1, -1);
+    edge(outer, outerLight, outerDark);
+    edge(outer.adjusted(1, 1, -1, -1), innerLight, innerDark);
+}
+
+}  // namespace
+
+PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
+    QPalette palette = this->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Button, kFace);
+        palette.setColor(group, QPalette::ButtonText, Qt::black);
+    }
+    setPalette(palette);
+    setFont(BaseFont());
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureButton::setPicture(const QImage& picture) {
+    if (picture.cacheKey() == picture_.cacheKey()) return;
+    picture_ = picture;
+    update();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const bool sunken = isDown();
+    painter.fillRect(rect(), kFace);
+    DrawBevel(painter, rect(), sunken);
+
+    const QRect inner = rect().adjusted(2, 2, -2, -2).translated(sunken ? 1 : 0, sunken ? 1 : 0);
+    painter.setClipRect(rect().adjusted(2, 2, -2, -2));
+    const QFontMetrics metrics(font());
+    const QString caption = text();
+    QRect pictureArea = inner;
+    if (!caption.isEmpty() && !picture_.isNull()) pictureArea.setBottom(inner.bottom() - metrics.height());
+
+    if (!picture_.isNull()) {
+        QPixmap pixmap = QPixmap::fromImage(picture_);
+        pixmap.setDevicePixelRatio(1.0);
+        if (!isEnabled()) {
+            QStyleOption option;
+            option.initFrom(this);
+            pixmap = style()->generatedIconPixmap(QIcon::Disabled, pixmap, &option);
+        }
+        const QSize size = pixmap.size();
+        const QPoint at(pictureArea.left() + (pictureArea.width() - size.width()) / 2,
+                        pictureArea.top() + (pictureArea.height() - size.height()) / 2);
+        painter.drawPixmap(QRect(at, size), pixmap);
+    }
+    if (!caption.isEmpty()) {
+        const int flags = Qt::TextSingleLine | Qt::TextShowMnemonic | Qt::AlignHCenter |
+                          (picture_.isNull() ? Qt::AlignVCenter : Qt::AlignBottom);
+        if (isEnabled()) {
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(inner, flags, caption);
+        } else {
+            // Grayed text with a white shadow, the classic disabled caption.
+            painter.setPen(Qt::white);
+            painter.drawText(inner.translated(1, 1), flags, caption);
+            painter.setPen(QColor(0x80, 0x80, 0x80));
+            painter.drawText(inner, flags, caption);
+        }
+    }
+    if (hasFocus()) {
+        painter.setClipping(false);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        focus.backgroundColor = kFace;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
+}
+
+}  // namespace vx

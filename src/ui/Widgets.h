@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+namespace vx {
+
+// Window layouts are given in twips; at 100 % a pixel is 15 twips.
+QRect TwipsRect(int left, int top, int width, int height);
+inline int TwipsToPixels(int twips) { return twips / 15; }
+
+// Text with CR LF line ends as a label shows it.
+QString DisplayText(const QString& text);
+
+// The look every window of the program shares: white text on black, and the toolkit's
+// default family at the size the windows' layouts were made for.
+void ApplyBlackLook(QWidget* widget);
+QFont BaseFont();
+
+// A picture box: shows its image at the top-left, pixel for pixel. On a high-density screen
+// each picture pixel becomes a square block of whole device pixels; nothing is smoothed.
+// Mouse input is reported with the box's index so that arrays of boxes share one handler.
+class PixelBox : public QWidget {
+    Q_OBJECT
+public:
+    PixelBox(int index, QWidget* parent);
+
+    int index() const { return index_; }
+    const QImage& image() const { return image_; }
+    // Repaints only when the picture differs from the one shown.
+    void setImage(const QImage& image);
+
+Q_SIGNALS:
+    void pressed(int index, Qt::MouseButton button);
+    void moved(int index);
+    void released(int index, Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const int index_;
+    QImage image_;
+};
+
+// A group frame: a thin line round its area with the caption at the top-left, on black.
+// Children are placed at absolute positions inside it.
+class GroupFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupFrame(QWidget* parent);
+
+    const QString& caption() const { return caption_; }
+    void setCaption(const QString& caption);
+
+Q_SIGNALS:
+    void moved();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QString caption_;
+};
+
+// A label; with a border it gets the thin sunken edge of a framed label.
+class TextLabel : public QLabel {
+    Q_OBJECT
+public:
+    TextLabel(bool bordered, QWidget* parent);
+    // Sets text and weight; does nothing when both are as shown.
+    void setContent(const QString& text, bool bold);
+    // The font the label was laid out for (the base font unless set).
+    void setDesignFont(const QFont& font);
+    // Fixed texts of the small windows: when the text does not fit the label in its design
+    // font (the toolkit's font may be wider than the one the layout was made for), the label
+    // uses the largest smaller size that fits, so that nothing is cut off.
+    void setShrinkToFit(bool shrink);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void applyFont();
+    bool fits(const QFont& font) const;
+
+    const bool bordered_;
+    bool shrink_ = false;
+    bool bold_ = false;
+    QFont design_;
+};
+
+// A graphical button: light gray face with a raised edge, its picture centred at its own
+// size (clipped by the face) and the caption below it, or the caption alone in the middle.
+// Disabled, both are drawn grayed.
+class PictureButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit PictureButton(QWidget* parent);
+
+    const QImage& picture() const { return picture_; }
+    void setPicture(const QImage& picture);
+
+    static inline const QColor kFace{0xE0, 0xE0, 0xE0};
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+};
+
+}  // namespace vx

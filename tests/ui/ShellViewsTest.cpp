@@ -1,0 +1,136 @@
+#include "Fixtures.h"
+#include "ui/AuxViews.h"
+#include "ui/QtShell.h"
+#include "ui/Widgets.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vx::test {
+namespace {
+
+struct SeenDialog {
+    bool shown = false;
+    QString title;
+    QSize size;
+    QString text;
+};
+
+// Shows a window modally through the Qt shell; while it waits, looks at the dialog and then
+// hides the window the way the core does. Returns what was seen.
+SeenDialog ShowModalAndHide(QtShell& shell, Window& window, const QString& labelName) {
+    SeenDialog seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(shell.viewOf(window))) {
+            seen.shown = dialog->isVisible() && dialog->isModal();
+            seen.title = dialog->windowTitle();
+            seen.size = dialog->size();
+            if (auto* label = dialog->findChild<QLabel*>(labelName)) seen.text = label->text();
+        }
+        shell.hideWindow(window);
+    });
+    QTimer::singleShot(5000, [&] { shell.hideWindow(window); });  // never hang the suite
+    shell.showModal(window);
+    return seen;
+}
+
+TEST(QtShellViews, HelpWindowsShowTheirTextsModallyUntilTheCoreHidesThem) {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app(shell, folder.path);
+
+    frmAbout about(app);
+    about.Form_Load();
+    about.visible = true;
+    const SeenDialog a = ShowModalAndHide(shell, about, QStringLiteral("Label2"));
+    EXPECT_TRUE(a.shown);
+    EXPECT_EQ(a.title, QStringLiteral("About Vantorix"));
+    EXPECT_EQ(a.size, QSize(366, 205));
+    EXPECT_EQ(a.text, about.Label2.caption);
+    EXPECT_FALSE(about.visible);
+    EXPECT_EQ(shell.viewOf(about), nullptr);
+
+    frmUsage usage(app);
+    usage.Form_Load();
+    usage.visible = true;
+    const SeenDialog u = ShowModalAndHide(shell, usage, QStringLiteral("Label1"));
+    EXPECT_TRUE(u.shown);
+    EXPECT_EQ(u.title, QStringLiteral("How to Use Vantorix"));
+    EXPECT_EQ(u.size, QSize(550, 339));
+    // Paragraphs are separated by CR LF pairs in the core; the label breaks lines at LF.
+    QString paragraphs = usage.Label1.caption;
+    paragraphs.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(u.text, paragraphs);
+    EXPECT_TRUE(u.text.endsWith(QStringLiteral("be ignored.")));
+}
+
+TEST(QtShellViews, SplashShowsTheTopLeftOfItsPictureUntilHidden) {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app(shell, folder.path);
+    frmSplash splash(app);
+    splash.Form_Load();
+    // A picture larger than the window: the window shows its top-left part, unscaled.
+    splash.imgSplash = MakeSheet(5, 400, 200);
+    shell.showModeless(splash);
+
+    QWidget* view = shell.viewOf(splash);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_TRUE(view->windowFlags().testFlag(Qt::FramelessWindowHint));
+    ASSERT_EQ(view->size(), QSize(327, 117));
+    const QImage shot = view->grab().toImage();
+    for (const QPoint p : {QPoint(0, 0), QPoint(100, 50), QPoint(326, 116)})
+        EXPECT_EQ(shot.pixel(p) | 0xff000000u, splash.imgSplash.pixel(p)) << p.x() << ", " << p.y();
+
+    shell.hideWindow(splash);
+    EXPECT_EQ(shell.viewOf(splash), nullptr);
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST(QtShellViews, BusyWindowShowsWorkingOverTheMainWindow) {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app(shell, folder.path);
+    QWidget main;
+    main.resize(678, 398);
+    main.show();
+    shell.setMainWindow(&main);
+
+    frmWorking working(app);
+    working.Form_Load();
+    shell.showModeless(working);
+    QWidget* view = shell.viewOf(working);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->size(), QSize(192, 71));
+    EXPECT_EQ(view->parentWidget(), &main);
+    auto* label = view->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Working...."));
+    shell.hideWindow(working);
+    EXPECT_EQ(shell.viewOf(working), nullptr);
+}
+
+// Ship pictures are scaled by whole factors only: on a double-density surface every pixel
+// becomes a 2 x 2 block of exactly its colour.
+TEST(PixelBoxScaling, DoubleDensityDrawsEachPixelAsASharpBlock) {
+    PixelBox box(0, nullptr);
+    box.resize(36, 36);
+    const QImage picture = MakeSheet(9).copy(0, 144 * 3, 36, 36);
+    box.setImage(picture);
+
+    QImage device(72, 72, QImage::Format_RGB32);
+    device.setDevicePixelRatio(2.0);
+    device.fill(Qt::red);
+    box.render(&device);
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x)
+            ASSERT_EQ(device.pixel(x, y), picture.pixel(x / 2, y / 2)) << x << ", " << y;
+}
+
+}  // namespace
+}  // namespace vx::test
