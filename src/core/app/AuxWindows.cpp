@@ -29,7 +29,7 @@ frmAbout::frmAbout(AppState& appState) : AuxWindow(appState, QStringLiteral("frm
     caption = QStringLiteral("About Vantorix");
     lblAbout.caption = QStringLiteral("Quarnelby's Subspace / Continuum Vantorix");
     Label1.caption = QStringLiteral(".9 Beta August 27, 2006");
-    Label3.caption = QStringLiteral("Contact: see README.md, which comes with Vantorix");
+    Label3.caption = QStringLiteral("Contact: see README.md");
 }
 
 void frmAbout::Form_Load() {
