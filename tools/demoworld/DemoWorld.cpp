@@ -65,7 +65,7 @@ Palette PaletteFor(int setNumber) {
     }
     // Numbered sets: golden-angle steps spread the hues of neighbouring sets far apart, and
     // the trim hue follows its own sequence so that two sets of similar hue still differ.
-    const int hue = static_cast<int>(std::fmod(200.0 + 137.508 * setNumber, 360.0));
+    const int hue = static_cast<int>(std::fmod(15.0 + 137.508 * setNumber, 360.0));
     const int trimHue = static_cast<int>(std::fmod(hue + 100.0 + 61.8 * setNumber, 360.0));
     return Scheme(QColor::fromHsv(hue, 150 + 15 * (setNumber % 4), 228),
                   QColor::fromHsv(trimHue, 205, 205 - 10 * (setNumber % 3)));
