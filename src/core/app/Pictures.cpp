@@ -11,16 +11,39 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace vx {
 namespace {
 
+// The text after the last dot of the file name, as QFileInfo::suffix() gives it, without
+// the cost of a QFileInfo (the scan asks this for every file).
+QStringView Suffix(const QString& path) {
+    qsizetype start = path.size();
+    while (start > 0 && path[start - 1] != u'/'
+#ifdef _WIN32
+           && path[start - 1] != u'\\'
+#endif
+    )
+        --start;
+    const QStringView name = QStringView(path).mid(start);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QStringView() : name.mid(dot + 1);
+}
+
 bool IsBitmapName(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == u"bmp" || suffix == u"bm2" || suffix == u"dat";
+    const QStringView suffix = Suffix(path);
+    return suffix.compare(u"bmp", Qt::CaseInsensitive) == 0 || suffix.compare(u"bm2", Qt::CaseInsensitive) == 0 ||
+           suffix.compare(u"dat", Qt::CaseInsensitive) == 0;
 }
 
 QByteArray FormatForName(const QString& path) {
@@ -43,12 +66,44 @@ struct BitmapHeader {
 
 // Reads and checks the fixed fields of a Windows bitmap: file header, then the OS/2
 // 12-byte core header or a Windows information header of any of its lengths.
-BitmapHeader ReadBitmapHeader(const QString& resolvedPath) {
-    QFile file(resolvedPath);
-    if (!file.open(QIODevice::ReadOnly)) Raise(file.exists() ? err::PermissionDenied : err::FileNotFound);
+//
+// The name is tried as spelled first and resolved without regard to case only when that
+// fails, so that a scan of many files costs one open, one status and one read of each.
+// Missing names and entries that are no regular file fail with 53, unreadable files with 70.
+BitmapHeader ReadBitmapHeader(const QString& path) {
     unsigned char h[34] = {};
-    const qint64 got = file.read(reinterpret_cast<char*>(h), sizeof h);
-    const qint64 fileSize = file.size();
+    qint64 got = 0;
+    qint64 fileSize = 0;
+#ifdef _WIN32
+    QFile file(FileSystem::Resolve(path));
+    if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    got = file.read(reinterpret_cast<char*>(h), sizeof h);
+    fileSize = file.size();
+#else
+    // Non-blocking, so that a named pipe under a picture's name cannot hang the open.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    QString target = path;
+    int fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        target = FileSystem::Resolve(path);
+        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    }
+    if (fd < 0) Raise(QFileInfo(target).isFile() ? err::PermissionDenied : err::FileNotFound);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Raise(err::FileNotFound);
+    }
+    fileSize = status.st_size;
+    while (got < static_cast<qint64>(sizeof h)) {
+        const ssize_t n = ::read(fd, h + got, sizeof h - static_cast<size_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += n;
+    }
+    ::close(fd);
+#endif
     if (got < 26 || h[0] != 'B' || h[1] != 'M') Raise(err::InvalidPicture);
 
     const std::uint32_t offBits = U32(h + 10);
@@ -99,12 +154,13 @@ void CheckCap(long long width, long long height) {
 }  // namespace
 
 QSize PictureSize(const QString& path) {
-    const QString resolved = FileSystem::Resolve(path);
-    if (!QFileInfo(resolved).isFile()) Raise(err::FileNotFound);
-    if (IsBitmapName(resolved)) {
-        const BitmapHeader header = ReadBitmapHeader(resolved);
+    // Resolving changes only the letter case of names, never whether a name is a bitmap's.
+    if (IsBitmapName(path)) {
+        const BitmapHeader header = ReadBitmapHeader(path);
         return {header.width, header.height};
     }
+    const QString resolved = FileSystem::Resolve(path);
+    if (!QFileInfo(resolved).isFile()) Raise(err::FileNotFound);
     QImageReader reader(resolved, FormatForName(resolved));
     const QSize size = reader.size();
     if (!size.isValid()) Raise(err::InvalidPicture);

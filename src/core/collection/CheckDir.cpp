@@ -4,6 +4,8 @@
 #include "app/Pictures.h"
 #include "ships/ShipGraphics.h"
 
+#include <optional>
+
 namespace vx {
 namespace {
 
@@ -29,36 +31,52 @@ bool CheckDir(MainState& m, const QString& stDirName) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     try {
-        // One listing of the set folder serves every name look-up below.
+        const FileSystem& fs = app.fs();
         const QString folder = SetFolder(app, stDirName);
-        const FileSystem::FolderIndex index = app.fs().Index(folder);
+        // Sets mostly name their files the way the game does, so each name is first measured
+        // as spelled: one open per file, which keeps the scan of a large collection close to
+        // the cost of opening its files. Once a name is missing so, one listing of the folder
+        // answers the remaining look-ups, whatever the letter case on disk.
+        std::optional<FileSystem::FolderIndex> index;
+        auto measure = [&](const QString& name) -> std::optional<QSize> {
+            if (!index) {
+                try {
+                    return PictureSize(JoinPath(folder, name));
+                } catch (const Error& e) {
+                    if (e.number() != err::FileNotFound) throw;
+                }
+                index = fs.Index(folder);
+            }
+            const QString path = index->file(name);
+            if (path.isEmpty()) return std::nullopt;
+            return PictureSize(path);
+        };
+        // The size of the first of base.bm2 and base.bmp that is a file; nothing when neither is.
         auto find = [&](const QString& base) {
-            QString path = index.file(base + QStringLiteral(".bm2"));
-            return path.isEmpty() ? index.file(base + QStringLiteral(".bmp")) : path;
+            const std::optional<QSize> size = measure(base + QStringLiteral(".bm2"));
+            return size ? size : measure(base + QStringLiteral(".bmp"));
         };
 
-        const QString sheet = find(QStringLiteral("ships"));
-        if (sheet.isEmpty()) {
+        const std::optional<QSize> sheetSize = find(QStringLiteral("ships"));
+        if (!sheetSize) {
             shell.msgBox(QStringLiteral("No Ships file found for ") + stDirName);
             return false;
         }
-        const QSize sheetSize = PictureSize(sheet);
-        if (!IsShipSheetSize(sheetSize.width(), sheetSize.height())) {
+        if (!IsShipSheetSize(sheetSize->width(), sheetSize->height())) {
             shell.msgBox(QStringLiteral("Invalid Ships file X/Y for ") + stDirName);
             return false;
         }
 
         for (int s = 0; s < kShipCount; ++s) {
             const QString& roll = app.RollNames[static_cast<size_t>(s)];
-            QString path = find(roll);
-            if (path.isEmpty()) {
+            std::optional<QSize> rollSize = find(roll);
+            if (!rollSize) {
                 shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + stDirName +
                              QStringLiteral(" [CheckDir]"));
                 if (!GenerateRoll(m, s, stDirName)) return false;
-                path = JoinPath(folder, roll + QStringLiteral(".bmp"));
+                rollSize = PictureSize(JoinPath(folder, roll + QStringLiteral(".bmp")));
             }
-            const QSize rollSize = PictureSize(path);
-            if (!IsRollSheetSize(rollSize.width(), rollSize.height())) {
+            if (!IsRollSheetSize(rollSize->width(), rollSize->height())) {
                 shell.msgBox(QStringLiteral("Invalid ") + roll + QStringLiteral(" File X/Y for ") + stDirName);
                 return false;
             }

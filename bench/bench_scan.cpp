@@ -1,0 +1,145 @@
+// Start-up's collection scan on 1000 complete sets, against a plain loop that opens each of
+// the same 9000 files and reads its first 26 bytes (a bitmap's fixed size fields).
+#include "DemoWorld.h"
+#include "app/AppState.h"
+#include "app/Shell.h"
+#include "app/frmMain.h"
+#include "collection/LoadCollection.h"
+#include "ships/ShipGraphics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kSets = 1000;
+
+// Counts message boxes; a scan of complete sets must show none.
+class CountingShell : public vx::Shell {
+public:
+    struct Ended {};
+
+    vx::Answer msgBox(const QString&, const QString&, vx::MsgButtons) override {
+        ++messages;
+        return vx::Answer::OK;
+    }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    void showModal(vx::Window& window) override { window.visible = false; }
+    void showModeless(vx::Window&) override {}
+    void hideWindow(vx::Window&) override {}
+    void processEvents() override {}
+    [[noreturn]] void endProgram(int) override { throw Ended{}; }
+
+    int messages = 0;
+};
+
+// The collection, made once for the whole run, and the names of its 9000 files.
+struct Collection {
+    QTemporaryDir dir;
+    bool ok = false;
+    std::vector<QByteArray> files;
+
+    Collection() {
+        ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), kSets);
+        const QDir shipsets(dir.filePath(QStringLiteral("Shipsets")));
+        for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            for (const QString& file : QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
+                files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
+        ok = ok && files.size() == static_cast<size_t>(kSets) * 9;
+    }
+};
+
+const Collection& TheCollection() {
+    static const Collection collection;
+    return collection;
+}
+
+// Opens every file and reads its first 26 bytes; gives the number of files read whole.
+int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
+    int read = 0;
+    char header[26];
+    for (const QByteArray& name : files) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header)) ++read;
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(header);
+    return read;
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The scan as start-up runs it (a fresh main window with its grid built, the file system
+// service and the roll names in place), timed alone; the plain loop over the same files is
+// timed in the same iteration, so that the ratio compares like with like.
+void BM_StartupScan(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    if (!collection.ok) {
+        state.SkipWithError("could not make the collection");
+        return;
+    }
+    const QString programDir = collection.dir.path();
+    double scanSeconds = 0;
+    double loopSeconds = 0;
+    for (auto _ : state) {
+        CountingShell shell;
+        vx::AppState app(shell, programDir);
+        vx::frmMain main(app);
+        app.fileSystem = std::make_unique<vx::FileSystem>();
+        app.RollNames = vx::kRollNames;
+        main.BuildCollectionGrid();
+
+        const auto start = Clock::now();
+        try {
+            vx::LoadCollection(main);
+        } catch (const CountingShell::Ended&) {
+            state.SkipWithError("the scan ended the program");
+            return;
+        }
+        const auto scanned = Clock::now();
+        const int read = OpenAndReadHeaders(collection.files);
+        const auto looped = Clock::now();
+
+        if (shell.messages != 0 || main.CollectionCount != kSets || read != kSets * 9) {
+            state.SkipWithError("the scan showed a message or did not accept every set");
+            return;
+        }
+        state.SetIterationTime(Seconds(scanned - start));
+        scanSeconds += Seconds(scanned - start);
+        loopSeconds += Seconds(looped - scanned);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    const double perSet = scanSeconds / iterations / kSets;
+    const double perFile = loopSeconds / iterations / (kSets * 9.0);
+    state.counters["scan_us_per_set"] = perSet * 1e6;
+    state.counters["loop_us_per_file"] = perFile * 1e6;
+    state.counters["loop_us_per_set"] = perFile * 9e6;
+    state.counters["ratio"] = perSet / (9 * perFile);
+}
+BENCHMARK(BM_StartupScan)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The plain loop alone, for reference.
+void BM_OpenAndReadHeaders(benchmark::State& state) {
+    const Collection& collection = TheCollection();
+    if (!collection.ok) {
+        state.SkipWithError("could not make the collection");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(OpenAndReadHeaders(collection.files));
+    state.SetItemsProcessed(state.iterations() * static_cast<long long>(collection.files.size()));
+}
+BENCHMARK(BM_OpenAndReadHeaders)->Unit(benchmark::kMillisecond);
+
+}  // namespace
