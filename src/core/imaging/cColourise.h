@@ -30,22 +30,29 @@ public:
     void SetSaturation(int value) { saturation_ = value; }
 
     // Writes the recoloured cSrc into cDst, which has at least cSrc's size (each caller makes
-    // it just before with cSrc's Width and Height). Every three bytes of a storage row count as
-    // a pixel, so row padding of three bytes is recoloured too (it is black and stays black).
-    // Fails with 9, before writing anything, when cDst is smaller than cSrc or empty; with 6,
-    // leaving cDst partly written, when a new channel falls outside 0 to 255, which only Hue
-    // or Saturation outside 0 to 255 can cause.
+    // it just before with cSrc's Width and Height); both may be the same buffer. Every three
+    // bytes of a storage row count as a pixel, so row padding of three bytes is recoloured too
+    // (it is black and stays black); other padding of cDst is left alone. Every output byte is
+    // what ConvertRGBToHLS, IsGray and ConvertHLSToRGB give for that pixel.
+    // Fails with 9, before writing anything, when cDst is smaller than cSrc or either has no
+    // pixels; with 6, leaving cDst partly written, when a new channel falls outside 0 to 255,
+    // which only Hue or Saturation outside 0 to 255 can cause.
     void Process(const cDIBSection& cSrc, cDIBSection& cDst);
 
 private:
-    std::uint32_t NewColour(int lightnessIndex, float h, float s);
+    // Works out the new colour of every lightness; true when one of them has a channel
+    // outside 0 to 255.
+    bool FillColours(float h, float s);
+    template <bool kCheckRange>
+    void Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* dst, int dstLine, int rows,
+                  int places) const;
 
     const AppState& app_;
     int hue_ = 0;
     int saturation_ = 0;
     // The new colour of a pixel that is not gray depends on its lightness alone: for each of the
     // lightness values a 24-bit colour can have, the new colour (blue | green << 8 | red << 16),
-    // worked out the first time a Process call meets that lightness and unknown until then.
+    // worked out afresh by each Process call.
     std::vector<std::uint32_t> colours_;
 };
 

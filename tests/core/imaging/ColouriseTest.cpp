@@ -1,16 +1,18 @@
 #include "imaging/cColourise.h"
 
+#include "TestShell.h"
 #include "app/Error.h"
 #include "imaging/ImagingState.h"
 #include "imaging/mHLSRGB.h"
-#include "TestShell.h"
 
 #include <QImage>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -44,22 +46,23 @@ TEST_F(Colourise, RecoloursPixelsAsTheWorkedExamplesShow) {
         QRgb in, out;
     };
     const Case cases[] = {
-        {0, 0, 0, qRgb(200, 100, 50), qRgb(125, 125, 125)},      // the gray of its lightness
+        {0, 0, 0, qRgb(200, 100, 50), qRgb(125, 125, 125)},  // the gray of its lightness
         {170, 0, 0, qRgb(200, 100, 50), qRgb(125, 125, 125)},
         {170, 255, 0, qRgb(200, 100, 50), qRgb(0, 250, 250)},
-        {0, 255, 0, qRgb(200, 100, 50), qRgb(250, 0, 250)},      // magenta at both ends
+        {0, 255, 0, qRgb(200, 100, 50), qRgb(250, 0, 250)},  // magenta at both ends
         {255, 255, 0, qRgb(200, 100, 50), qRgb(250, 0, 250)},
         {170, 255, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // white and black stay
         {170, 255, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},
-        {170, 255, 0, qRgb(128, 128, 128), qRgb(1, 255, 255)},   // threshold 0: grays recoloured too
+        {170, 255, 0, qRgb(128, 128, 128), qRgb(1, 255, 255)},  // threshold 0: grays recoloured too
         {170, 255, 1, qRgb(128, 128, 128), qRgb(128, 128, 128)},
         {170, 255, 10, qRgb(100, 105, 108), qRgb(100, 105, 108)},  // gray: copied
         {170, 255, 10, qRgb(100, 109, 90), qRgb(0, 199, 199)},     // red and blue 10 apart
         {170, 255, 10, qRgb(100, 109, 91), qRgb(0, 200, 200)},     // green and blue 18 apart
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "hue " << c.hue << " saturation " << c.saturation << " threshold "
-                                        << c.threshold << " colour " << std::hex << c.in);
+        SCOPED_TRACE(testing::Message()
+                     << "hue " << c.hue << " saturation " << c.saturation << " threshold "
+                     << c.threshold << " colour " << std::hex << c.in);
         Set(c.hue, c.saturation, c.threshold);
         EXPECT_EQ(One(c.in), c.out);
     }
@@ -86,8 +89,8 @@ TEST_F(Colourise, GrayTestReadsTheSharedThreshold) {
 // The storage cDst must hold after Process, by the formulas one pixel place at a time: every
 // three bytes of each source row, the row padding included when it holds three bytes. Bytes
 // the walk does not reach keep their former value.
-QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSection& src, QByteArray dst,
-                    int dstLine) {
+QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSection& src,
+                    QByteArray dst, int dstLine) {
     const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
     const float s = static_cast<float>(saturation / 255.0);
     const std::uint8_t* in = src.DIBSectionBitsPtr();
@@ -107,7 +110,8 @@ QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSect
 }
 
 QByteArray Storage(const cDIBSection& buffer) {
-    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()), buffer.StorageBytes());
+    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()),
+                      buffer.StorageBytes());
 }
 
 void Fill(cDIBSection& buffer, char value) {
@@ -123,9 +127,48 @@ QImage Coverage() {
             const int mid = lo + (hi - lo) * ((x * 7 + y * 3) % 5) / 4;
             const int order = (x + 2 * y) % 6;
             const int c[3] = {hi, mid, lo};
-            static const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+            static const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                            {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
             image.setPixel(x, y, qRgb(c[perms[order][0]], c[perms[order][1]], c[perms[order][2]]));
         }
+    return image;
+}
+
+// Runs of black, of exact and near grays, of pure reds and of colours, of lengths that do not line
+// up with any fixed group of pixels: the backgrounds and edges of a ship picture.
+QImage Patches(int width, int height, quint32 seed) {
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            const int run = 1 + static_cast<int>(random.bounded(12u));
+            const int kind = static_cast<int>(random.bounded(5u));
+            for (int k = 0; k < run && x < width; ++k, ++x) {
+                const int level = static_cast<int>(random.bounded(256u));
+                const int near = static_cast<int>(random.bounded(12u));
+                switch (kind) {
+                    case 0:
+                        image.setPixel(x, y, qRgb(0, 0, 0));
+                        break;
+                    case 1:
+                        image.setPixel(x, y, qRgb(level, level, level));
+                        break;
+                    case 2:
+                        image.setPixel(x, y,
+                                       qRgb(level, std::min(255, level + near),
+                                            std::max(0, level - near / 2)));
+                        break;
+                    case 3:
+                        image.setPixel(x, y, qRgb(level, 0, 0));
+                        break;
+                    default:
+                        image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+                        break;
+                }
+            }
+        }
+    }
     return image;
 }
 
@@ -133,7 +176,8 @@ QImage Random(int width, int height, quint32 seed) {
     QRandomGenerator random(seed);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
     return image;
 }
 
@@ -148,12 +192,17 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
         {"width 37: one byte of padding", Random(37, 9, 2)},
         {"width 39: three bytes of padding", Random(39, 7, 3)},
         {"width 1", Random(1, 5, 4)},
+        {"runs of black, gray and colour", Patches(173, 40, 5)},
+        {"width 6: one group of five and one more", Patches(6, 30, 6)},
+        {"width 10: two groups and two bytes of padding", Patches(10, 30, 8)},
+        {"width 11: two groups and one more", Patches(11, 30, 7)},
     };
     struct Setting {
         int hue, saturation, threshold;
     };
-    const Setting settings[] = {{0, 0, 0},     {42, 255, 0},  {43, 255, 10}, {85, 128, 1},  {128, 200, 50},
-                                {170, 255, 0}, {212, 1, 30},  {213, 77, 5},  {255, 255, 2}, {100, 255, -1}};
+    const Setting settings[] = {{0, 0, 0},      {42, 255, 0},  {43, 255, 10}, {85, 128, 1},
+                                {128, 200, 50}, {170, 255, 0}, {212, 1, 30},  {213, 77, 5},
+                                {255, 255, 2},  {100, 255, -1}};
     for (const Picture& picture : pictures) {
         cDIBSection src, dst;
         src.CreateFromPicture(picture.image);
@@ -171,9 +220,68 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
             Fill(dst, '\x5a');  // every byte the walk reaches must be written
             const QByteArray before = Storage(dst);
             colouriser.Process(src, dst);
-            EXPECT_EQ(Storage(dst), Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
+            EXPECT_EQ(Storage(dst),
+                      Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
         }
     }
+}
+
+TEST_F(Colourise, EveryHueAndSaturationGivesTheFormulasColourForEveryLightness) {
+    // One pixel for each lightness a colour can have.
+    std::vector<QRgb> colours;
+    std::vector<float> lightness;
+    for (int max = 0; max < 256; ++max)
+        for (int min = 0; min <= max; ++min) {
+            float h = 0, s = 0, l = 0;
+            mHLSRGB::ConvertRGBToHLS(max, min, min, h, s, l);
+            if (std::find(lightness.begin(), lightness.end(), l) == lightness.end()) {
+                lightness.push_back(l);
+                colours.push_back(qRgb(max, min, min));
+            }
+        }
+    ASSERT_EQ(colours.size(), 638u);
+    QImage picture(static_cast<int>(colours.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 0, colours[static_cast<std::size_t>(x)]);
+    cDIBSection src, dst;
+    src.CreateFromPicture(picture);
+    dst.Create(picture.width(), 1);
+    app.GrayThreshold = 0;
+
+    int wrong = 0;
+    for (int hue = 0; hue < 256; ++hue)
+        for (int saturation = 0; saturation < 256; ++saturation) {
+            colouriser.SetHue(hue);
+            colouriser.SetSaturation(saturation);
+            colouriser.Process(src, dst);
+            const std::uint8_t* out = dst.DIBSectionBitsPtr();
+            const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
+            const float s = static_cast<float>(saturation / 255.0);
+            for (int x = 0; x < picture.width(); ++x) {
+                const float l = lightness[static_cast<std::size_t>(x)];
+                int red = 0, green = 0, blue = 0;
+                mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+                if (out[3 * x] != blue || out[3 * x + 1] != green || out[3 * x + 2] != red) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "hue " << hue << " saturation " << saturation
+                                      << " lightness " << l << ": " << int(out[3 * x + 2]) << ","
+                                      << int(out[3 * x + 1]) << "," << int(out[3 * x])
+                                      << " instead of " << red << "," << green << "," << blue;
+                }
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Colourise, ABufferCanBeRecolouredIntoItself) {
+    Set(200, 180, 12);
+    cDIBSection src, buffer;
+    src.CreateFromPicture(Patches(64, 20, 11));
+    buffer.CreateFromPicture(Patches(64, 20, 11));
+    const QByteArray expected =
+        Expected(app, 200, 180, src, Storage(buffer), buffer.BytesPerScanLine());
+    colouriser.Process(buffer, buffer);
+    EXPECT_EQ(Storage(buffer), expected);
 }
 
 TEST_F(Colourise, ADestinationWithWiderRowsUsesItsOwnRows) {
