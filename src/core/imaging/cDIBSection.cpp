@@ -48,7 +48,9 @@ std::int32_t Checked32(long long value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t ScanLineBytes(int width) { return Checked32(Checked32(width * 3ll + 3) & ~3ll); }
+std::int32_t ScanLineBytes(int width) {
+    return Checked32(Checked32(width * 3ll + 3) & ~3ll);
+}
 
 std::int64_t WriteToFile(QIODevice& file, const char* data, std::int64_t size) {
     return file.write(data, size);
@@ -63,9 +65,10 @@ bool WriteBlock(QIODevice& file, const void* data, std::int64_t size) {
 // The writer's failure: 17, raised under the executable's name, with the system's text for
 // the error code.
 [[noreturn]] void RaiseOpenFailure(int code) {
-    const QString program = QCoreApplication::instance()
-                                ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
-                                : QStringLiteral("vantorix");
+    const QString program =
+        QCoreApplication::instance()
+            ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
+            : QStringLiteral("vantorix");
     const QString text =
         code == 0 ? QString() : QString::fromLocal8Bit(std::generic_category().message(code));
     throw Error(err::BitmapWriter, text.left(255), program + QStringLiteral(".cDIBSection"));
@@ -112,11 +115,17 @@ void cDIBSection::CreateFromPicture(const QImage& picThis) {
     LoadPictureBlt(picThis, 0, 0, -1, -1);
 }
 
-int cDIBSection::Width() const { return Get32(&header_[kBiWidth]); }
+int cDIBSection::Width() const {
+    return Get32(&header_[kBiWidth]);
+}
 
-int cDIBSection::Height() const { return Get32(&header_[kBiHeight]); }
+int cDIBSection::Height() const {
+    return Get32(&header_[kBiHeight]);
+}
 
-int cDIBSection::BytesPerScanLine() const { return ScanLineBytes(Width()); }
+int cDIBSection::BytesPerScanLine() const {
+    return ScanLineBytes(Width());
+}
 
 void cDIBSection::ClearUp() {
     bits_.reset();
@@ -138,11 +147,13 @@ void cDIBSection::LoadPictureBlt(const QImage& source, int lSrcLeft, int lSrcTop
     if (x0 >= x1 || y0 >= y1) return;
 
     // Colours are read at 8 bits a channel; alpha plays no part.
-    const bool direct = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    const bool direct =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     const QImage picture = direct ? source : source.convertToFormat(QImage::Format_RGB32);
     const int scanLine = BytesPerScanLine();
     for (long long y = y0; y < y1; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(static_cast<int>(y + lSrcTop)));
+        const auto* in =
+            reinterpret_cast<const QRgb*>(picture.constScanLine(static_cast<int>(y + lSrcTop)));
         std::uint8_t* out = bits_.get() + (Height() - 1 - y) * scanLine;
         for (long long x = x0; x < x1; ++x) {
             const QRgb pixel = in[x + lSrcLeft];
@@ -160,8 +171,10 @@ void cDIBSection::PaintPicture(QImage& target, int lDestLeft, int lDestTop, int 
     const long long height = lDestHeight < 0 ? Height() : lDestHeight;
     // Offset (i, j) of the rectangle goes from buffer (lSrcLeft + i, lSrcTop + j) to target
     // (lDestLeft + i, lDestTop + j); both must exist.
-    const long long i0 = std::max({0ll, -static_cast<long long>(lSrcLeft), -static_cast<long long>(lDestLeft)});
-    const long long j0 = std::max({0ll, -static_cast<long long>(lSrcTop), -static_cast<long long>(lDestTop)});
+    const long long i0 =
+        std::max({0ll, -static_cast<long long>(lSrcLeft), -static_cast<long long>(lDestLeft)});
+    const long long j0 =
+        std::max({0ll, -static_cast<long long>(lSrcTop), -static_cast<long long>(lDestTop)});
     const long long i1 = std::min({width, static_cast<long long>(Width()) - lSrcLeft,
                                    static_cast<long long>(target.width()) - lDestLeft});
     const long long j1 = std::min({height, static_cast<long long>(Height()) - lSrcTop,
@@ -205,7 +218,8 @@ bool cDIBSection::SavePicture(const QString& sFileName) const {
     // only once every byte is on disk.
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) RaiseOpenFailure(errno ? errno : EACCES);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        RaiseOpenFailure(errno ? errno : EACCES);
     if (IsEmpty()) return false;  // nothing to write: the old file stays
 
     std::array<std::uint8_t, kFileHeaderBytes> fileHeader{};

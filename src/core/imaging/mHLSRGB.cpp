@@ -15,7 +15,9 @@ int ToChannel(float fraction) {
     return static_cast<int>(value);
 }
 
-float ToFloat(double value) { return static_cast<float>(value); }
+float ToFloat(double value) {
+    return static_cast<float>(value);
+}
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #include "imaging/cDIBSection.h"
 
-#include "app/Error.h"
 #include "Fixtures.h"
+#include "app/Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,8 +23,9 @@ QImage Pattern(int width, int height, int seed = 0) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 37 + y * 11 + seed) & 255, (x * 5 + y * 91 + seed * 3) & 255,
-                                      (x * 3 + y * 7 + x * y + seed * 7) & 255));
+            image.setPixel(x, y,
+                           qRgb((x * 37 + y * 11 + seed) & 255, (x * 5 + y * 91 + seed * 3) & 255,
+                                (x * 3 + y * 7 + x * y + seed * 7) & 255));
     return image;
 }
 
@@ -44,7 +45,8 @@ QByteArray BitmapRows(const QImage& image) {
 }
 
 QByteArray Storage(const cDIBSection& buffer) {
-    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()), buffer.StorageBytes());
+    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()),
+                      buffer.StorageBytes());
 }
 
 quint32 U32At(const QByteArray& bytes, int offset) {
@@ -61,7 +63,8 @@ TEST(DIBSection, KeepsPicturesAsBottomUpBitmapRows) {
     struct Case {
         int width, height, scanLine;
     };
-    for (const Case c : {Case{1, 3, 4}, Case{2, 2, 8}, Case{3, 4, 12}, Case{36, 36, 108}, Case{360, 5, 1080}}) {
+    for (const Case c :
+         {Case{1, 3, 4}, Case{2, 2, 8}, Case{3, 4, 12}, Case{36, 36, 108}, Case{360, 5, 1080}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const QImage picture = Pattern(c.width, c.height);
         cDIBSection buffer;
@@ -80,7 +83,8 @@ TEST(DIBSection, KeepsPicturesAsBottomUpBitmapRows) {
         EXPECT_EQ(U32At(headerBytes, 8), quint32(c.height));
         EXPECT_EQ(U32At(headerBytes, 12), 1u | 24u << 16);  // planes, bits per pixel
         EXPECT_EQ(U32At(headerBytes, 20), quint32(c.scanLine * c.height));
-        for (int offset : {16, 24, 28, 32, 36, 40}) EXPECT_EQ(U32At(headerBytes, offset), 0u) << offset;
+        for (int offset : {16, 24, 28, 32, 36, 40})
+            EXPECT_EQ(U32At(headerBytes, offset), 0u) << offset;
     }
 }
 
@@ -146,7 +150,8 @@ TEST(DIBSection, TakesPicturesOfEveryFormatWithTheirColours) {
     const Case cases[] = {
         {"RGB32", picture, picture},
         {"ARGB32 with alpha", withAlpha, picture},
-        {"ARGB32 premultiplied", picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), picture},
+        {"ARGB32 premultiplied", picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+         picture},
         {"RGB888", picture.convertToFormat(QImage::Format_RGB888), picture},
         {"BGR888", picture.convertToFormat(QImage::Format_BGR888), picture},
         {"Indexed8", picture.convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither), picture},
@@ -164,7 +169,9 @@ TEST(DIBSection, TakesPicturesOfEveryFormatWithTheirColours) {
 // Source pixel (x, y) of a copy, or `outside` where the copy does not reach.
 struct Rect {
     int left, top, width, height;
-    bool contains(int x, int y) const { return x >= left && y >= top && x < left + width && y < top + height; }
+    bool contains(int x, int y) const {
+        return x >= left && y >= top && x < left + width && y < top + height;
+    }
 };
 
 TEST(DIBSection, LoadPictureBltCopiesAClippedRectangleToTheCorner) {
@@ -173,9 +180,10 @@ TEST(DIBSection, LoadPictureBltCopiesAClippedRectangleToTheCorner) {
     struct Case {
         int left, top, width, height;
     };
-    for (const Case c : {Case{3, 2, -1, -1}, Case{-1, -2, 3, -1}, Case{7, 6, -1, 2}, Case{0, 0, 20, 20},
-                         Case{11, 0, -1, -1}}) {
-        SCOPED_TRACE(testing::Message() << c.left << "," << c.top << " " << c.width << "x" << c.height);
+    for (const Case c : {Case{3, 2, -1, -1}, Case{-1, -2, 3, -1}, Case{7, 6, -1, 2},
+                         Case{0, 0, 20, 20}, Case{11, 0, -1, -1}}) {
+        SCOPED_TRACE(testing::Message()
+                     << c.left << "," << c.top << " " << c.width << "x" << c.height);
         cDIBSection buffer;
         buffer.CreateFromPicture(before);
         buffer.LoadPictureBlt(source, c.left, c.top, c.width, c.height);
@@ -197,19 +205,22 @@ TEST(DIBSection, PaintPictureDrawsUnscaledAndClipped) {
     struct Case {
         int destLeft, destTop, width, height, srcLeft, srcTop;
     };
-    for (const Case c : {Case{0, 0, -1, -1, 0, 0}, Case{2, 3, -1, -1, 0, 0}, Case{4, -1, 3, 3, 1, 0},
-                         Case{-2, 1, -1, 2, 1, 1}, Case{0, 0, 9, 9, -1, -1}}) {
-        SCOPED_TRACE(testing::Message() << c.destLeft << "," << c.destTop << " " << c.width << "x" << c.height
-                                        << " from " << c.srcLeft << "," << c.srcTop);
+    for (const Case c :
+         {Case{0, 0, -1, -1, 0, 0}, Case{2, 3, -1, -1, 0, 0}, Case{4, -1, 3, 3, 1, 0},
+          Case{-2, 1, -1, 2, 1, 1}, Case{0, 0, 9, 9, -1, -1}}) {
+        SCOPED_TRACE(testing::Message() << c.destLeft << "," << c.destTop << " " << c.width << "x"
+                                        << c.height << " from " << c.srcLeft << "," << c.srcTop);
         QImage target = background;
         buffer.PaintPicture(target, c.destLeft, c.destTop, c.width, c.height, c.srcLeft, c.srcTop);
-        const Rect reach{c.destLeft, c.destTop, c.width < 0 ? 5 : c.width, c.height < 0 ? 4 : c.height};
+        const Rect reach{c.destLeft, c.destTop, c.width < 0 ? 5 : c.width,
+                         c.height < 0 ? 4 : c.height};
         QImage expected = background;
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x) {
                 const int sx = x - c.destLeft + c.srcLeft;
                 const int sy = y - c.destTop + c.srcTop;
-                if (reach.contains(x, y) && picture.rect().contains(sx, sy)) expected.setPixel(x, y, picture.pixel(sx, sy));
+                if (reach.contains(x, y) && picture.rect().contains(sx, sy))
+                    expected.setPixel(x, y, picture.pixel(sx, sy));
             }
         EXPECT_EQ(target, expected);
     }
@@ -225,7 +236,8 @@ TEST(DIBSection, SavePictureWritesTheBitmapFileLayout) {
     struct Case {
         int width, height, fileSize;
     };
-    for (const Case c : {Case{36, 36, 3946}, Case{360, 144, 155578}, Case{1, 1, 62}, Case{3, 2, 82}}) {
+    for (const Case c :
+         {Case{36, 36, 3946}, Case{360, 144, 155578}, Case{1, 1, 62}, Case{3, 2, 82}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const QImage picture = Pattern(c.width, c.height);
         cDIBSection buffer;
@@ -270,7 +282,8 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
         QString description;
     };
     const Case cases[] = {
-        {dir.filePath(QStringLiteral("missing/temp.dat")), QStringLiteral("No such file or directory")},
+        {dir.filePath(QStringLiteral("missing/temp.dat")),
+         QStringLiteral("No such file or directory")},
         {dir.filePath(QStringLiteral("LOCKED.bmp")), QStringLiteral("Permission denied")},
         {dir.filePath(QStringLiteral("folder.bmp")), QStringLiteral("Is a directory")},
     };
@@ -288,7 +301,8 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
         }
     }
     EXPECT_EQ(ReadBytes(readOnly), QByteArray("old"));
-    EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("locked.bmp")}));
+    EXPECT_EQ(Entries(dir.path()),
+              (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("locked.bmp")}));
     EXPECT_TRUE(Entries(dir.filePath(QStringLiteral("folder.bmp"))).isEmpty());
 }
 
@@ -316,7 +330,8 @@ TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
     buffer.CreateFromPicture(Pattern(36, 36));
     for (int failAt = 0; failAt < 3; ++failAt)
         for (bool outright : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "block " << failAt << (outright ? " fails" : " is cut short"));
+            SCOPED_TRACE(testing::Message()
+                         << "block " << failAt << (outright ? " fails" : " is cut short"));
             QTemporaryDir dir;
             const QString old = dir.filePath(QStringLiteral("Ships.bm2"));
             const QByteArray oldBytes = QByteArray(5000, 'o');
@@ -352,7 +367,8 @@ QByteArray OutputOf(const QString& program, const QStringList& arguments) {
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        ADD_FAILURE() << program.toStdString()
+                      << " failed: " << process.readAllStandardError().toStdString();
         return {};
     }
     return process.readAllStandardOutput();
@@ -362,7 +378,8 @@ bool Succeeds(const QString& program, const QStringList& arguments, QByteArray* 
     if (!QFileInfo(program).isExecutable()) return false;
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) return false;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return false;
     if (output) *output = process.readAllStandardOutput();
     return process.exitCode() == 0;
 }
@@ -393,11 +410,12 @@ TEST_F(SavedBitmap, ReadsBackInPillow) {
     const QString python = QStringLiteral("/usr/bin/python3");
     if (!Succeeds(python, {QStringLiteral("-c"), QStringLiteral("import PIL.Image")}))
         GTEST_SKIP() << "Pillow is not installed for /usr/bin/python3 (Debian package python3-pil)";
-    const QByteArray ppm = OutputOf(python, {QStringLiteral("-c"),
-                                        QStringLiteral("import sys, PIL.Image\n"
-                                                       "PIL.Image.open(sys.argv[1]).convert('RGB')"
-                                                       ".save(sys.stdout.buffer, 'PPM')"),
-                                        path});
+    const QByteArray ppm =
+        OutputOf(python, {QStringLiteral("-c"),
+                          QStringLiteral("import sys, PIL.Image\n"
+                                         "PIL.Image.open(sys.argv[1]).convert('RGB')"
+                                         ".save(sys.stdout.buffer, 'PPM')"),
+                          path});
     EXPECT_EQ(FromPpm(ppm), picture);
 }
 
@@ -405,10 +423,13 @@ TEST_F(SavedBitmap, ReadsBackInImageMagick) {
     // /usr/bin/convert explicitly: another program of that name may come first on the path.
     const QString convert = QStringLiteral("/usr/bin/convert");
     QByteArray version;
-    if (!Succeeds(convert, {QStringLiteral("-version")}, &version) || !version.contains("ImageMagick"))
-        GTEST_SKIP() << "ImageMagick is not installed as /usr/bin/convert (Debian package imagemagick)";
-    const QByteArray ppm = OutputOf(convert, {QStringLiteral("bmp:") + path, QStringLiteral("-depth"),
-                                         QStringLiteral("8"), QStringLiteral("ppm:-")});
+    if (!Succeeds(convert, {QStringLiteral("-version")}, &version) ||
+        !version.contains("ImageMagick"))
+        GTEST_SKIP()
+            << "ImageMagick is not installed as /usr/bin/convert (Debian package imagemagick)";
+    const QByteArray ppm =
+        OutputOf(convert, {QStringLiteral("bmp:") + path, QStringLiteral("-depth"),
+                           QStringLiteral("8"), QStringLiteral("ppm:-")});
     EXPECT_EQ(FromPpm(ppm), picture);
 }
 

@@ -49,7 +49,8 @@ TEST(HLSRGB, LightnessComesFromTheFloatFractions) {
         ConvertRGBToHLS(max - 1, 1, 1, h, s, lB);
         const auto expected = [](int hi, int lo) {
             return static_cast<float>((static_cast<double>(static_cast<float>(hi / 255.0)) +
-                                       static_cast<double>(static_cast<float>(lo / 255.0))) / 2.0);
+                                       static_cast<double>(static_cast<float>(lo / 255.0))) /
+                                      2.0);
         };
         EXPECT_EQ(lA, expected(max, 0));
         EXPECT_EQ(lB, expected(max - 1, 1));
@@ -102,8 +103,9 @@ TEST(HLSRGB, ChannelsBeyondThirtyTwoBitsOverflow) {
     } catch (const Error& e) {
         EXPECT_EQ(e.number(), 6);
     }
-    EXPECT_THROW(ConvertHLSToRGB(0.0f, 0.0f, std::numeric_limits<float>::infinity(), red, green, blue),
-                 Error);
+    EXPECT_THROW(
+        ConvertHLSToRGB(0.0f, 0.0f, std::numeric_limits<float>::infinity(), red, green, blue),
+        Error);
 }
 
 TEST(HLSRGB, EveryColourSurvivesTheRoundTrip) {
@@ -129,8 +131,8 @@ TEST(HLSRGB, MaxAndMinOfThree) {
         float a, b, c, max, min;
     };
     const Case cases[] = {
-        {1, 2, 3, 3, 1}, {3, 2, 1, 3, 1}, {2, 3, 1, 3, 1}, {2, 1, 3, 3, 1},
-        {1, 3, 2, 3, 1}, {3, 1, 2, 3, 1}, {2, 2, 2, 2, 2}, {2, 2, 1, 2, 1},
+        {1, 2, 3, 3, 1}, {3, 2, 1, 3, 1}, {2, 3, 1, 3, 1},         {2, 1, 3, 3, 1},
+        {1, 3, 2, 3, 1}, {3, 1, 2, 3, 1}, {2, 2, 2, 2, 2},         {2, 2, 1, 2, 1},
         {1, 2, 2, 2, 1}, {2, 1, 2, 2, 1}, {-1, 0.5f, 0, 0.5f, -1},
     };
     for (const Case& c : cases) {
