@@ -62,7 +62,8 @@ public:
 
     // Copies the buffer's rectangle at (lSrcLeft, lSrcTop) of size lDestWidth x lDestHeight to
     // (lDestLeft, lDestTop) of the target, unscaled and clipped to both pictures; a negative
-    // width or height stands for the buffer's own. Pixels outside the rectangle are untouched.
+    // width or height stands for the buffer's own. Pixels outside the rectangle are untouched;
+    // a target that is not of a 32-bit RGB format becomes Format_RGB32 first.
     void PaintPicture(QImage& target, int lDestLeft = 0, int lDestTop = 0, int lDestWidth = -1,
                       int lDestHeight = -1, int lSrcLeft = 0, int lSrcTop = 0) const;
 

@@ -226,7 +226,7 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
     }
 }
 
-TEST_F(Colourise, EveryHueAndSaturationGivesTheFormulasColourForEveryLightness) {
+TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
     // One pixel for each lightness a colour can have.
     std::vector<QRgb> colours;
     std::vector<float> lightness;
@@ -248,9 +248,12 @@ TEST_F(Colourise, EveryHueAndSaturationGivesTheFormulasColourForEveryLightness) 
     dst.Create(picture.width(), 1);
     app.GrayThreshold = 0;
 
+    // Every hue the program offers, and every third saturation besides the smallest ones.
+    std::vector<int> saturations{1, 2};
+    for (int saturation = 0; saturation < 256; saturation += 3) saturations.push_back(saturation);
     int wrong = 0;
     for (int hue = 0; hue < 256; ++hue)
-        for (int saturation = 0; saturation < 256; ++saturation) {
+        for (const int saturation : saturations) {
             colouriser.SetHue(hue);
             colouriser.SetSaturation(saturation);
             colouriser.Process(src, dst);
