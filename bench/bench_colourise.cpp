@@ -1,0 +1,169 @@
+// The colouriser against a plain memcpy of the same bytes: a whole roll (360 x 1440, as the
+// saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
+// movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
+#include "app/AppState.h"
+#include "app/Shell.h"
+#include "imaging/cColourise.h"
+#include "imaging/cDIBSection.h"
+#include "imaging/mHLSRGB.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPolygonF>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using namespace vx;
+
+class NoShell : public Shell {
+public:
+    Answer msgBox(const QString&, const QString&, MsgButtons) override { return Answer::OK; }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    void showModal(Window&) override {}
+    void showModeless(Window&) override {}
+    void hideWindow(Window&) override {}
+    void processEvents() override {}
+    [[noreturn]] void endProgram(int) override { std::abort(); }
+};
+
+// A roll of shaded ships: on black, 40 frames a ship, each a rotated hull with a colour
+// gradient, gray wings and a white cockpit, drawn with antialiasing.
+QImage ShipRoll() {
+    QImage roll(360, 1440, QImage::Format_RGB32);
+    roll.fill(Qt::black);
+    QPainter painter(&roll);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QPolygonF hull({{0, -15}, {9, 10}, {0, 5}, {-9, 10}});
+    for (int frame = 0; frame < 400; ++frame) {
+        painter.save();
+        painter.translate(frame % 10 * 36 + 18, frame / 10 * 36 + 18);
+        painter.rotate(frame % 40 * 9.0);
+        painter.setBrush(QColor(120, 120, 128));
+        painter.drawRect(QRectF(-13, 2, 26, 4));
+        QLinearGradient shade(-9, -15, 9, 10);
+        shade.setColorAt(0, QColor::fromHsv(frame / 40 * 36, 220, 255));
+        shade.setColorAt(1, QColor::fromHsv(frame / 40 * 36 + 20, 255, 90));
+        painter.setBrush(shade);
+        painter.drawPolygon(hull);
+        painter.setBrush(QColor(240, 240, 250));
+        painter.drawEllipse(QPointF(0, -4), 2.5, 3.5);
+        painter.restore();
+    }
+    return roll;
+}
+
+QImage Noise(int width, int height) {
+    QRandomGenerator random(7);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    return image;
+}
+
+enum Picture { Roll, Preview, RollNoise, PreviewNoise };
+
+QImage Make(Picture picture) {
+    switch (picture) {
+        case Roll:
+            return ShipRoll();
+        case Preview:
+            return ShipRoll().copy(0, 0, 36, 36);
+        case RollNoise:
+            return Noise(360, 1440);
+        case PreviewNoise:
+            return Noise(36, 36);
+    }
+    return {};
+}
+
+void PerPixel(benchmark::State& state, const cDIBSection& src) {
+    const double pixels = double(src.Width()) * src.Height();
+    state.counters["per_pixel"] = benchmark::Counter(
+        pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * src.StorageBytes());
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    cDIBSection src, dst;
+    src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
+    dst.Create(src.Width(), src.Height());
+    for (auto _ : state) {
+        std::memcpy(dst.DIBSectionBitsPtr(), src.DIBSectionBitsPtr(),
+                    static_cast<std::size_t>(src.StorageBytes()));
+        benchmark::ClobberMemory();
+    }
+    PerPixel(state, src);
+}
+
+void BM_Process(benchmark::State& state) {
+    NoShell shell;
+    AppState app(shell, QString());
+    app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
+    cColourise colouriser(app);
+    colouriser.SetSaturation(200);
+    cDIBSection src, dst;
+    src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
+    dst.Create(src.Width(), src.Height());
+    int hue = 0;
+    for (auto _ : state) {
+        colouriser.SetHue(hue);
+        hue = (hue + 1) & 255;
+        colouriser.Process(src, dst);
+        benchmark::ClobberMemory();
+    }
+    PerPixel(state, src);
+}
+
+// For comparison: the formulas evaluated pixel by pixel, as the colouriser would do without its
+// tables.
+void BM_PlainFormulas(benchmark::State& state) {
+    NoShell shell;
+    AppState app(shell, QString());
+    app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
+    cDIBSection src, dst;
+    src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
+    dst.Create(src.Width(), src.Height());
+    int hue = 0;
+    for (auto _ : state) {
+        const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
+        const float s = static_cast<float>(200 / 255.0);
+        hue = (hue + 1) & 255;
+        const std::uint8_t* in = src.DIBSectionBitsPtr();
+        std::uint8_t* out = dst.DIBSectionBitsPtr();
+        for (int i = 0; i < src.StorageBytes() / 3; ++i, in += 3, out += 3) {
+            int red = in[2], green = in[1], blue = in[0];
+            float h0 = 0, s0 = 0, l = 0;
+            mHLSRGB::ConvertRGBToHLS(red, green, blue, h0, s0, l);
+            if (!IsGray(app, red, green, blue)) mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+            out[0] = static_cast<std::uint8_t>(blue);
+            out[1] = static_cast<std::uint8_t>(green);
+            out[2] = static_cast<std::uint8_t>(red);
+        }
+        benchmark::ClobberMemory();
+    }
+    PerPixel(state, src);
+}
+
+void Pictures(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"picture", "threshold"});
+    for (Picture picture : {Roll, Preview, RollNoise, PreviewNoise})
+        for (int threshold : {0, 10}) b->Args({picture, threshold});
+}
+
+BENCHMARK(BM_Memcpy)->ArgName("picture")->Arg(Roll)->Arg(Preview);
+BENCHMARK(BM_Process)->Apply(Pictures);
+BENCHMARK(BM_PlainFormulas)
+    ->ArgNames({"picture", "threshold"})
+    ->Args({Roll, 10})
+    ->Args({Preview, 10});
+
+}  // namespace

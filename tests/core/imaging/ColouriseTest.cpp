@@ -1,0 +1,376 @@
+#include "imaging/cColourise.h"
+
+#include "TestShell.h"
+#include "app/Error.h"
+#include "imaging/ImagingState.h"
+#include "imaging/mHLSRGB.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace vx::test {
+namespace {
+
+class Colourise : public testing::Test {
+protected:
+    TestShell shell;
+    AppState app{shell, QString()};
+    cColourise colouriser{app};
+
+    void Set(int hue, int saturation, int threshold) {
+        colouriser.SetHue(hue);
+        colouriser.SetSaturation(saturation);
+        app.GrayThreshold = static_cast<std::int16_t>(threshold);
+    }
+    // The new colour of one pixel, through a 1 x 1 picture.
+    QRgb One(QRgb colour) {
+        QImage picture(1, 1, QImage::Format_RGB32);
+        picture.setPixel(0, 0, colour);
+        cDIBSection src, dst;
+        src.CreateFromPicture(picture);
+        dst.Create(1, 1);
+        colouriser.Process(src, dst);
+        return dst.ToImage().pixel(0, 0);
+    }
+};
+
+TEST_F(Colourise, RecoloursPixelsAsTheWorkedExamplesShow) {
+    struct Case {
+        int hue, saturation, threshold;
+        QRgb in, out;
+    };
+    const Case cases[] = {
+        {0, 0, 0, qRgb(200, 100, 50), qRgb(125, 125, 125)},  // the gray of its lightness
+        {170, 0, 0, qRgb(200, 100, 50), qRgb(125, 125, 125)},
+        {170, 255, 0, qRgb(200, 100, 50), qRgb(0, 250, 250)},
+        {0, 255, 0, qRgb(200, 100, 50), qRgb(250, 0, 250)},  // magenta at both ends
+        {255, 255, 0, qRgb(200, 100, 50), qRgb(250, 0, 250)},
+        {170, 255, 0, qRgb(255, 255, 255), qRgb(255, 255, 255)},  // white and black stay
+        {170, 255, 0, qRgb(0, 0, 0), qRgb(0, 0, 0)},
+        {170, 255, 0, qRgb(128, 128, 128), qRgb(1, 255, 255)},  // threshold 0: grays recoloured too
+        {170, 255, 1, qRgb(128, 128, 128), qRgb(128, 128, 128)},
+        {170, 255, 10, qRgb(100, 105, 108), qRgb(100, 105, 108)},  // gray: copied
+        {170, 255, 10, qRgb(100, 109, 90), qRgb(0, 199, 199)},     // red and blue 10 apart
+        {170, 255, 10, qRgb(100, 109, 91), qRgb(0, 200, 200)},     // green and blue 18 apart
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "hue " << c.hue << " saturation " << c.saturation << " threshold "
+                     << c.threshold << " colour " << std::hex << c.in);
+        Set(c.hue, c.saturation, c.threshold);
+        EXPECT_EQ(One(c.in), c.out);
+    }
+}
+
+TEST_F(Colourise, GrayTestReadsTheSharedThreshold) {
+    struct Case {
+        int threshold, red, green, blue;
+        bool gray;
+    };
+    const Case cases[] = {
+        {10, 100, 105, 108, true}, {10, 100, 109, 90, false}, {10, 100, 109, 91, false},
+        {10, 109, 100, 100, true}, {0, 128, 128, 128, false}, {1, 128, 128, 128, true},
+        {1, 128, 128, 129, false}, {50, 0, 49, 25, true},     {50, 0, 50, 25, false},
+        {-3, 7, 7, 7, false},
+    };
+    for (const Case& c : cases) {
+        app.GrayThreshold = static_cast<std::int16_t>(c.threshold);
+        EXPECT_EQ(IsGray(app, c.red, c.green, c.blue), c.gray)
+            << c.threshold << ": " << c.red << "," << c.green << "," << c.blue;
+    }
+}
+
+// The storage cDst must hold after Process, by the formulas one pixel place at a time: every
+// three bytes of each source row, the row padding included when it holds three bytes. Bytes
+// the walk does not reach keep their former value.
+QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSection& src,
+                    QByteArray dst, int dstLine) {
+    const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
+    const float s = static_cast<float>(saturation / 255.0);
+    const std::uint8_t* in = src.DIBSectionBitsPtr();
+    for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x + 3 <= src.BytesPerScanLine(); x += 3) {
+            const std::uint8_t* p = in + y * src.BytesPerScanLine() + x;
+            int red = p[2], green = p[1], blue = p[0];
+            float h0 = 0, s0 = 0, l = 0;
+            mHLSRGB::ConvertRGBToHLS(red, green, blue, h0, s0, l);
+            if (!IsGray(app, red, green, blue)) mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+            char* q = dst.data() + y * dstLine + x;
+            q[0] = static_cast<char>(blue);
+            q[1] = static_cast<char>(green);
+            q[2] = static_cast<char>(red);
+        }
+    return dst;
+}
+
+QByteArray Storage(const cDIBSection& buffer) {
+    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()),
+                      buffer.StorageBytes());
+}
+
+void Fill(cDIBSection& buffer, char value) {
+    std::memset(buffer.DIBSectionBitsPtr(), value, static_cast<std::size_t>(buffer.StorageBytes()));
+}
+
+// Every largest and smallest channel there is, in every order, beside random colours.
+QImage Coverage() {
+    QImage image(256, 256, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const int hi = std::max(x, y), lo = std::min(x, y);
+            const int mid = lo + (hi - lo) * ((x * 7 + y * 3) % 5) / 4;
+            const int order = (x + 2 * y) % 6;
+            const int c[3] = {hi, mid, lo};
+            static const int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                            {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+            image.setPixel(x, y, qRgb(c[perms[order][0]], c[perms[order][1]], c[perms[order][2]]));
+        }
+    return image;
+}
+
+// Runs of black, of exact and near grays, of pure reds and of colours, of lengths that do not line
+// up with any fixed group of pixels: the backgrounds and edges of a ship picture.
+QImage Patches(int width, int height, quint32 seed) {
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        int x = 0;
+        while (x < width) {
+            const int run = 1 + static_cast<int>(random.bounded(12u));
+            const int kind = static_cast<int>(random.bounded(5u));
+            for (int k = 0; k < run && x < width; ++k, ++x) {
+                const int level = static_cast<int>(random.bounded(256u));
+                const int near = static_cast<int>(random.bounded(12u));
+                switch (kind) {
+                    case 0:
+                        image.setPixel(x, y, qRgb(0, 0, 0));
+                        break;
+                    case 1:
+                        image.setPixel(x, y, qRgb(level, level, level));
+                        break;
+                    case 2:
+                        image.setPixel(x, y,
+                                       qRgb(level, std::min(255, level + near),
+                                            std::max(0, level - near / 2)));
+                        break;
+                    case 3:
+                        image.setPixel(x, y, qRgb(level, 0, 0));
+                        break;
+                    default:
+                        image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+                        break;
+                }
+            }
+        }
+    }
+    return image;
+}
+
+QImage Random(int width, int height, quint32 seed) {
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    return image;
+}
+
+TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
+    struct Picture {
+        const char* name;
+        QImage image;
+    };
+    const Picture pictures[] = {
+        {"all largest and smallest channels", Coverage()},
+        {"36 x 36", Random(36, 36, 1)},
+        {"width 37: one byte of padding", Random(37, 9, 2)},
+        {"width 39: three bytes of padding", Random(39, 7, 3)},
+        {"width 1", Random(1, 5, 4)},
+        {"runs of black, gray and colour", Patches(173, 40, 5)},
+        {"width 6: one group of five and one more", Patches(6, 30, 6)},
+        {"width 10: two groups and two bytes of padding", Patches(10, 30, 8)},
+        {"width 11: two groups and one more", Patches(11, 30, 7)},
+    };
+    struct Setting {
+        int hue, saturation, threshold;
+    };
+    const Setting settings[] = {{0, 0, 0},      {42, 255, 0},  {43, 255, 10}, {85, 128, 1},
+                                {128, 200, 50}, {170, 255, 0}, {212, 1, 30},  {213, 77, 5},
+                                {255, 255, 2},  {100, 255, -1}};
+    for (const Picture& picture : pictures) {
+        cDIBSection src, dst;
+        src.CreateFromPicture(picture.image);
+        // Padding of three bytes is recoloured like a pixel: give it a colour to show that.
+        if (src.BytesPerScanLine() - 3 * src.Width() == 3)
+            for (int y = 0; y < src.Height(); ++y) {
+                std::uint8_t* pad = src.DIBSectionBitsPtr() + (y + 1) * src.BytesPerScanLine() - 3;
+                pad[0] = 10, pad[1] = 200, pad[2] = static_cast<std::uint8_t>(y * 30);
+            }
+        for (const Setting& s : settings) {
+            SCOPED_TRACE(testing::Message() << picture.name << ": hue " << s.hue << " saturation "
+                                            << s.saturation << " threshold " << s.threshold);
+            Set(s.hue, s.saturation, s.threshold);
+            ASSERT_TRUE(dst.Create(src.Width(), src.Height()));
+            Fill(dst, '\x5a');  // every byte the walk reaches must be written
+            const QByteArray before = Storage(dst);
+            colouriser.Process(src, dst);
+            EXPECT_EQ(Storage(dst),
+                      Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
+        }
+    }
+}
+
+TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
+    // One pixel for each lightness a colour can have.
+    std::vector<QRgb> colours;
+    std::vector<float> lightness;
+    for (int max = 0; max < 256; ++max)
+        for (int min = 0; min <= max; ++min) {
+            float h = 0, s = 0, l = 0;
+            mHLSRGB::ConvertRGBToHLS(max, min, min, h, s, l);
+            if (std::find(lightness.begin(), lightness.end(), l) == lightness.end()) {
+                lightness.push_back(l);
+                colours.push_back(qRgb(max, min, min));
+            }
+        }
+    ASSERT_EQ(colours.size(), 638u);
+    QImage picture(static_cast<int>(colours.size()), 1, QImage::Format_RGB32);
+    for (int x = 0; x < picture.width(); ++x)
+        picture.setPixel(x, 0, colours[static_cast<std::size_t>(x)]);
+    cDIBSection src, dst;
+    src.CreateFromPicture(picture);
+    dst.Create(picture.width(), 1);
+    app.GrayThreshold = 0;
+
+    // Every hue the program offers, and every third saturation besides the smallest ones.
+    std::vector<int> saturations{1, 2};
+    for (int saturation = 0; saturation < 256; saturation += 3) saturations.push_back(saturation);
+    int wrong = 0;
+    for (int hue = 0; hue < 256; ++hue)
+        for (const int saturation : saturations) {
+            colouriser.SetHue(hue);
+            colouriser.SetSaturation(saturation);
+            colouriser.Process(src, dst);
+            const std::uint8_t* out = dst.DIBSectionBitsPtr();
+            const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
+            const float s = static_cast<float>(saturation / 255.0);
+            for (int x = 0; x < picture.width(); ++x) {
+                const float l = lightness[static_cast<std::size_t>(x)];
+                int red = 0, green = 0, blue = 0;
+                mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+                if (out[3 * x] != blue || out[3 * x + 1] != green || out[3 * x + 2] != red) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "hue " << hue << " saturation " << saturation
+                                      << " lightness " << l << ": " << int(out[3 * x + 2]) << ","
+                                      << int(out[3 * x + 1]) << "," << int(out[3 * x])
+                                      << " instead of " << red << "," << green << "," << blue;
+                }
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(Colourise, ABufferCanBeRecolouredIntoItself) {
+    Set(200, 180, 12);
+    cDIBSection src, buffer;
+    src.CreateFromPicture(Patches(64, 20, 11));
+    buffer.CreateFromPicture(Patches(64, 20, 11));
+    const QByteArray expected =
+        Expected(app, 200, 180, src, Storage(buffer), buffer.BytesPerScanLine());
+    colouriser.Process(buffer, buffer);
+    EXPECT_EQ(Storage(buffer), expected);
+}
+
+TEST_F(Colourise, ADestinationWithWiderRowsUsesItsOwnRows) {
+    Set(85, 255, 10);
+    cDIBSection src, dst;
+    src.CreateFromPicture(Random(10, 6, 7));
+    ASSERT_TRUE(dst.Create(15, 8));
+    const QByteArray before = Storage(dst);
+    colouriser.Process(src, dst);
+    EXPECT_EQ(Storage(dst), Expected(app, 85, 255, src, before, dst.BytesPerScanLine()));
+}
+
+TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
+    Set(170, 255, 0);
+    cDIBSection src;
+    src.CreateFromPicture(Random(36, 36, 8));
+    // Width 35 has the same 108-byte rows as 36 and so holds the whole walk.
+    for (auto [width, height] : {std::pair{36, 35}, {34, 36}, {1, 1}, {0, 0}}) {
+        SCOPED_TRACE(testing::Message() << width << "x" << height);
+        cDIBSection dst;
+        dst.Create(width, height);
+        if (!dst.IsEmpty()) Fill(dst, '\x5a');
+        const QByteArray before = Storage(dst);
+        try {
+            colouriser.Process(src, dst);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 9);
+        }
+        EXPECT_EQ(Storage(dst), before);
+    }
+
+    // A source that has been cleared has no pixels to read.
+    cDIBSection dst;
+    dst.Create(36, 36);
+    src.ClearUp();
+    EXPECT_THROW(colouriser.Process(src, dst), Error);
+}
+
+TEST_F(Colourise, AChannelOutsideAByteRaises6) {
+    cDIBSection src, dst;
+    src.CreateFromPicture(Random(8, 8, 9));
+    dst.Create(8, 8);
+    struct Setting {
+        int hue, saturation;
+    };
+    for (const Setting s : {Setting{128, 510}, {1000, 255}, {-300, 255}, {2147483647, 255}}) {
+        SCOPED_TRACE(testing::Message() << "hue " << s.hue << " saturation " << s.saturation);
+        Set(s.hue, s.saturation, 0);
+        try {
+            colouriser.Process(src, dst);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+    }
+    // Gray pixels are copied, whatever the colour would have been.
+    Set(1000, 510, 256);
+    colouriser.Process(src, dst);
+    EXPECT_EQ(Storage(dst), Storage(src));
+}
+
+TEST(ImagingState, IsMadeOnceAndItsColouriserReadsTheProgramsThreshold) {
+    TestShell shell;
+    AppState app(shell, QString());
+    EXPECT_FALSE(app.imaging);
+    ImagingState& imaging = Imaging(app);
+    EXPECT_EQ(&Imaging(app), &imaging);
+    EXPECT_EQ(imaging.Colouriser.Hue(), 0);
+    EXPECT_EQ(imaging.Colouriser.Saturation(), 0);
+    EXPECT_TRUE(imaging.SourceImage.IsEmpty());
+    EXPECT_TRUE(imaging.ResultImage.IsEmpty());
+
+    QImage picture(1, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(100, 105, 108));
+    imaging.SourceImage.CreateFromPicture(picture);
+    imaging.ResultImage.Create(1, 1);
+    imaging.Colouriser.SetHue(170);
+    imaging.Colouriser.SetSaturation(255);
+    app.GrayThreshold = 10;
+    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
+    EXPECT_EQ(imaging.ResultImage.ToImage().pixel(0, 0), qRgb(100, 105, 108));
+    app.GrayThreshold = 8;
+    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
+    EXPECT_EQ(imaging.ResultImage.ToImage().pixel(0, 0), qRgb(0, 208, 208));
+}
+
+}  // namespace
+}  // namespace vx::test
