@@ -26,12 +26,14 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     Drive1_->setObjectName(QStringLiteral("Drive1"));
     Drive1_->setGeometry(TwipsRect(120, 120, 3255, 315));
     ApplyBlackList(Drive1_);
+    ApplyBlackList(Drive1_->view());  // the pop-up is a window of its own
 
     Dir1_ = new QListWidget(this);
     Dir1_->setObjectName(QStringLiteral("Dir1"));
     Dir1_->setGeometry(TwipsRect(120, 480, 3255, 1890));
     Dir1_->setSelectionMode(QAbstractItemView::SingleSelection);
     Dir1_->setUniformItemSizes(true);
+    Dir1_->setIconSize(QSize(16, 16));
     ApplyBlackList(Dir1_);
 
     lblSelectDir_ = new TextLabel(true, this);

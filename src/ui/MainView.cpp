@@ -48,7 +48,8 @@ void Show(PixelBox* widget, const PictureBox& box) {
 // The drag picture: the icon pixel for pixel, each pixel a whole block of device pixels.
 QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
     const int factor = std::max(1, qRound(devicePixelRatio));
-    QPixmap pixmap = QPixmap::fromImage(icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    const QImage scaled = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmap pixmap = QPixmap::fromImage(scaled);
     pixmap.setDevicePixelRatio(factor);
     return pixmap;
 }
@@ -89,7 +90,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
         thumb->resize(36, 36);
         thumb->acceptDropsOf(kCellMimeType);
         connect(thumb, &PixelBox::dropped, this, &MainView::thumbnailDropped);
-        connect(thumb, &PixelBox::pressed, this, [this](int s, Qt::MouseButton button, QPoint) { thumbnailPressed(s, button); });
+        connect(thumb, &PixelBox::pressed, this,
+                [this](int s, Qt::MouseButton button, QPoint) { thumbnailPressed(s, button); });
         picThumbCurrent_[static_cast<size_t>(k)] = thumb;
         lblSName_[static_cast<size_t>(k)] =
             makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
@@ -232,7 +234,8 @@ void MainView::cellPressed(int c, Qt::MouseButton button, QPoint at) {
 
 void MainView::runCellDrag(int c, QPoint hotSpot) {
     PixelBox* source = picShipColl_[static_cast<size_t>(c)];
-    // The toolkit deletes the drag object once the drag is over.
+    // The toolkit deletes the drag object once its drag is over (a test's runner leaves it to
+    // the cell).
     auto* drag = new QDrag(source);
     auto* carried = new QMimeData;
     carried->setData(kCellMimeType, QByteArray::number(c));

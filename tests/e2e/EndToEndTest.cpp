@@ -227,7 +227,7 @@ TEST_F(EndToEnd, ShowsTheGameShipsAndTheCollectionAndExitsCleanly) {
         EXPECT_EQ(*at, *first + QPoint(0, 40 * k)) << k;
     }
     // The first collection rows: the sets in name order, 40 pixels apart each way.
-    const QStringList sets = QDir(program + QStringLiteral("/Shipsets")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList sets = setNames();
     std::optional<QPoint> cell0;
     for (int row = 0; row < 2; ++row) {
         for (int k = 0; k < 8; ++k) {

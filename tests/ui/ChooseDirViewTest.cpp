@@ -120,8 +120,8 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
         EXPECT_TRUE(ok->isEnabled());
 
         // A single click only highlights: the folder stays.
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->findItems(QStringLiteral("graphics"), Qt::MatchExactly).front()).center());
+        const QListWidgetItem* graphics = list->findItems(QStringLiteral("graphics"), Qt::MatchExactly).front();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(graphics).center());
         EXPECT_EQ(chooser.Dir1.path, game);
         EXPECT_TRUE(ok->isEnabled());
         sawAll = true;

@@ -290,7 +290,8 @@ TEST_F(MainViewTest, RowButtonsAndCancelActOnTheMix) {
     program->shell.answers = {Answer::Yes};
     QTest::mouseClick(button(QStringLiteral("cmdRemove(0)")), Qt::LeftButton);
     EXPECT_EQ(program->shell.texts(),
-              (QStringList{QStringLiteral("Are you sure you want to permanetly remove the shipset [Alpha] from the collection"),
+              (QStringList{QStringLiteral("Are you sure you want to permanetly remove the shipset [Alpha] from the "
+                                          "collection"),
                            QStringLiteral("ShipSet [Alpha] removed from Collection")}));
     EXPECT_EQ(label(QStringLiteral("lblCollName(0)")), QStringLiteral("Bravo"));
     EXPECT_FALSE(button(QStringLiteral("cmdRemove(2)"))->isEnabled());
