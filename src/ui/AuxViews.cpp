@@ -98,9 +98,9 @@ void WorkingView::refresh() {
     label_->setContent(window_.Label1.caption, window_.Label1.bold);
 }
 
-// ---- HelpDialog
+// ---- FixedDialog
 
-HelpDialog::HelpDialog(Window& window, QSize clientSize, QWidget* owner)
+FixedDialog::FixedDialog(Window& window, QSize clientSize, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(window.name);
@@ -110,8 +110,8 @@ HelpDialog::HelpDialog(Window& window, QSize clientSize, QWidget* owner)
     setWindowIcon(IconOf(window.icon));
 }
 
-void HelpDialog::keyPressEvent(QKeyEvent* event) {
-    // No button closes these windows, not even the Escape key: only the title bar does.
+void FixedDialog::keyPressEvent(QKeyEvent* event) {
+    // The Escape key closes no window of the program.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
         return;
@@ -122,7 +122,7 @@ void HelpDialog::keyPressEvent(QKeyEvent* event) {
 // ---- AboutView
 
 AboutView::AboutView(frmAbout& window, QWidget* owner)
-    : HelpDialog(window, QSize(TwipsToPixels(5490), TwipsToPixels(3075)), owner), window_(window) {
+    : FixedDialog(window, QSize(TwipsToPixels(5490), TwipsToPixels(3075)), owner), window_(window) {
     lblAbout_ = PlaceLabel(this, "lblAbout", {240, 120, 5055, 255}, Qt::AlignHCenter, false);
     QFont title = BaseFont();
     title.setPointSizeF(9.75);
@@ -146,7 +146,7 @@ void AboutView::refresh() {
 // ---- UsageView
 
 UsageView::UsageView(frmUsage& window, QWidget* owner)
-    : HelpDialog(window, QSize(TwipsToPixels(8250), TwipsToPixels(5085)), owner), window_(window) {
+    : FixedDialog(window, QSize(TwipsToPixels(8250), TwipsToPixels(5085)), owner), window_(window) {
     label1_ = PlaceLabel(this, "Label1", {120, 120, 8055, 4815}, Qt::AlignLeft, true);
     refresh();
 }

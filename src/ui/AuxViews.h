@@ -40,18 +40,18 @@ private:
     TextLabel* label_;
 };
 
-// A small fixed dialog of the Help menu: caption and icon from its window, black, closed by
-// its title-bar button only.
-class HelpDialog : public QDialog {
+// A small fixed dialog: caption and icon from its window, black, no minimize or maximize
+// box, and no Escape key: it closes only by its title-bar button or when the core hides it.
+class FixedDialog : public QDialog {
     Q_OBJECT
 public:
-    HelpDialog(Window& window, QSize clientSize, QWidget* owner);
+    FixedDialog(Window& window, QSize clientSize, QWidget* owner);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-class AboutView : public HelpDialog {
+class AboutView : public FixedDialog {
     Q_OBJECT
 public:
     AboutView(frmAbout& window, QWidget* owner);
@@ -62,7 +62,7 @@ private:
     TextLabel *lblAbout_, *label1_, *label2_, *label4_, *label3_;
 };
 
-class UsageView : public HelpDialog {
+class UsageView : public FixedDialog {
     Q_OBJECT
 public:
     UsageView(frmUsage& window, QWidget* owner);

@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
+
+#include <algorithm>
 
 namespace vx {
 namespace {
@@ -14,9 +17,15 @@ QString Indexed(const char* name, int index) {
     return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
 }
 
+// Tool tips are compared first: setting one always sends an event, and the window is drawn
+// again after every mouse move and every tick of the preview.
+void ShowToolTip(QWidget* widget, const QString& toolTip) {
+    if (widget->toolTip() != toolTip) widget->setToolTip(toolTip);
+}
+
 void Show(PictureButton* widget, const Button& button) {
     widget->setText(button.caption);
-    widget->setToolTip(button.toolTip);
+    ShowToolTip(widget, button.toolTip);
     widget->setPicture(button.picture);
     widget->setEnabled(button.enabled);
     widget->setVisible(button.visible);
@@ -24,7 +33,7 @@ void Show(PictureButton* widget, const Button& button) {
 
 void Show(TextLabel* widget, const Label& label) {
     widget->setContent(label.caption, label.bold);
-    widget->setToolTip(label.toolTip);
+    ShowToolTip(widget, label.toolTip);
 }
 
 // A picture box is placed where the core puts it (in twips inside its frame), so that the
@@ -34,6 +43,15 @@ void Show(PixelBox* widget, const PictureBox& box) {
     widget->setImage(box.image);
     widget->setEnabled(box.enabled);
     widget->setVisible(box.visible);
+}
+
+// The drag picture: the icon pixel for pixel, each pixel a whole block of device pixels.
+QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
+    const int factor = std::max(1, qRound(devicePixelRatio));
+    const QImage scaled = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QPixmap pixmap = QPixmap::fromImage(scaled);
+    pixmap.setDevicePixelRatio(factor);
+    return pixmap;
 }
 
 }  // namespace
@@ -70,6 +88,10 @@ MainView::MainView(frmMain& form, QWidget* parent)
         auto* thumb = new PixelBox(k, Frame1_);
         thumb->setObjectName(Indexed("picThumbCurrent", k));
         thumb->resize(36, 36);
+        thumb->acceptDropsOf(kCellMimeType);
+        connect(thumb, &PixelBox::dropped, this, &MainView::thumbnailDropped);
+        connect(thumb, &PixelBox::pressed, this,
+                [this](int s, Qt::MouseButton button, QPoint) { thumbnailPressed(s, button); });
         picThumbCurrent_[static_cast<size_t>(k)] = thumb;
         lblSName_[static_cast<size_t>(k)] =
             makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
@@ -78,6 +100,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
         auto* cell = new PixelBox(i, fraCollection_);
         cell->setObjectName(Indexed("picShipColl", i));
         cell->resize(36, 36);
+        connect(cell, &PixelBox::pressed, this, &MainView::cellPressed);
+        connect(cell, &PixelBox::moved, this, [this](int c) { forward([&] { form_.picShipColl_MouseMove(c); }); });
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
     for (int j = 0; j < 8; ++j) {
@@ -87,9 +111,24 @@ MainView::MainView(frmMain& form, QWidget* parent)
         cmdRemove_[row] = makeButton(fraCollection_, "cmdRemove", {5040, 600 + 600 * j, 495, 255});
         cmdRemove_[row]->setObjectName(Indexed("cmdRemove", j));
         lblCollName_[row] = makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
+        connect(cmdAll_[row], &QAbstractButton::clicked, this, [this, j] { forward([&] { form_.cmdAll_Click(j); }); });
+        connect(cmdRemove_[row], &QAbstractButton::clicked, this,
+                [this, j] { forward([&] { form_.cmdRemove_Click(j); }); });
     }
+    // Only the frame's own background reports moves: over a name label or an enabled button the
+    // pointer is not over it, and the description line stays. (Over a disabled control it is,
+    // as on the classic desktop.)
+    connect(fraCollection_, &GroupFrame::moved, this, [this] { forward([this] { form_.fraCollection_MouseMove(); }); });
 
     connect(cmdExit_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdExit_Click(); }); });
+    connect(cmdCollUp_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCollUp_Click(); }); });
+    connect(cmdCollDown_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCollDown_Click(); }); });
+    connect(cmdCancel_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCancel_Click(); }); });
+
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_, &QTimer::timeout, this, [this] { forward([this] { form_.Timer1_Timer(); }); });
+    dragRunner_ = [](QDrag& drag) { drag.exec(Qt::CopyAction); };
 
     mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
     mnuFile_->setObjectName(QStringLiteral("mnuFile"));
@@ -100,6 +139,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
     mnuUsage_ = makeAction(mnuHelp_, form.mnuUsage, "mnuUsage");
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
+    connect(mnuContDir_, &QAction::triggered, this, [this] { forward([this] { form_.mnuContDir_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this, [this] { forward([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this, [this] { forward([this] { form_.mnuUsage_Click(); }); });
     connect(mnuAbout_, &QAction::triggered, this, [this] { forward([this] { form_.mnuAbout_Click(); }); });
@@ -165,11 +205,56 @@ void MainView::refresh() {
 
     mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
     mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
-    // Choosing the game directory is not offered yet: its item stays disabled.
-    mnuContDir_->setEnabled(false);
+    mnuContDir_->setEnabled(f.mnuContDir.enabled);
     mnuExit_->setEnabled(f.mnuExit.enabled);
     mnuUsage_->setEnabled(f.mnuUsage.enabled);
     mnuAbout_->setEnabled(f.mnuAbout.enabled);
+    syncTimer();
+}
+
+void MainView::syncTimer() {
+    const Timer& timer = form_.Timer1;
+    if (!timer.enabled)
+        Timer1_->stop();
+    else if (!Timer1_->isActive() || Timer1_->interval() != timer.interval)
+        Timer1_->start(timer.interval);
+}
+
+void MainView::cellPressed(int c, Qt::MouseButton button, QPoint at) {
+    switch (button) {
+        case Qt::LeftButton:
+            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Left); });
+            if (form_.dragCell >= 0) runCellDrag(form_.dragCell, at);
+            break;
+        case Qt::RightButton: forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Right); }); break;
+        case Qt::MiddleButton: forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Middle); }); break;
+        default: break;
+    }
+}
+
+void MainView::runCellDrag(int c, QPoint hotSpot) {
+    PixelBox* source = picShipColl_[static_cast<size_t>(c)];
+    // The toolkit deletes the drag object once its drag is over (a test's runner leaves it to
+    // the cell).
+    auto* drag = new QDrag(source);
+    auto* carried = new QMimeData;
+    carried->setData(kCellMimeType, QByteArray::number(c));
+    drag->setMimeData(carried);
+    drag->setPixmap(DragPicture(form_.dragIcon, source->devicePixelRatioF()));
+    drag->setHotSpot(hotSpot);
+    dragRunner_(*drag);
+    // Released on a thumbnail or anywhere else, the drag is over.
+    forward([this] { form_.DragEnded(); });
+}
+
+void MainView::thumbnailDropped(int s, const QByteArray& payload) {
+    bool isNumber = false;
+    const int sourceCell = payload.toInt(&isNumber);
+    if (isNumber) forward([&] { form_.picThumbCurrent_DragDrop(s, sourceCell); });
+}
+
+void MainView::thumbnailPressed(int, Qt::MouseButton) {
+    // The right button will open the hue and saturation dialog for the slot.
 }
 
 void MainView::showCentred() {

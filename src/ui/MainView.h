@@ -1,12 +1,17 @@
 #pragma once
 
 #include "app/frmMain.h"
+#include "ui/RunHandler.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
-#include <QMenu>
+#include <QDrag>
 #include <QImage>
 #include <QMainWindow>
+#include <QMenu>
+#include <QTimer>
+
+#include <functional>
 
 #include <array>
 
@@ -31,6 +36,14 @@ public:
     // The area below the menu bar, where the window's controls are placed.
     QWidget* client() const { return client_; }
 
+    // What a dragged collection cell carries: its index, as decimal text.
+    static inline const QString kCellMimeType = QStringLiteral("application/x-vantorix-cell");
+
+    // Runs a drag to its end. The toolkit's own loop unless replaced; a test without a window
+    // system, where the toolkit cannot drag, puts its own in.
+    using DragRunner = std::function<void(QDrag&)>;
+    void setDragRunner(DragRunner runner) { dragRunner_ = std::move(runner); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -38,9 +51,20 @@ private:
     // Runs a handler of the core, then draws the window from the core's state.
     template <typename Handler>
     void forward(Handler handler) {
-        handler();
+        RunHandler(form_.app.shell, handler);
         refresh();
     }
+
+    // A press on collection cell c: the core starts a drag or the rotation preview.
+    void cellPressed(int c, Qt::MouseButton button, QPoint at);
+    // The core started a drag of cell c: the toolkit carries the core's drag icon, and a drop
+    // on a thumbnail hands the cell to the core.
+    void runCellDrag(int c, QPoint hotSpot);
+    void thumbnailDropped(int s, const QByteArray& payload);
+    // A press on current slot s; the right button is for recolouring the slot.
+    void thumbnailPressed(int s, Qt::MouseButton button);
+    // The toolkit timer runs exactly while the core's Timer1 is enabled.
+    void syncTimer();
 
     PictureButton* makeButton(QWidget* parent, const char* name, QRect twips);
     TextLabel* makeLabel(QWidget* parent, const QString& name, QRect twips);
@@ -62,6 +86,9 @@ private:
 
     QMenu *mnuFile_, *mnuHelp_;
     QAction *mnuContDir_, *mnuExit_, *mnuUsage_, *mnuAbout_;
+
+    QTimer* Timer1_;
+    DragRunner dragRunner_;
 };
 
 }  // namespace vx

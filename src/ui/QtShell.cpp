@@ -1,7 +1,9 @@
 #include "ui/QtShell.h"
 
 #include "app/AuxWindows.h"
+#include "app/frmChooseDir.h"
 #include "ui/AuxViews.h"
+#include "ui/ChooseDirView.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@ namespace vx {
 QtShell::QtShell() {
     registerModal<frmAbout>([](frmAbout& w, QWidget* owner) { return std::make_unique<AboutView>(w, owner); });
     registerModal<frmUsage>([](frmUsage& w, QWidget* owner) { return std::make_unique<UsageView>(w, owner); });
+    registerModal<frmChooseDir>(
+        [](frmChooseDir& w, QWidget* owner) { return std::make_unique<ChooseDirView>(w, owner); });
     registerModeless<frmSplash>([](frmSplash& w, QWidget*) { return std::make_unique<SplashView>(w); });
     registerModeless<frmWorking>(
         [](frmWorking& w, QWidget* owner) { return std::make_unique<WorkingView>(w, owner); });

@@ -2,6 +2,10 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -68,7 +72,46 @@ void PixelBox::paintEvent(QPaintEvent*) {
     painter.drawImage(QRect(QPoint(0, 0), shown.size()), shown);
 }
 
-void PixelBox::mousePressEvent(QMouseEvent* event) { Q_EMIT pressed(index_, event->button()); }
+void PixelBox::acceptDropsOf(const QString& mimeType) {
+    dropType_ = mimeType;
+    setAcceptDrops(!mimeType.isEmpty());
+}
+
+bool PixelBox::takes(const QDropEvent* event) const {
+    return !dropType_.isEmpty() && event->mimeData() && event->mimeData()->hasFormat(dropType_);
+}
+
+void PixelBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (!takes(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void PixelBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (!takes(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept(rect());
+}
+
+void PixelBox::dropEvent(QDropEvent* event) {
+    if (!takes(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    Q_EMIT dropped(index_, event->mimeData()->data(dropType_));
+}
+
+void PixelBox::mousePressEvent(QMouseEvent* event) {
+    Q_EMIT pressed(index_, event->button(), event->position().toPoint());
+}
 
 void PixelBox::mouseMoveEvent(QMouseEvent*) { Q_EMIT moved(index_); }
 

@@ -35,21 +35,32 @@ public:
     const QImage& image() const { return image_; }
     // Repaints only when the picture differs from the one shown.
     void setImage(const QImage& image);
+    // From now on the box takes drops that carry data of this type, and no others.
+    void acceptDropsOf(const QString& mimeType);
 
 Q_SIGNALS:
-    void pressed(int index, Qt::MouseButton button);
+    // `at` is the press point inside the box.
+    void pressed(int index, Qt::MouseButton button, QPoint at);
     void moved(int index);
     void released(int index, Qt::MouseButton button);
+    // Data of the accepted type was dropped on the box.
+    void dropped(int index, const QByteArray& data);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    bool takes(const QDropEvent* event) const;
+
     const int index_;
     QImage image_;
+    QString dropType_;
 };
 
 // A group frame: a thin line round its area with the caption at the top-left, on black.

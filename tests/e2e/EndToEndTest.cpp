@@ -126,6 +126,15 @@ protected:
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
+    // The screen as it is now.
+    QImage grabOnce() {
+        const QString file = dir.filePath(QStringLiteral("now.png"));
+        if (!run(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"),
+                                            QStringLiteral("root"), file}))
+            return {};
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
     // The screen once it has settled (two equal screenshots in a row).
     QImage screenshot() {
         QImage last;
@@ -146,11 +155,63 @@ protected:
     QImage gameSheet() const { return sheet(game + QStringLiteral("/graphics/ships.bm2")); }
     QImage setSheet(const QString& name) const { return sheet(program + QStringLiteral("/Shipsets/") + name + QStringLiteral("/ships.bm2")); }
 
-    void click(QPoint at) {
+    void click(QPoint at, int button = 1) {
         ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                    QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")}));
+                                                    QString::number(at.y()), QStringLiteral("click"),
+                                                    QString::number(button)}));
+    }
+
+    // A drag with the left button, in small steps, as a hand moves.
+    void drag(QPoint from, QPoint to) {
+        QStringList args = {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+                            QStringLiteral("0.2")};
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint at = from + (to - from) * i / kSteps;
+            args << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
+                 << QStringLiteral("sleep") << QStringLiteral("0.05");
+        }
+        args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+        ASSERT_TRUE(run(QStringLiteral("xdotool"), args));
+    }
+
+    // The top-left corner of the main window's client area, found by the game's first ship.
+    std::optional<QPoint> clientOrigin(const QImage& screen) const {
+        const auto slot0 = Find(screen, vx::Thumbnail(gameSheet(), 0));
+        if (!slot0) return std::nullopt;
+        return *slot0 - QPoint(32, 40);
+    }
+
+    QStringList setNames() const {
+        return QDir(program + QStringLiteral("/Shipsets"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     }
 };
+
+// Places in the client area: current slot s, collection cell c, the Save and Cancel buttons.
+QPoint SlotAt(int s) { return {32, 40 + 40 * s}; }
+QPoint CellAt(int c) { return {152 + 16 + 40 * (c % 8), 16 + 24 + 40 * (c / 8)}; }
+const QRect kSaveButton(16, 376, 65, 17);
+const QRect kCancelButton(152, 376, 57, 17);
+
+// Whether a button face shows its caption in black, as an enabled button does; a disabled one
+// draws it in gray on a white shadow.
+bool LooksEnabled(const QImage& screen, const QRect& button) {
+    for (int y = button.top() + 3; y <= button.bottom() - 3; ++y)
+        for (int x = button.left() + 3; x <= button.right() - 3; ++x)
+            if (qGray(screen.pixel(x, y)) < 0x40) return true;
+    return false;
+}
+
+// Whether the 36 x 36 square of the screen at `at` is exactly `picture`.
+bool ShowsAt(const QImage& screen, QPoint at, const QImage& picture) {
+    if (picture.size() != QSize(36, 36)) return false;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x)
+            if ((screen.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+}
 
 TEST_F(EndToEnd, ShowsTheGameShipsAndTheCollectionAndExitsCleanly) {
     const QImage screen = screenshot();
@@ -166,7 +227,7 @@ TEST_F(EndToEnd, ShowsTheGameShipsAndTheCollectionAndExitsCleanly) {
         EXPECT_EQ(*at, *first + QPoint(0, 40 * k)) << k;
     }
     // The first collection rows: the sets in name order, 40 pixels apart each way.
-    const QStringList sets = QDir(program + QStringLiteral("/Shipsets")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList sets = setNames();
     std::optional<QPoint> cell0;
     for (int row = 0; row < 2; ++row) {
         for (int k = 0; k < 8; ++k) {
@@ -185,6 +246,58 @@ TEST_F(EndToEnd, ShowsTheGameShipsAndTheCollectionAndExitsCleanly) {
     QFile ini(program + QStringLiteral("/zVantorix.ini"));
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
     EXPECT_EQ(ini.readAll(), game.toLocal8Bit() + "\r\n");
+}
+
+// A left press on a collection ship drags it; released on slot 0 the slot shows that ship and
+// Save and Cancel become available.
+TEST_F(EndToEnd, DraggingACollectionShipOntoSlot0ShowsItThere) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    EXPECT_FALSE(LooksEnabled(before, kSaveButton.translated(*client)));
+    EXPECT_FALSE(LooksEnabled(before, kCancelButton.translated(*client)));
+
+    // The second set's Shark: row 1, column 7.
+    const QImage shark = vx::Thumbnail(setSheet(setNames()[1]), 7);
+    ASSERT_TRUE(ShowsAt(before, *client + CellAt(15), shark));
+    ASSERT_FALSE(ShowsAt(before, *client + SlotAt(0), shark));
+    drag(*client + CellAt(15) + QPoint(18, 18), *client + SlotAt(0) + QPoint(18, 18));
+
+    const QImage after = screenshot();
+    after.save(dir.filePath(QStringLiteral("dropped.png")));
+    EXPECT_TRUE(ShowsAt(after, *client + SlotAt(0), shark)) << "slot 0 does not show the Shark";
+    for (int s = 1; s < 8; ++s)
+        EXPECT_TRUE(ShowsAt(after, *client + SlotAt(s), vx::Thumbnail(gameSheet(), s))) << "slot " << s;
+    EXPECT_TRUE(LooksEnabled(after, kSaveButton.translated(*client)));
+    EXPECT_TRUE(LooksEnabled(after, kCancelButton.translated(*client)));
+}
+
+// A right click on a collection ship plays its rotation in the cell; a second one stops it
+// and the cell shows the first frame again.
+TEST_F(EndToEnd, RightClickPlaysTheShipsRotationUntilClickedAgain) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QImage sheet = setSheet(setNames()[1]);
+    constexpr int kShip = 3, kCell = 8 + kShip;
+    const QPoint cell = *client + CellAt(kCell);
+    ASSERT_TRUE(ShowsAt(before, cell, vx::Thumbnail(sheet, kShip)));
+
+    click(cell + QPoint(18, 18), 3);
+    // After about half a second the cell shows a later frame of the ship; a few looks, since
+    // a screenshot may fall on any moment of a turn.
+    int shown = -1;
+    for (int look = 0; look < 10 && shown < 1; ++look) {
+        QThread::msleep(look == 0 ? 500 : 150);
+        const QImage now = grabOnce();
+        for (int frame = 1; frame < 40 && shown < 1; ++frame)
+            if (ShowsAt(now, cell, sheet.copy(vx::FrameRect(kShip, frame)))) shown = frame;
+    }
+    EXPECT_GE(shown, 1) << "the cell does not show a later frame of the ship";
+
+    click(cell + QPoint(18, 18), 3);
+    const QImage stopped = screenshot();
+    EXPECT_TRUE(ShowsAt(stopped, cell, vx::Thumbnail(sheet, kShip))) << "the cell does not show the first frame";
 }
 
 }  // namespace

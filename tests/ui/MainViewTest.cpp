@@ -3,8 +3,16 @@
 #include "ui/QtShell.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +48,30 @@ const std::map<QString, int> kSetSeeds = {
     return ::testing::AssertionSuccess();
 }
 
+// What a widget shows, as a picture.
+QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// What the window system does with a drag released at `global`: the widget there that takes
+// drops (or the nearest of its parents that does) is offered the drag's data and, when it
+// wants it, receives the drop.
+void ReleaseDragAt(const QDrag& drag, QPoint global) {
+    QWidget* target = QApplication::widgetAt(global);
+    while (target && !target->acceptDrops()) target = target->parentWidget();
+    if (!target) return;
+    const QPoint at = target->mapFromGlobal(global);
+    QDragEnterEvent enter(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted()) return;
+    QDragMoveEvent move(at, Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted()) return;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, drag.mimeData(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+// The frame a preview cell's core state points at: 0 to 39.
+int AniFrame(const frmMain& f) { return f.AniY / 36 * 10 + f.AniX / 36; }
+
 // A game and three sets, started up through the test shell and shown in the main view.
 class MainViewTest : public ::testing::Test {
 protected:
@@ -61,6 +93,7 @@ protected:
         return found;
     }
     PictureButton* button(const QString& name) const { return widget<PictureButton>(name); }
+    PixelBox* picThumbCurrent(int s) const { return widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s)); }
     QString label(const QString& name) const { return widget<TextLabel>(name)->text(); }
 
     ProgramFolder folder;
@@ -143,18 +176,165 @@ TEST_F(MainViewTest, CaptionsNamesAndButtonStatesMirrorTheCore) {
     EXPECT_EQ(thumb.pixel(20, 20) | 0xff000000u, qRgb(10, 200, 30));
 }
 
-TEST_F(MainViewTest, HelpMenuItemsOpenTheCoresWindows) {
+TEST_F(MainViewTest, MenuItemsOpenTheCoresWindows) {
     const struct {
         const char* action;
         const char* logged;
-    } cases[] = {{"mnuAbout", "modal frmAbout"}, {"mnuUsage", "modal frmUsage"}};
+    } cases[] = {{"mnuAbout", "modal frmAbout"}, {"mnuUsage", "modal frmUsage"}, {"mnuContDir", "modal frmChooseDir"}};
     for (const auto& c : cases) {
         program->shell.windowLog.clear();
-        widget<QAction>(QString::fromLatin1(c.action))->trigger();
+        QAction* action = widget<QAction>(QString::fromLatin1(c.action));
+        EXPECT_TRUE(action->isEnabled()) << c.action;
+        action->trigger();
         EXPECT_EQ(program->shell.windowLog, QStringList{QString::fromLatin1(c.logged)}) << c.action;
     }
-    // Choosing the game directory is not offered yet.
-    EXPECT_FALSE(widget<QAction>(QStringLiteral("mnuContDir"))->isEnabled());
+}
+
+// A left press on a collection cell drags the ship's picture; released on a slot, the slot
+// shows the ship, its name turns bold, and Save and Cancel become available. Released
+// anywhere else, or carrying anything else, a drag changes nothing.
+TEST_F(MainViewTest, DraggingACellOntoASlotPutsTheShipThere) {
+    ASSERT_EQ(program->main.CollectionNames[1], QStringLiteral("Bravo"));
+    PixelBox* shark = widget<PixelBox>(QStringLiteral("picShipColl(15)"));  // row 1, column 7
+    struct Seen {
+        QImage picture;
+        QPoint hotSpot;
+        int dragCell = -1;
+        QStringList formats;
+    } seen;
+    QPoint releaseAt;
+    view->setDragRunner([&](QDrag& drag) {
+        seen = {drag.pixmap().toImage().convertToFormat(QImage::Format_RGB32), drag.hotSpot(), program->main.dragCell,
+                drag.mimeData()->formats()};
+        ReleaseDragAt(drag, releaseAt);
+    });
+    auto dragShark = [&](QWidget* onto) {
+        releaseAt = onto->mapToGlobal(QPoint(18, 18));
+        QTest::mousePress(shark, Qt::LeftButton, {}, QPoint(5, 7));
+        QTest::mouseRelease(shark, Qt::LeftButton, {}, QPoint(5, 7));
+    };
+
+    PixelBox* slot3 = widget<PixelBox>(QStringLiteral("picThumbCurrent(3)"));
+    dragShark(slot3);
+    EXPECT_TRUE(ShowsFrame(seen.picture, kSetSeeds.at(QStringLiteral("Bravo")), 7, 0)) << "the drag carries the ship";
+    EXPECT_EQ(seen.hotSpot, QPoint(5, 7));
+    EXPECT_EQ(seen.dragCell, 15);
+    EXPECT_EQ(seen.formats, QStringList{MainView::kCellMimeType});
+    EXPECT_TRUE(ShowsFrame(Shown(slot3), kSetSeeds.at(QStringLiteral("Bravo")), 7, 0));
+    EXPECT_EQ(program->app.SlotAssignment[3].setIndex, 1);
+    EXPECT_EQ(program->app.SlotAssignment[3].shipIndex, 7);
+    EXPECT_TRUE(widget<TextLabel>(QStringLiteral("lblSName(3)"))->font().bold());
+    EXPECT_TRUE(button(QStringLiteral("cmdSave"))->isEnabled());
+    EXPECT_TRUE(button(QStringLiteral("cmdCancel"))->isEnabled());
+    EXPECT_EQ(program->main.dragCell, -1) << "the drag is over";
+
+    // Released on another cell: no slot takes it.
+    dragShark(widget<PixelBox>(QStringLiteral("picShipColl(2)")));
+    for (int s = 0; s < 8; ++s) {
+        if (s == 3) continue;
+        EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
+    }
+
+    // Data of another kind is refused by the slots.
+    PixelBox* slot4 = picThumbCurrent(4);
+    QMimeData text;
+    text.setText(QStringLiteral("15"));
+    QDragEnterEvent enter(QPoint(18, 18), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slot4, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(18, 18), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(slot4, &drop);
+    EXPECT_TRUE(ShowsFrame(Shown(slot4), kGameSeed, 4, 0));
+    EXPECT_FALSE(widget<TextLabel>(QStringLiteral("lblSName(4)"))->font().bold());
+}
+
+// A right click on a cell plays the ship's rotation there, one frame a tick; a second right
+// click stops it and the cell shows the first frame again.
+TEST_F(MainViewTest, RightClickPlaysTheRotationUntilClickedAgain) {
+    const int seed = kSetSeeds.at(program->main.CollectionNames[2]);
+    PixelBox* cell = widget<PixelBox>(QStringLiteral("picShipColl(19)"));  // row 2, column 3
+    auto* timer = view->findChild<QTimer*>(QStringLiteral("Timer1"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    QTest::mouseClick(cell, Qt::RightButton);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 100);
+    // Wait for a few ticks, without depending on how punctual they are.
+    QElapsedTimer waited;
+    waited.start();
+    while (AniFrame(program->main) < 3 && waited.elapsed() < 10000) QTest::qWait(20);
+    const int frame = AniFrame(program->main);
+    ASSERT_GE(frame, 3) << "the preview does not turn";
+    EXPECT_TRUE(ShowsFrame(Shown(cell), seed, 3, frame)) << "the cell shows the core's frame " << frame;
+
+    QTest::mouseClick(cell, Qt::RightButton);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_TRUE(ShowsFrame(Shown(cell), seed, 3, 0));
+    QTest::qWait(250);
+    EXPECT_TRUE(ShowsFrame(Shown(cell), seed, 3, 0)) << "the preview has stopped";
+}
+
+// The row buttons and Cancel reach their handlers: a whole set, the mix dropped, a set
+// removed after the question.
+TEST_F(MainViewTest, RowButtonsAndCancelActOnTheMix) {
+    QTest::mouseClick(button(QStringLiteral("cmdAll(2)")), Qt::LeftButton);
+    const int charlie = kSetSeeds.at(program->main.CollectionNames[2]);
+    for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), charlie, s, 0)) << "slot " << s;
+    EXPECT_TRUE(button(QStringLiteral("cmdCancel"))->isEnabled());
+
+    QTest::mouseClick(button(QStringLiteral("cmdCancel")), Qt::LeftButton);
+    for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
+    EXPECT_FALSE(button(QStringLiteral("cmdCancel"))->isEnabled());
+
+    program->shell.answers = {Answer::Yes};
+    QTest::mouseClick(button(QStringLiteral("cmdRemove(0)")), Qt::LeftButton);
+    EXPECT_EQ(program->shell.texts(),
+              (QStringList{QStringLiteral("Are you sure you want to permanetly remove the shipset [Alpha] from the "
+                                          "collection"),
+                           QStringLiteral("ShipSet [Alpha] removed from Collection")}));
+    EXPECT_EQ(label(QStringLiteral("lblCollName(0)")), QStringLiteral("Bravo"));
+    EXPECT_FALSE(button(QStringLiteral("cmdRemove(2)"))->isEnabled());
+}
+
+// The paging buttons slide the collection one set at a time. The description line names the
+// set and ship under the pointer, stays over a name label and is cleared over the frame's
+// background.
+TEST(MainViewCollection, PagingAndTheShipUnderThePointer) {
+    ProgramFolder folder;
+    for (int i = 0; i < 9; ++i) folder.addSet(QStringLiteral("Set%1").arg(i), 20 + i);
+    Program program(folder);
+    ASSERT_TRUE(program.start());
+    MainView view(program.main);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    auto find = [&](const QString& name) { return view.findChild<QWidget*>(name); };
+    auto* up = view.findChild<PictureButton*>(QStringLiteral("cmdCollUp"));
+    auto* down = view.findChild<PictureButton*>(QStringLiteral("cmdCollDown"));
+    auto* description = view.findChild<TextLabel*>(QStringLiteral("lblShipDesc"));
+    auto rowName = [&](int j) { return view.findChild<TextLabel*>(QStringLiteral("lblCollName(%1)").arg(j))->text(); };
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
+
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_TRUE(up->isEnabled());
+    EXPECT_FALSE(down->isEnabled());
+    EXPECT_EQ(rowName(0), QStringLiteral("Set1"));
+    EXPECT_EQ(rowName(7), QStringLiteral("Set8"));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(ShowsFrame(Shown(find(QStringLiteral("picShipColl(%1)").arg(56 + k))), 28, k, 0)) << k;
+
+    QTest::mouseMove(find(QStringLiteral("picShipColl(13)")), QPoint(10, 10));
+    EXPECT_EQ(description->text(), QStringLiteral("Set2's Weasal"));
+    QTest::mouseMove(find(QStringLiteral("lblCollName(3)")), QPoint(5, 5));
+    EXPECT_EQ(description->text(), QStringLiteral("Set2's Weasal"));
+    QTest::mouseMove(find(QStringLiteral("fraCollection")), QPoint(5, 200));
+    EXPECT_EQ(description->text(), QString());
+
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_EQ(rowName(0), QStringLiteral("Set0"));
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
 }
 
 // File > Exit, the Exit button and closing the window all end the program through the core's

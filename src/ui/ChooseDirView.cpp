@@ -1,0 +1,110 @@
+#include "ui/ChooseDirView.h"
+
+#include <QCloseEvent>
+#include <QSignalBlocker>
+#include <QStyle>
+
+namespace vx {
+namespace {
+
+// White on black, for the lists as for their buttons and pop-ups.
+void ApplyBlackList(QWidget* widget) {
+    ApplyBlackLook(widget);
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Button, Qt::black);
+        palette.setColor(group, QPalette::ButtonText, Qt::white);
+    }
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
+    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner), window_(window) {
+    Drive1_ = new QComboBox(this);
+    Drive1_->setObjectName(QStringLiteral("Drive1"));
+    Drive1_->setGeometry(TwipsRect(120, 120, 3255, 315));
+    ApplyBlackList(Drive1_);
+    ApplyBlackList(Drive1_->view());  // the pop-up is a window of its own
+
+    Dir1_ = new QListWidget(this);
+    Dir1_->setObjectName(QStringLiteral("Dir1"));
+    Dir1_->setGeometry(TwipsRect(120, 480, 3255, 1890));
+    Dir1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    Dir1_->setUniformItemSizes(true);
+    Dir1_->setIconSize(QSize(16, 16));
+    ApplyBlackList(Dir1_);
+
+    lblSelectDir_ = new TextLabel(true, this);
+    lblSelectDir_->setObjectName(QStringLiteral("lblSelectDir"));
+    lblSelectDir_->setGeometry(TwipsRect(120, 2520, 3255, 375));
+    lblSelectDir_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    cmdOK_ = new PictureButton(this);
+    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK_->setGeometry(TwipsRect(840, 3000, 1695, 495));
+
+    // Only a choice of another drive is a change; picking the shown one again is none.
+    connect(Drive1_, &QComboBox::activated, this, [this](int index) {
+        if (index != window_.Drive1.ListIndex) forward([&] { window_.Drive1_Change(index); });
+    });
+    // A double click enters a folder; a single click, or moving the highlight with the
+    // keys, only selects one.
+    connect(Dir1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        const int row = Dir1_->row(item);
+        forward([&] { window_.Dir1_Change(window_.Dir1.pathOf(row)); });
+    });
+    connect(Dir1_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) forward([&] { window_.Dir1_Click(row); });
+    });
+    connect(Dir1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = Dir1_->row(item);
+        if (row != window_.Dir1.ListIndex) forward([&] { window_.Dir1_Click(row); });
+    });
+    connect(cmdOK_, &QAbstractButton::clicked, this, [this] { forward([this] { window_.cmdOK_Click(); }); });
+
+    refresh();
+}
+
+void ChooseDirView::refresh() {
+    const frmChooseDir& w = window_;
+    setWindowTitle(w.caption);
+
+    {
+        const QSignalBlocker quiet(Drive1_);
+        QStringList drives;
+        for (const DriveEntry& drive : w.Drive1.entries) drives.push_back(drive.caption);
+        if (drives != shownDrives_) {
+            Drive1_->clear();
+            Drive1_->addItems(drives);
+            shownDrives_ = drives;
+        }
+        Drive1_->setCurrentIndex(w.Drive1.ListIndex);
+    }
+    {
+        const QSignalBlocker quiet(Dir1_);
+        if (w.Dir1.path != shownPath_ || w.Dir1.entries != shownEntries_) {
+            Dir1_->clear();
+            const QIcon up = style()->standardIcon(QStyle::SP_FileDialogToParent);
+            const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
+            for (const QString& entry : w.Dir1.entries)
+                new QListWidgetItem(entry == u".." ? up : folder, entry, Dir1_);
+            // The list shows only the folder's contents; the folder itself is in its tip.
+            Dir1_->setToolTip(w.Dir1.path);
+            shownPath_ = w.Dir1.path;
+            shownEntries_ = w.Dir1.entries;
+        }
+        if (Dir1_->currentRow() != w.Dir1.ListIndex) Dir1_->setCurrentRow(w.Dir1.ListIndex);
+    }
+    lblSelectDir_->setContent(w.lblSelectDir.caption, w.lblSelectDir.bold);
+    cmdOK_->setText(w.cmdOK.caption);
+    cmdOK_->setEnabled(w.cmdOK.enabled);
+}
+
+void ChooseDirView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    forward([this] { window_.Form_Unload(); });
+}
+
+}  // namespace vx

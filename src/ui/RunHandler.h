@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/Error.h"
+#include "app/Shell.h"
+
+#include <utility>
+
+namespace vx {
+
+// Reports a failure that escaped an event handler without a guard, the way the platform
+// reports an unhandled run-time error ("Run-time error '6':", a blank line, the
+// description), and ends the program.
+void ReportUnhandledError(Shell& shell, const Error& error);
+
+// Runs an event handler of the core. Most handlers guard themselves; a few let a failure
+// escape (a mouse move, a timer tick, a folder change), and that ends the program here.
+template <typename Handler>
+void RunHandler(Shell& shell, Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const Error& error) {
+        ReportUnhandledError(shell, error);
+    }
+}
+
+}  // namespace vx

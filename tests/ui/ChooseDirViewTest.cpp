@@ -1,0 +1,182 @@
+#include "Fixtures.h"
+#include "app/FileSystem.h"
+#include "app/frmChooseDir.h"
+#include "ships/ShipTables.h"
+#include "ui/QtShell.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace vx::test {
+namespace {
+
+// The chooser starts at the working directory: the test's own folder.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingDirectory() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
+};
+
+// Double-clicks the directory list's entry `name`, as a user does: a click, then a double click.
+void DoubleClickEntry(QListWidget* list, const QString& name) {
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << name.toStdString();
+    const QPoint at = list->visualItemRect(found.front()).center();
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+struct ChooserView : ::testing::Test {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app{shell, folder.path};
+    frmChooseDir chooser{app};
+
+    // What start-up provides.
+    void SetUp() override {
+        app.fileSystem = std::make_unique<FileSystem>();
+        app.RollNames = kRollNames;
+    }
+
+    // Shows the chooser through the shell, as the menu does, while `user` acts on it.
+    void open(const std::function<void(QDialog&)>& user) {
+        if (!chooser.loaded) chooser.Form_Load();
+        chooser.visible = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(shell.viewOf(chooser));
+            ASSERT_NE(dialog, nullptr);
+            user(*dialog);
+        });
+        // Never hang the suite: a message box that should not be there is told and closed,
+        // then the chooser.
+        QTimer safety;
+        QObject::connect(&safety, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
+                box->done(QMessageBox::Ok);
+                return;
+            }
+            ADD_FAILURE() << "the chooser did not close";
+            shell.hideWindow(chooser);
+        });
+        safety.start(5000);
+        shell.showModal(chooser);
+    }
+    template <class W>
+    static W* child(QDialog& dialog, const char* name) {
+        W* found = dialog.findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+};
+
+// OK becomes available on a game folder entered by a double click, and no longer on one of
+// its sub-folders; pressed, it takes the folder and the dialog closes.
+TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
+    const QString game = folder.addGame(7);
+    WorkingDirectory cwd(folder.path);
+    bool sawAll = false;
+    open([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Continuum Directory"));
+        EXPECT_EQ(dialog.size(), QSize(232, 243));
+        auto* list = child<QListWidget>(dialog, "Dir1");
+        auto* label = child<TextLabel>(dialog, "lblSelectDir");
+        auto* ok = child<PictureButton>(dialog, "cmdOK");
+        auto* drives = child<QComboBox>(dialog, "Drive1");
+        ASSERT_TRUE(list && label && ok && drives);
+        EXPECT_EQ(drives->count(), static_cast<int>(chooser.Drive1.entries.size()));
+        EXPECT_EQ(drives->currentIndex(), chooser.Drive1.ListIndex);
+        EXPECT_EQ(list->item(0)->text(), QStringLiteral(".."));
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(label->text(), QString());
+
+        DoubleClickEntry(list, QStringLiteral("Game"));
+        EXPECT_TRUE(ok->isEnabled());
+        EXPECT_EQ(label->text(), game);
+        DoubleClickEntry(list, QStringLiteral("graphics"));
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(label->text(), game + QStringLiteral("/graphics"));
+        DoubleClickEntry(list, QStringLiteral(".."));
+        EXPECT_TRUE(ok->isEnabled());
+
+        // A single click only highlights: the folder stays.
+        const QListWidgetItem* graphics = list->findItems(QStringLiteral("graphics"), Qt::MatchExactly).front();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(graphics).center());
+        EXPECT_EQ(chooser.Dir1.path, game);
+        EXPECT_TRUE(ok->isEnabled());
+        sawAll = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    EXPECT_TRUE(sawAll);
+    EXPECT_EQ(app.ContinuumDir, game);
+    EXPECT_TRUE(chooser.loaded) << "OK only hides the dialog";
+}
+
+// The title-bar button unloads the dialog and leaves the game directory alone.
+TEST_F(ChooserView, TheCloseBoxUnloadsIt) {
+    app.ContinuumDir = QStringLiteral("/somewhere/else");
+    open([&](QDialog& dialog) { dialog.close(); });
+    EXPECT_FALSE(chooser.loaded);
+    EXPECT_EQ(shell.viewOf(chooser), nullptr);
+    EXPECT_EQ(app.ContinuumDir, QStringLiteral("/somewhere/else"));
+}
+
+// A failure that escapes a handler without a guard is told the way the platform tells an
+// unhandled run-time error, and the program ends with exit code 1. Here the folder test fails
+// for want of the file-system service.
+TEST(UnhandledError, IsToldAsARunTimeErrorAndEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ProgramFolder folder;
+    WorkingDirectory cwd(folder.path);
+    EXPECT_EXIT(
+        {
+            QtShell shell;
+            AppState app(shell, folder.path);
+            app.RollNames = kRollNames;
+            frmChooseDir chooser(app);
+            chooser.Form_Load();
+            chooser.visible = true;
+            QTimer::singleShot(0, [&] {
+                DoubleClickEntry(shell.viewOf(chooser)->findChild<QListWidget*>(QStringLiteral("Dir1")),
+                                 QStringLiteral(".."));
+            });
+            QTimer reader;
+            QObject::connect(&reader, &QTimer::timeout, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    QString text = box->text();
+                    text.replace(u'\n', u'~');
+                    std::fprintf(stderr, "[%s] %s\n", qPrintable(box->windowTitle()), qPrintable(text));
+                    box->done(QMessageBox::Ok);
+                }
+            });
+            reader.start(20);
+            QTimer::singleShot(5000, [] { std::_Exit(3); });
+            shell.showModal(chooser);
+            std::_Exit(4);
+        },
+        ::testing::ExitedWithCode(1),
+        "\\[Vantorix\\] Run-time error '91':~~Object variable or With block variable not set\n");
+}
+
+}  // namespace
+}  // namespace vx::test
