@@ -37,30 +37,18 @@ QRect ScreenArea(const QWidget* widget) {
 // ---- SplashView
 
 SplashView::SplashView(frmSplash& window)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint), window_(window) {
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint),
+      window_(window),
+      imgSplash_(new PixelBox(0, this)) {
     setObjectName(window.name);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(TwipsToPixels(4905), TwipsToPixels(1755));
+    imgSplash_->setGeometry(rect());
     CentreOn(this, ScreenArea(this));
     refresh();
 }
 
-void SplashView::refresh() {
-    if (window_.imgSplash.cacheKey() == shown_.cacheKey()) return;
-    shown_ = window_.imgSplash;
-    update();
-}
-
-void SplashView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.fillRect(rect(), Qt::black);
-    if (shown_.isNull()) return;
-    // The picture keeps its own size; the window shows its top-left part.
-    QImage image = shown_;
-    image.setDevicePixelRatio(1.0);
-    painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
-}
+void SplashView::refresh() { imgSplash_->setImage(window_.imgSplash); }
 
 // ---- WorkingView
 

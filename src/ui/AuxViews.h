@@ -17,12 +17,9 @@ public:
     explicit SplashView(frmSplash& window);
     void refresh();
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     frmSplash& window_;
-    QImage shown_;
+    PixelBox* imgSplash_;  // the picture at its own size; the window shows its top-left part
 };
 
 // The busy window: no border or title bar, the program's icon and "Working....", centred
