@@ -1,8 +1,8 @@
 // The colouriser against a plain memcpy of the same bytes: a whole roll (360 x 1440, as the
 // saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
 // movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
-#include "app/AppState.h"
-#include "app/Shell.h"
+#include "base/AppState.h"
+#include "base/Shell.h"
 #include "imaging/cColourise.h"
 #include "imaging/cDIBSection.h"
 #include "imaging/mHLSRGB.h"

@@ -1,8 +1,8 @@
 // Start-up's collection scan on 1000 complete sets, against a plain loop that opens each of
 // the same 9000 files and reads its first 26 bytes (a bitmap's fixed size fields).
 #include "DemoWorld.h"
-#include "app/AppState.h"
-#include "app/Shell.h"
+#include "base/AppState.h"
+#include "base/Shell.h"
 #include "app/frmMain.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"

@@ -1,4 +1,4 @@
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "app/frmMain.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AuxWindows.h"
+#include "base/AuxWindows.h"
 #include "ui/Widgets.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "ui/QtShell.h"
 
-#include "app/AuxWindows.h"
+#include "base/AuxWindows.h"
 #include "app/frmChooseDir.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"

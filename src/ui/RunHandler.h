@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Error.h"
-#include "app/Shell.h"
+#include "base/Error.h"
+#include "base/Shell.h"
 
 #include <utility>
 

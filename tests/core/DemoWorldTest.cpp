@@ -1,6 +1,6 @@
 #include "DemoWorld.h"
 #include "Fixtures.h"
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "Fixtures.h"
-#include "app/Error.h"
-#include "app/FileSystem.h"
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 
 #include <gtest/gtest.h>
 

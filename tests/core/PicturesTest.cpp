@@ -1,6 +1,6 @@
 #include "Fixtures.h"
-#include "app/Error.h"
-#include "app/Pictures.h"
+#include "base/Error.h"
+#include "base/Pictures.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,6 +1,6 @@
 // Starts the real program under Xvfb on a demo world and checks what the screen shows.
 #include "DemoWorld.h"
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TestShell.h"
-#include "app/AppState.h"
+#include "base/AppState.h"
 #include "app/frmMain.h"
 
 #include <QByteArray>

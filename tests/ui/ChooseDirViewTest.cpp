@@ -1,7 +1,7 @@
 #include "Fixtures.h"
-#include "app/FileSystem.h"
+#include "base/FileSystem.h"
 #include "app/frmChooseDir.h"
-#include "ships/ShipTables.h"
+#include "base/ShipTables.h"
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
 

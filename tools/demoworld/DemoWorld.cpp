@@ -1,8 +1,9 @@
 #include "DemoWorld.h"
 
-#include "app/Error.h"
-#include "app/FileSystem.h"
-#include "app/Pictures.h"
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 #include <QColor>

@@ -1,8 +1,9 @@
 #include "app/Module1.h"
 
-#include "app/Error.h"
-#include "app/FileSystem.h"
-#include "app/Shell.h"
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/Shell.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "app/frmChooseDir.h"
 
-#include "app/Error.h"
-#include "app/FileSystem.h"
-#include "app/Pictures.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 #include <QDir>

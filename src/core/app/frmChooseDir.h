@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "app/Controls.h"
-#include "app/Shell.h"
+#include "base/AppState.h"
+#include "base/Controls.h"
+#include "base/Shell.h"
 
 #include <QString>
 #include <QStringList>

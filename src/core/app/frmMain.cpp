@@ -1,8 +1,8 @@
 #include "app/frmMain.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "app/Module1.h"
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AuxWindows.h"
-#include "app/MainState.h"
+#include "base/AuxWindows.h"
+#include "base/MainState.h"
 #include "app/frmChooseDir.h"
 
 #include <memory>

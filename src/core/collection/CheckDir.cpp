@@ -1,7 +1,8 @@
 #include "collection/CheckDir.h"
 
-#include "app/Error.h"
-#include "app/Pictures.h"
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "collection/CollectionView.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {

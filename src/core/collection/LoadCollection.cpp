@@ -1,6 +1,6 @@
 #include "collection/LoadCollection.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "collection/CheckDir.h"
 #include "ships/ShipGraphics.h"
 

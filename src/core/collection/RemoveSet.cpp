@@ -1,6 +1,6 @@
 #include "collection/RemoveSet.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"

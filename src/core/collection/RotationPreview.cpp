@@ -1,6 +1,6 @@
 #include "collection/RotationPreview.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "collection/CollectionView.h"
 #include "ships/ShipGraphics.h"
 

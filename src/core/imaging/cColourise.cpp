@@ -1,6 +1,6 @@
 #include "imaging/cColourise.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "imaging/mHLSRGB.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "imaging/cDIBSection.h"
 
-#include "app/Error.h"
-#include "app/FileSystem.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

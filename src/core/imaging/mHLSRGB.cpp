@@ -1,6 +1,6 @@
 #include "imaging/mHLSRGB.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "mix/Mixing.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 

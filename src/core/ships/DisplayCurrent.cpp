@@ -1,6 +1,6 @@
 #include "ships/DisplayCurrent.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {

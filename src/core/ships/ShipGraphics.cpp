@@ -1,8 +1,8 @@
 #include "ships/ShipGraphics.h"
 
-#include "app/Error.h"
-#include "app/Pictures.h"
-#include "app/Shell.h"
+#include "base/Error.h"
+#include "base/Pictures.h"
+#include "base/Shell.h"
 
 
 namespace vx {

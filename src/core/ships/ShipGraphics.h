@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/AppState.h"
-#include "ships/ShipTables.h"
+#include "base/AppState.h"
+#include "base/ShipTables.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "imaging/cColourise.h"
 
 #include "TestShell.h"
-#include "app/Error.h"
+#include "base/Error.h"
 #include "imaging/ImagingState.h"
 #include "imaging/mHLSRGB.h"
 

@@ -1,7 +1,7 @@
 #include "imaging/cDIBSection.h"
 
 #include "Fixtures.h"
-#include "app/Error.h"
+#include "base/Error.h"
 
 #include <QDir>
 #include <QFile>

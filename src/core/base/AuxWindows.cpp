@@ -1,7 +1,7 @@
-#include "app/AuxWindows.h"
+#include "base/AuxWindows.h"
 
-#include "app/Error.h"
-#include "app/Pictures.h"
+#include "base/Error.h"
+#include "base/Pictures.h"
 
 namespace vx {
 

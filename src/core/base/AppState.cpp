@@ -1,6 +1,6 @@
-#include "app/AppState.h"
+#include "base/AppState.h"
 
-#include "app/Error.h"
+#include "base/Error.h"
 
 namespace vx {
 

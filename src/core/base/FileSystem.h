@@ -60,14 +60,6 @@ public:
     FolderIndex Index(const QString& folder) const;
 };
 
-// Writes a file so that a crash or a full disk leaves either the old file or the new one.
-// The name is resolved without regard to case; a read-only target is refused (75).
-void WriteFileAtomically(const QString& path, const QByteArray& bytes);
-
-// True for a file that nobody may write (the read-only attribute on Windows), or that this
-// user may not write.
-bool IsReadOnly(const QString& path);
-
 // Reads a whole file (resolving the name without regard to case); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 

@@ -1,7 +1,7 @@
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 
-#include "app/Error.h"
-#include "app/FileSystem.h"
+#include "base/Error.h"
+#include "base/FileSystem.h"
 
 #include <QBuffer>
 #include <QFile>

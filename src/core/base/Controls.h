@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Pictures.h"
+#include "base/Pictures.h"
 
 #include <QImage>
 #include <QString>

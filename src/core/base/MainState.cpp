@@ -1,7 +1,7 @@
-#include "app/MainState.h"
+#include "base/MainState.h"
 
-#include "app/Pictures.h"
-#include "ships/ShipTables.h"
+#include "base/Pictures.h"
+#include "base/ShipTables.h"
 
 namespace vx {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FileSystem.h"
+#include "base/FileSystem.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "app/FileSystem.h"
+#include "base/FileSystem.h"
 
-#include "app/Error.h"
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -217,31 +217,6 @@ QString FileSystem::FolderIndex::file(const QString& name) const {
     auto it = entries_.find(name.toCaseFolded());
     if (it == entries_.end() || !it->isFile) return {};
     return JoinPath(folder_, it->name);
-}
-
-bool IsReadOnly(const QString& path) {
-    std::error_code ec;
-    const fs::perms perms = fs::status(ToFsPath(path), ec).permissions();
-    if (ec) return false;
-    constexpr fs::perms writeBits = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    // No write permission for anybody is a read-only file even for a user whom the system
-    // would let write it anyway.
-    return (perms & writeBits) == fs::perms::none || !QFileInfo(path).isWritable();
-}
-
-void WriteFileAtomically(const QString& path, const QByteArray& bytes) {
-    const QString target = FileSystem::Resolve(path);
-    const QFileInfo info(target);
-    if (info.exists() && (info.isDir() || IsReadOnly(target))) Raise(err::PathFileAccess);
-    if (!QFileInfo(info.path()).isDir()) Raise(err::PathNotFound);
-    QSaveFile file(target);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) Raise(errno == ENOSPC ? err::DiskFull : err::PathFileAccess);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const int saved = errno;
-        file.cancelWriting();
-        Raise(saved == ENOSPC || saved == EDQUOT ? err::DiskFull : err::PathFileAccess);
-    }
 }
 
 QByteArray ReadWholeFile(const QString& path) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+class QIODevice;
+
+namespace vx {
+
+// True for a file the program must not replace: the owner may not write it (the read-only
+// attribute on Windows), whoever runs the program.
+bool IsReadOnly(const QString& path);
+
+// The step that writes one block of a file. Tests put in their own to make a write fail or
+// come up short; the default writes to the device. Returns the bytes written, -1 on failure.
+class WriteStep {
+public:
+    virtual ~WriteStep() = default;
+    virtual std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const;
+};
+
+// A file written in full beside its target, waiting to replace it. Until commit() the target
+// is untouched; a StagedFile that is destroyed without commit() removes its temporary file.
+class StagedFile {
+public:
+    StagedFile() = default;
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    // Replaces the target with the staged file (a rename; in place where no temporary file
+    // could be made beside it). Fails with a classic number; the target is then unchanged.
+    void commit();
+    // Removes the temporary file; the target stays as it was.
+    void discard() noexcept;
+
+    const QString& target() const { return target_; }
+
+private:
+    friend StagedFile StageFile(const QString&, std::initializer_list<QByteArrayView>,
+                                const WriteStep*);
+    QString target_;     // the resolved target path, in its spelling on disk
+    QString temporary_;  // the temporary file beside it; empty once committed or discarded
+    QByteArray direct_;  // the content, kept only when the target is to be written in place
+    bool inPlace_ = false;
+    const WriteStep* step_ = nullptr;
+};
+
+// Writes the blocks, in order, to a temporary file beside `path` (the name matched without
+// regard to case) and flushes it to disk; every write and the flush are checked. Fails with
+// 75 for a read-only target, a folder or a symbolic link at the target, 76 when the folder is
+// missing, 61 when the disk is full; nothing is left behind then.
+[[nodiscard]] StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> blocks,
+                                   const WriteStep* step = nullptr);
+
+// StageFile and commit in one: the old file or the new one, never half of one.
+void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteStep* step = nullptr);
+
+// Commits every staged file in order. Call it only once all of them were staged, so that a
+// failure while composing or staging leaves every target as it was.
+void CommitAll(std::vector<StagedFile>& files);
+
+}  // namespace vx

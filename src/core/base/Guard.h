@@ -1,0 +1,31 @@
+#pragma once
+
+#include "base/Error.h"
+#include "base/Shell.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace vx {
+
+// What a guarded routine does after it has shown its failure message.
+enum class AfterFailure { EndProgram, GoOn };
+
+// Runs `body` as a guarded routine: a vx::Error escaping it shows an OK box whose text is
+// `prefix` directly followed by the error number (then `suffix`, when given), and then either
+// ends the program at once or returns false. Returns true when `body` finished.
+template <typename Body>
+bool Guarded(Shell& shell, const QString& prefix, AfterFailure after, Body&& body,
+             const QString& suffix = {}) {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const Error& e) {
+        shell.msgBox(prefix + QString::number(e.number()) + suffix);
+        if (after == AfterFailure::EndProgram) shell.endProgram(1);
+        return false;
+    }
+}
+
+}  // namespace vx
