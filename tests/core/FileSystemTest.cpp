@@ -62,5 +62,16 @@ TEST_F(FileSystemTest, CreateFolderTellsItsFailuresApart) {
               err::BadFileName);
 }
 
+TEST(PortableFileName, RefusesWhatEitherSystemRefuses) {
+    for (const char* good : {"Alpha", "My Set 2", "a.b", "Con Air", "console", "COM10", "x-y_z", "Ärger"})
+        EXPECT_TRUE(IsPortableFileName(QString::fromUtf8(good))) << good;
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a:b", "a?", "a*", "<a>", "a|b", "say \"hi\"", "tab\there",
+                            "dot.", "space ", "CON", "con", "nul.txt", "Lpt1", "COM9.bmp", "aux .x"})
+        EXPECT_FALSE(IsPortableFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(IsPortableFileName(QString(255, u'n')));
+    EXPECT_FALSE(IsPortableFileName(QString(256, u'n')));
+    EXPECT_FALSE(IsPortableFileName(QString(128, QChar(0x00e4))));  // 256 bytes in UTF-8
+}
+
 }  // namespace
 }  // namespace vx::test

@@ -219,6 +219,28 @@ QString FileSystem::FolderIndex::file(const QString& name) const {
     return JoinPath(folder_, it->name);
 }
 
+bool IsPortableFileName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    if (name.size() > 255 || name.toUtf8().size() > 255) return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
+        if (QStringView(u"/\\:?*<>|\"").contains(c)) return false;
+    }
+    if (name.endsWith(u'.') || name.endsWith(u' ')) return false;
+    // Windows reserves the device names, whatever follows a dot.
+    const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    static const QStringList devices = [] {
+        QStringList list{QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                         QStringLiteral("NUL")};
+        for (int i = 1; i <= 9; ++i) {
+            list.push_back(QStringLiteral("COM") + QString::number(i));
+            list.push_back(QStringLiteral("LPT") + QString::number(i));
+        }
+        return list;
+    }();
+    return !devices.contains(stem);
+}
+
 QByteArray ReadWholeFile(const QString& path) {
     QFile file(FileSystem::Resolve(path));
     if (!file.exists()) Raise(err::FileNotFound);

@@ -60,6 +60,12 @@ public:
     FolderIndex Index(const QString& folder) const;
 };
 
+// True for a name that can be one file or folder name on Windows and on Linux alike: not
+// empty, "." or "..", no characters from / \ : ? * < > | " or control characters, no
+// trailing dot or space, no device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also
+// with an extension), and at most 255 characters and 255 bytes.
+bool IsPortableFileName(const QString& name);
+
 // Reads a whole file (resolving the name without regard to case); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 
