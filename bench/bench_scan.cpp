@@ -1,9 +1,9 @@
 // Start-up's collection scan on 1000 complete sets, against a plain loop that opens each of
 // the same 9000 files and reads its first 26 bytes (a bitmap's fixed size fields).
 #include "DemoWorld.h"
+#include "app/frmMain.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
-#include "app/frmMain.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
 
@@ -53,7 +53,8 @@ struct Collection {
         ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), kSets);
         const QDir shipsets(dir.filePath(QStringLiteral("Shipsets")));
         for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            for (const QString& file : QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
+            for (const QString& file :
+                 QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
                 files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
         ok = ok && files.size() == static_cast<size_t>(kSets) * 9;
     }
@@ -79,7 +80,9 @@ int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
 }
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 // The scan as start-up runs it (a fresh main window with its grid built, the file system
 // service and the roll names in place), timed alone; the plain loop over the same files is

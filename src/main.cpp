@@ -1,5 +1,5 @@
-#include "base/AppState.h"
 #include "app/frmMain.h"
+#include "base/AppState.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 
@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::Round);
     QApplication app(argc, argv);
     QApplication::setApplicationName(vx::kAppTitle);
 

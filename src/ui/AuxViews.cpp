@@ -10,10 +10,13 @@
 namespace vx {
 namespace {
 
-QIcon IconOf(const QImage& image) { return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)); }
+QIcon IconOf(const QImage& image) {
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
 
 // A label of a small window: borderless, placed in twips, with its core name.
-TextLabel* PlaceLabel(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment, bool wrap) {
+TextLabel* PlaceLabel(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment,
+                      bool wrap) {
     auto* label = new TextLabel(false, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
@@ -48,7 +51,9 @@ SplashView::SplashView(frmSplash& window)
     refresh();
 }
 
-void SplashView::refresh() { imgSplash_->setImage(window_.imgSplash); }
+void SplashView::refresh() {
+    imgSplash_->setImage(window_.imgSplash);
+}
 
 // ---- WorkingView
 
@@ -89,8 +94,8 @@ void WorkingView::refresh() {
 // ---- FixedDialog
 
 FixedDialog::FixedDialog(Window& window, QSize clientSize, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint) {
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(window.name);
     ApplyBlackLook(this);
     setFixedSize(clientSize);
@@ -139,6 +144,8 @@ UsageView::UsageView(frmUsage& window, QWidget* owner)
     refresh();
 }
 
-void UsageView::refresh() { label1_->setContent(window_.Label1.caption, window_.Label1.bold); }
+void UsageView::refresh() {
+    label1_->setContent(window_.Label1.caption, window_.Label1.bold);
+}
 
 }  // namespace vx

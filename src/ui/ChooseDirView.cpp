@@ -62,7 +62,8 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
         const int row = Dir1_->row(item);
         if (row != window_.Dir1.ListIndex) forward([&] { window_.Dir1_Click(row); });
     });
-    connect(cmdOK_, &QAbstractButton::clicked, this, [this] { forward([this] { window_.cmdOK_Click(); }); });
+    connect(cmdOK_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { window_.cmdOK_Click(); }); });
 
     refresh();
 }

@@ -48,7 +48,8 @@ void Show(PixelBox* widget, const PictureBox& box) {
 // The drag picture: the icon pixel for pixel, each pixel a whole block of device pixels.
 QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
     const int factor = std::max(1, qRound(devicePixelRatio));
-    const QImage scaled = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage scaled =
+        icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     QPixmap pixmap = QPixmap::fromImage(scaled);
     pixmap.setDevicePixelRatio(factor);
     return pixmap;
@@ -57,8 +58,9 @@ QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
 }  // namespace
 
 MainView::MainView(frmMain& form, QWidget* parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       form_(form) {
     setObjectName(form.name);
 
@@ -101,7 +103,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
         cell->setObjectName(Indexed("picShipColl", i));
         cell->resize(36, 36);
         connect(cell, &PixelBox::pressed, this, &MainView::cellPressed);
-        connect(cell, &PixelBox::moved, this, [this](int c) { forward([&] { form_.picShipColl_MouseMove(c); }); });
+        connect(cell, &PixelBox::moved, this,
+                [this](int c) { forward([&] { form_.picShipColl_MouseMove(c); }); });
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
     for (int j = 0; j < 8; ++j) {
@@ -110,20 +113,27 @@ MainView::MainView(frmMain& form, QWidget* parent)
         cmdAll_[row]->setObjectName(Indexed("cmdAll", j));
         cmdRemove_[row] = makeButton(fraCollection_, "cmdRemove", {5040, 600 + 600 * j, 495, 255});
         cmdRemove_[row]->setObjectName(Indexed("cmdRemove", j));
-        lblCollName_[row] = makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
-        connect(cmdAll_[row], &QAbstractButton::clicked, this, [this, j] { forward([&] { form_.cmdAll_Click(j); }); });
+        lblCollName_[row] =
+            makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
+        connect(cmdAll_[row], &QAbstractButton::clicked, this,
+                [this, j] { forward([&] { form_.cmdAll_Click(j); }); });
         connect(cmdRemove_[row], &QAbstractButton::clicked, this,
                 [this, j] { forward([&] { form_.cmdRemove_Click(j); }); });
     }
     // Only the frame's own background reports moves: over a name label or an enabled button the
     // pointer is not over it, and the description line stays. (Over a disabled control it is,
     // as on the classic desktop.)
-    connect(fraCollection_, &GroupFrame::moved, this, [this] { forward([this] { form_.fraCollection_MouseMove(); }); });
+    connect(fraCollection_, &GroupFrame::moved, this,
+            [this] { forward([this] { form_.fraCollection_MouseMove(); }); });
 
-    connect(cmdExit_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdExit_Click(); }); });
-    connect(cmdCollUp_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCollUp_Click(); }); });
-    connect(cmdCollDown_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCollDown_Click(); }); });
-    connect(cmdCancel_, &QAbstractButton::clicked, this, [this] { forward([this] { form_.cmdCancel_Click(); }); });
+    connect(cmdExit_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdExit_Click(); }); });
+    connect(cmdCollUp_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdCollUp_Click(); }); });
+    connect(cmdCollDown_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdCollDown_Click(); }); });
+    connect(cmdCancel_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdCancel_Click(); }); });
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -139,10 +149,14 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
     mnuUsage_ = makeAction(mnuHelp_, form.mnuUsage, "mnuUsage");
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
-    connect(mnuContDir_, &QAction::triggered, this, [this] { forward([this] { form_.mnuContDir_Click(); }); });
-    connect(mnuExit_, &QAction::triggered, this, [this] { forward([this] { form_.mnuExit_Click(); }); });
-    connect(mnuUsage_, &QAction::triggered, this, [this] { forward([this] { form_.mnuUsage_Click(); }); });
-    connect(mnuAbout_, &QAction::triggered, this, [this] { forward([this] { form_.mnuAbout_Click(); }); });
+    connect(mnuContDir_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuContDir_Click(); }); });
+    connect(mnuExit_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuExit_Click(); }); });
+    connect(mnuUsage_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuUsage_Click(); }); });
+    connect(mnuAbout_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuAbout_Click(); }); });
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
@@ -226,9 +240,14 @@ void MainView::cellPressed(int c, Qt::MouseButton button, QPoint at) {
             forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Left); });
             if (form_.dragCell >= 0) runCellDrag(form_.dragCell, at);
             break;
-        case Qt::RightButton: forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Right); }); break;
-        case Qt::MiddleButton: forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Middle); }); break;
-        default: break;
+        case Qt::RightButton:
+            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Right); });
+            break;
+        case Qt::MiddleButton:
+            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Middle); });
+            break;
+        default:
+            break;
     }
 }
 

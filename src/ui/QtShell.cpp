@@ -1,7 +1,7 @@
 #include "ui/QtShell.h"
 
-#include "base/AuxWindows.h"
 #include "app/frmChooseDir.h"
+#include "base/AuxWindows.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
 #include "ui/Widgets.h"
@@ -19,11 +19,14 @@
 namespace vx {
 
 QtShell::QtShell() {
-    registerModal<frmAbout>([](frmAbout& w, QWidget* owner) { return std::make_unique<AboutView>(w, owner); });
-    registerModal<frmUsage>([](frmUsage& w, QWidget* owner) { return std::make_unique<UsageView>(w, owner); });
+    registerModal<frmAbout>(
+        [](frmAbout& w, QWidget* owner) { return std::make_unique<AboutView>(w, owner); });
+    registerModal<frmUsage>(
+        [](frmUsage& w, QWidget* owner) { return std::make_unique<UsageView>(w, owner); });
     registerModal<frmChooseDir>(
         [](frmChooseDir& w, QWidget* owner) { return std::make_unique<ChooseDirView>(w, owner); });
-    registerModeless<frmSplash>([](frmSplash& w, QWidget*) { return std::make_unique<SplashView>(w); });
+    registerModeless<frmSplash>(
+        [](frmSplash& w, QWidget*) { return std::make_unique<SplashView>(w); });
     registerModeless<frmWorking>(
         [](frmWorking& w, QWidget* owner) { return std::make_unique<WorkingView>(w, owner); });
 }
@@ -99,7 +102,8 @@ void QtShell::showModeless(Window& window) {
 void QtShell::hideWindow(Window& window) {
     window.visible = false;
     if (auto it = modal_.find(&window); it != modal_.end()) {
-        if (QDialog* dialog = it->second.data()) dialog->done(QDialog::Rejected);  // showModal returns
+        if (QDialog* dialog = it->second.data())
+            dialog->done(QDialog::Rejected);  // showModal returns
         return;
     }
     if (auto it = modeless_.find(&window); it != modeless_.end()) {
@@ -112,7 +116,9 @@ void QtShell::hideWindow(Window& window) {
     }
 }
 
-void QtShell::processEvents() { QCoreApplication::processEvents(); }
+void QtShell::processEvents() {
+    QCoreApplication::processEvents();
+}
 
 void QtShell::endProgram(int exitCode) {
     // At once: no further events, no close or unload handlers of any window.

@@ -34,18 +34,20 @@ public:
     // Windows of this class are shown modally through the dialog the maker builds.
     template <class CoreWindow>
     void registerModal(ModalMaker<CoreWindow> make) {
-        modalKinds_.push_back([make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QDialog> {
-            auto* typed = dynamic_cast<CoreWindow*>(&w);
-            return typed ? make(*typed, owner) : nullptr;
-        });
+        modalKinds_.push_back(
+            [make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QDialog> {
+                auto* typed = dynamic_cast<CoreWindow*>(&w);
+                return typed ? make(*typed, owner) : nullptr;
+            });
     }
     // Windows of this class are shown without waiting, through the widget the maker builds.
     template <class CoreWindow>
     void registerModeless(ModelessMaker<CoreWindow> make) {
-        modelessKinds_.push_back([make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QWidget> {
-            auto* typed = dynamic_cast<CoreWindow*>(&w);
-            return typed ? make(*typed, owner) : nullptr;
-        });
+        modelessKinds_.push_back(
+            [make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QWidget> {
+                auto* typed = dynamic_cast<CoreWindow*>(&w);
+                return typed ? make(*typed, owner) : nullptr;
+            });
     }
 
     Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;

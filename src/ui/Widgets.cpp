@@ -1,10 +1,10 @@
 #include "ui/Widgets.h"
 
-#include <QGuiApplication>
-#include <QIcon>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,9 +113,13 @@ void PixelBox::mousePressEvent(QMouseEvent* event) {
     Q_EMIT pressed(index_, event->button(), event->position().toPoint());
 }
 
-void PixelBox::mouseMoveEvent(QMouseEvent*) { Q_EMIT moved(index_); }
+void PixelBox::mouseMoveEvent(QMouseEvent*) {
+    Q_EMIT moved(index_);
+}
 
-void PixelBox::mouseReleaseEvent(QMouseEvent* event) { Q_EMIT released(index_, event->button()); }
+void PixelBox::mouseReleaseEvent(QMouseEvent* event) {
+    Q_EMIT released(index_, event->button());
+}
 
 // ---- GroupFrame
 
@@ -148,7 +152,9 @@ void GroupFrame::paintEvent(QPaintEvent*) {
     painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine, caption_);
 }
 
-void GroupFrame::mouseMoveEvent(QMouseEvent*) { Q_EMIT moved(); }
+void GroupFrame::mouseMoveEvent(QMouseEvent*) {
+    Q_EMIT moved();
+}
 
 // ---- TextLabel
 
@@ -219,7 +225,8 @@ namespace {
 void DrawBevel(QPainter& painter, const QRect& area, bool sunken) {
     const QColor white(Qt::white), black(Qt::black), gray(0x80, 0x80, 0x80);
     const QColor outerLight = sunken ? black : white, outerDark = sunken ? white : black;
-    const QColor innerLight = sunken ? gray : PictureButton::kFace, innerDark = sunken ? PictureButton::kFace : gray;
+    const QColor innerLight = sunken ? gray : PictureButton::kFace,
+                 innerDark = sunken ? PictureButton::kFace : gray;
     auto edge = [&](const QRect& r, const QColor& light, const QColor& dark) {
         painter.setPen(light);
         painter.drawLine(r.topLeft(), r.topRight());
@@ -264,7 +271,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     const QString caption = text();
     QRect pictureArea = inner;
-    if (!caption.isEmpty() && !picture_.isNull()) pictureArea.setBottom(inner.bottom() - metrics.height());
+    if (!caption.isEmpty() && !picture_.isNull())
+        pictureArea.setBottom(inner.bottom() - metrics.height());
 
     if (!picture_.isNull()) {
         QPixmap pixmap = QPixmap::fromImage(picture_);

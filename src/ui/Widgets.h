@@ -13,7 +13,9 @@ namespace vx {
 
 // Window layouts are given in twips; at 100 % a pixel is 15 twips.
 QRect TwipsRect(int left, int top, int width, int height);
-inline int TwipsToPixels(int twips) { return twips / 15; }
+inline int TwipsToPixels(int twips) {
+    return twips / 15;
+}
 
 // Text with CR LF line ends as a label shows it.
 QString DisplayText(const QString& text);

@@ -11,8 +11,9 @@
 namespace vx::test {
 namespace {
 
-const QStringList kRolls = {QStringLiteral("wbroll"), QStringLiteral("jvroll"), QStringLiteral("sproll"),
-                            QStringLiteral("lvroll"), QStringLiteral("teroll"), QStringLiteral("weroll"),
+const QStringList kRolls = {QStringLiteral("wbroll"), QStringLiteral("jvroll"),
+                            QStringLiteral("sproll"), QStringLiteral("lvroll"),
+                            QStringLiteral("teroll"), QStringLiteral("weroll"),
                             QStringLiteral("nwroll"), QStringLiteral("shroll")};
 
 class CheckDirTest : public ::testing::Test {
@@ -30,8 +31,10 @@ protected:
 };
 
 TEST_F(CheckDirTest, AcceptsCompleteSetsWhateverTheExtensionsAndCase) {
-    folder.addSet(QStringLiteral("Mixed"), 1, {true, QStringLiteral(".bmp"), QStringLiteral(".bm2")});
-    folder.addSet(QStringLiteral("Upper"), 2, {true, QStringLiteral(".BMP"), QStringLiteral(".BM2")});
+    folder.addSet(QStringLiteral("Mixed"), 1,
+                  {true, QStringLiteral(".bmp"), QStringLiteral(".bm2")});
+    folder.addSet(QStringLiteral("Upper"), 2,
+                  {true, QStringLiteral(".BMP"), QStringLiteral(".BM2")});
     EXPECT_TRUE(check(QStringLiteral("Mixed")));
     EXPECT_TRUE(check(QStringLiteral("upper")));
     EXPECT_TRUE(program.shell.messages.empty()) << program.shell.texts().join(u'|').toStdString();
@@ -46,14 +49,19 @@ TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
     const Case cases[] = {
         {"NoSheet", [](const QString& f) { QFile::remove(f + QStringLiteral("/ships.bm2")); },
          QStringLiteral("No Ships file found for NoSheet")},
-        {"BadBm2", [](const QString& f) {
+        {"BadBm2",
+         [](const QString& f) {
              WriteBitmap(f + QStringLiteral("/ships.bm2"), MakeSheet(1, 361, 1152));
              WriteBitmap(f + QStringLiteral("/ships.bmp"), MakeSheet(1));
          },
          QStringLiteral("Invalid Ships file X/Y for BadBm2")},
-        {"Sideways", [](const QString& f) { WriteBitmap(f + QStringLiteral("/ships.bm2"), MakeSheet(1, 1152, 360)); },
+        {"Sideways",
+         [](const QString& f) {
+             WriteBitmap(f + QStringLiteral("/ships.bm2"), MakeSheet(1, 1152, 360));
+         },
          QStringLiteral("Invalid Ships file X/Y for Sideways")},
-        {"ShortRoll", [](const QString& f) {
+        {"ShortRoll",
+         [](const QString& f) {
              QFile::remove(f + QStringLiteral("/weroll.bm2"));
              WriteBitmap(f + QStringLiteral("/weroll.bmp"), MakeRoll(1, 360, 1152));
          },
@@ -63,10 +71,12 @@ TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
         c.damage(folder.addSet(name, 3));
-        const QStringList before = QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files);
+        const QStringList before =
+            QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files);
         EXPECT_FALSE(check(name));
         EXPECT_EQ(program.shell.texts(), QStringList{c.message});
-        EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files), before);
+        EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files),
+                  before);
     }
 }
 
@@ -74,14 +84,17 @@ TEST_F(CheckDirTest, MissingRollsAreWrittenAsFlatRolls) {
     folder.addSet(QStringLiteral("Bare"), 6, {false, QStringLiteral(".bm2"), {}});
     EXPECT_TRUE(check(QStringLiteral("Bare")));
     QStringList expected;
-    for (const QString& roll : kRolls) expected << QStringLiteral("No ") + roll + QStringLiteral(" found for Bare [CheckDir]");
+    for (const QString& roll : kRolls)
+        expected << QStringLiteral("No ") + roll + QStringLiteral(" found for Bare [CheckDir]");
     EXPECT_EQ(program.shell.texts(), expected);
     for (int s = 0; s < 8; ++s) {
-        const QImage roll = LoadPicture(setFile(QStringLiteral("Bare"), kRolls[s] + QStringLiteral(".bmp")));
+        const QImage roll =
+            LoadPicture(setFile(QStringLiteral("Bare"), kRolls[s] + QStringLiteral(".bmp")));
         EXPECT_EQ(roll, FlatRoll(MakeSheet(6), s)) << s;
     }
     // The Lancaster's roll: rows 864 to 1007 of the sheet, ten times.
-    const QImage nwroll = LoadPicture(setFile(QStringLiteral("Bare"), QStringLiteral("nwroll.bmp")));
+    const QImage nwroll =
+        LoadPicture(setFile(QStringLiteral("Bare"), QStringLiteral("nwroll.bmp")));
     EXPECT_EQ(nwroll.copy(0, 1296, 360, 144), MakeSheet(6).copy(0, 864, 360, 144));
 
     // The next scan finds them and says nothing.
@@ -90,11 +103,14 @@ TEST_F(CheckDirTest, MissingRollsAreWrittenAsFlatRolls) {
 }
 
 TEST_F(CheckDirTest, RollsAfterAWrongSizeOneAreNotExamined) {
-    const QString f = folder.addSet(QStringLiteral("Partial"), 2, {false, QStringLiteral(".bmp"), {}});
+    const QString f =
+        folder.addSet(QStringLiteral("Partial"), 2, {false, QStringLiteral(".bmp"), {}});
     WriteBitmap(f + QStringLiteral("/weroll.bmp"), MakeRoll(2, 360, 1152));
     EXPECT_FALSE(check(QStringLiteral("Partial")));
     QStringList expected;
-    for (int s = 0; s < 5; ++s) expected << QStringLiteral("No ") + kRolls[s] + QStringLiteral(" found for Partial [CheckDir]");
+    for (int s = 0; s < 5; ++s)
+        expected << QStringLiteral("No ") + kRolls[s] +
+                        QStringLiteral(" found for Partial [CheckDir]");
     expected << QStringLiteral("Invalid weroll File X/Y for Partial");
     EXPECT_EQ(program.shell.texts(), expected);
     EXPECT_FALSE(QFile::exists(f + QStringLiteral("/nwroll.bmp")));
@@ -105,16 +121,20 @@ TEST_F(CheckDirTest, UnreadablePictureRefusesOnlyThatSet) {
     const QString f = folder.addSet(QStringLiteral("Broken"), 1);
     WriteBytes(f + QStringLiteral("/jvroll.bm2"), "this download was cut short");
     EXPECT_FALSE(check(QStringLiteral("Broken")));
-    EXPECT_EQ(program.shell.texts(), QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Broken]")});
+    EXPECT_EQ(
+        program.shell.texts(),
+        QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Broken]")});
 }
 
 TEST_F(CheckDirTest, RollThatCannotBeWrittenRefusesTheSet) {
-    const QString f = folder.addSet(QStringLiteral("Blocked"), 1, {false, QStringLiteral(".bm2"), {}});
+    const QString f =
+        folder.addSet(QStringLiteral("Blocked"), 1, {false, QStringLiteral(".bm2"), {}});
     QDir().mkpath(f + QStringLiteral("/wbroll.bmp"));  // a folder where the flat roll would go
     EXPECT_FALSE(check(QStringLiteral("Blocked")));
-    EXPECT_EQ(program.shell.texts(),
-              (QStringList{QStringLiteral("No wbroll found for Blocked [CheckDir]"),
-                           QStringLiteral("Error Generating Roll file. GenerateRoll() :75 [Blocked]")}));
+    EXPECT_EQ(
+        program.shell.texts(),
+        (QStringList{QStringLiteral("No wbroll found for Blocked [CheckDir]"),
+                     QStringLiteral("Error Generating Roll file. GenerateRoll() :75 [Blocked]")}));
 }
 
 TEST_F(CheckDirTest, RollGenerationLeavesTheCurrentSheetAlone) {
@@ -153,7 +173,8 @@ TEST_F(LoadCollectionTest, FillsOnlyTheRowsThatHaveSets) {
     EXPECT_EQ(m().fraCollection.caption, QStringLiteral("Collection : 3 Shipset(s) : 24 Ships"));
     for (int j = 0; j < 8; ++j) {
         const bool filled = j < 3;
-        EXPECT_EQ(m().lblCollName[static_cast<size_t>(j)].caption, filled ? QStringLiteral("Set%1").arg(j) : QString());
+        EXPECT_EQ(m().lblCollName[static_cast<size_t>(j)].caption,
+                  filled ? QStringLiteral("Set%1").arg(j) : QString());
         EXPECT_EQ(m().cmdAll[static_cast<size_t>(j)].enabled, filled);
         EXPECT_EQ(m().cmdRemove[static_cast<size_t>(j)].enabled, filled);
         for (int k = 0; k < 8; ++k) {
@@ -188,19 +209,23 @@ TEST_F(LoadCollectionTest, ListingIsSortedSkipsHiddenAndClosesUpRefusals) {
     WriteBytes(folder.file(QStringLiteral("Shipsets/readme.txt")), "stray");
     QDir(folder.path).rename(QStringLiteral("Shipsets"), QStringLiteral("SHIPSETS"));
     ASSERT_TRUE(start());
-    EXPECT_EQ(m().CollectionNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("Gamma")}));
-    EXPECT_EQ(program->shell.texts(), (QStringList{QStringLiteral("No Ships file found for Broken"),
-                                                   QStringLiteral("No Ships file found for readme.txt")}));
+    EXPECT_EQ(m().CollectionNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"),
+                                                QStringLiteral("Gamma")}));
+    EXPECT_EQ(program->shell.texts(),
+              (QStringList{QStringLiteral("No Ships file found for Broken"),
+                           QStringLiteral("No Ships file found for readme.txt")}));
     EXPECT_EQ(m().lblCollName[2].caption, QStringLiteral("Gamma"));
     EXPECT_EQ(m().picShipColl[16].image, Thumbnail(MakeSheet(5), 0));
 }
 
 TEST_F(LoadCollectionTest, BrokenSetNoLongerEndsTheProgram) {
     folder.addSet(QStringLiteral("Alpha"), 1);
-    WriteBytes(folder.addSet(QStringLiteral("Bad"), 2) + QStringLiteral("/ships.bm2"), QByteArray(2000, 'x'));
+    WriteBytes(folder.addSet(QStringLiteral("Bad"), 2) + QStringLiteral("/ships.bm2"),
+               QByteArray(2000, 'x'));
     folder.addSet(QStringLiteral("Zulu"), 3);
     ASSERT_TRUE(start());
-    EXPECT_EQ(program->shell.texts(), QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Bad]")});
+    EXPECT_EQ(program->shell.texts(),
+              QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Bad]")});
     EXPECT_EQ(m().CollectionNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zulu")}));
 }
 
@@ -211,7 +236,8 @@ TEST_F(LoadCollectionTest, UnlistableCollectionEndsTheProgram) {
     p.main.CollectionCount = 5;
     p.app.fileSystem.reset();  // nothing to list with
     EXPECT_THROW(LoadCollection(p.main), ProgramEnded);
-    EXPECT_EQ(p.shell.texts(), QStringList{QStringLiteral("Error Loading Collection. LoadCollection() :91")});
+    EXPECT_EQ(p.shell.texts(),
+              QStringList{QStringLiteral("Error Loading Collection. LoadCollection() :91")});
 }
 
 }  // namespace

@@ -18,9 +18,13 @@ using demo::DrawSheet;
 using demo::kGameSet;
 using demo::SetName;
 
-std::string Joined(const QStringList& texts) { return texts.join(u'|').toStdString(); }
+std::string Joined(const QStringList& texts) {
+    return texts.join(u'|').toStdString();
+}
 
-QImage Frame(const QImage& sheet, int ship, int frame) { return sheet.copy(FrameRect(ship, frame)); }
+QImage Frame(const QImage& sheet, int ship, int frame) {
+    return sheet.copy(FrameRect(ship, frame));
+}
 
 // The number of pixels whose colour differs by more than `tolerance` in some channel.
 int DifferingPixels(const QImage& a, const QImage& b, int tolerance = 0) {
@@ -29,7 +33,8 @@ int DifferingPixels(const QImage& a, const QImage& b, int tolerance = 0) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+            if (std::abs(qRed(p) - qRed(q)) > tolerance ||
+                std::abs(qGreen(p) - qGreen(q)) > tolerance ||
                 std::abs(qBlue(p) - qBlue(q)) > tolerance)
                 ++count;
         }
@@ -69,7 +74,8 @@ TEST(DemoWorld, StartUpAcceptsEverySetAndShowsTheGame) {
     const QImage gameSheet = DrawSheet(kGameSet);
     ASSERT_TRUE(program.app.CurrentValid);
     for (int k = 0; k < kShipCount; ++k)
-        EXPECT_EQ(main.picThumbCurrent[static_cast<size_t>(k)].image, Frame(gameSheet, k, 0)) << "slot " << k;
+        EXPECT_EQ(main.picThumbCurrent[static_cast<size_t>(k)].image, Frame(gameSheet, k, 0))
+            << "slot " << k;
 
     for (int row = 0; row < 8; ++row) {
         const int set = static_cast<int>(expected.indexOf(main.CollectionNames[row]));
@@ -101,7 +107,8 @@ TEST(DemoWorld, SheetsShowTurningShipsOfEightShapesInEachSetsColours) {
             const QImage frame = Frame(sheet, s, f);
             for (QPoint corner : {QPoint(0, 0), QPoint(35, 0), QPoint(0, 35), QPoint(35, 35)})
                 ASSERT_EQ(frame.pixel(corner), qRgb(0, 0, 0)) << "ship " << s << " frame " << f;
-            ASSERT_GT(DifferingPixels(frame, BlackImage(kFrameSize, kFrameSize)), 60) << "ship " << s << " frame " << f;
+            ASSERT_GT(DifferingPixels(frame, BlackImage(kFrameSize, kFrameSize)), 60)
+                << "ship " << s << " frame " << f;
         }
         // Frames 10, 20 and 30 are frame 0 turned clockwise by 90, 180 and 270 degrees.
         const QImage first = Frame(sheet, s, 0);
@@ -118,7 +125,8 @@ TEST(DemoWorld, SheetsShowTurningShipsOfEightShapesInEachSetsColours) {
         QImage mask = Frame(sheet, s, 0);
         for (int y = 0; y < mask.height(); ++y)
             for (int x = 0; x < mask.width(); ++x)
-                mask.setPixel(x, y, qGray(mask.pixel(x, y)) > 20 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+                mask.setPixel(x, y,
+                              qGray(mask.pixel(x, y)) > 20 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
         return mask;
     };
     for (int a = 0; a < kShipCount; ++a)
@@ -165,16 +173,20 @@ TEST(DemoWorld, ScanCollectionSetsAreAcceptedAndShareTheirFiles) {
     Program program(folder);
     ASSERT_TRUE(program.start()) << Joined(program.shell.texts());
     EXPECT_TRUE(program.shell.messages.empty()) << Joined(program.shell.texts());
-    EXPECT_EQ(program.main.fraCollection.caption, QStringLiteral("Collection : 5 Shipset(s) : 40 Ships"));
+    EXPECT_EQ(program.main.fraCollection.caption,
+              QStringLiteral("Collection : 5 Shipset(s) : 40 Ships"));
 
-    const QStringList sets = QDir(folder.file(QStringLiteral("Shipsets"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList sets =
+        QDir(folder.file(QStringLiteral("Shipsets"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(sets.size(), 5);
     for (const QString& set : sets) {
-        const QStringList files = QDir(folder.file(QStringLiteral("Shipsets/") + set)).entryList(QDir::Files);
+        const QStringList files =
+            QDir(folder.file(QStringLiteral("Shipsets/") + set)).entryList(QDir::Files);
         EXPECT_EQ(files.size(), 9) << set.toStdString();
         for (const QString& file : files) {
-            const auto path = std::filesystem::path(QFile::encodeName(folder.file(QStringLiteral("Shipsets/") + set +
-                                                                                u'/' + file)).toStdString());
+            const auto path = std::filesystem::path(
+                QFile::encodeName(folder.file(QStringLiteral("Shipsets/") + set + u'/' + file))
+                    .toStdString());
             EXPECT_GE(std::filesystem::hard_link_count(path), 2u) << path;
         }
     }

@@ -21,34 +21,43 @@ TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase) {
     WriteBytes(folder.file(QStringLiteral("ShipSets/ALPHA/SHIPS.BM2")), "a");
     EXPECT_TRUE(fs.FileExists(folder.file(QStringLiteral("Shipsets/alpha/ships.bm2"))));
     EXPECT_TRUE(fs.FolderExists(folder.file(QStringLiteral("shipsets/Alpha"))));
-    EXPECT_FALSE(fs.FileExists(folder.file(QStringLiteral("shipsets/Alpha"))));   // a folder is no file
+    EXPECT_FALSE(
+        fs.FileExists(folder.file(QStringLiteral("shipsets/Alpha"))));  // a folder is no file
     EXPECT_FALSE(fs.FolderExists(folder.file(QStringLiteral("shipsets/alpha/ships.bm2"))));
     EXPECT_EQ(FileSystem::Resolve(folder.file(QStringLiteral("shipsets/alpha/new.bmp"))),
               folder.file(QStringLiteral("ShipSets/ALPHA/new.bmp")));
-    EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("SHIPSETS"))), QStringList{QStringLiteral("ALPHA")});
+    EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("SHIPSETS"))),
+              QStringList{QStringLiteral("ALPHA")});
 }
 
 TEST_F(FileSystemTest, WritingReplacesTheFileOfAnyCase) {
     WriteBytes(folder.file(QStringLiteral("graphics/ships.bm2")), "old");
     WriteFileAtomically(folder.file(QStringLiteral("Graphics/Ships.bm2")), "new");
-    EXPECT_EQ(QDir(folder.file(QStringLiteral("graphics"))).entryList(QDir::Files), QStringList{QStringLiteral("ships.bm2")});
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("graphics"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("ships.bm2")});
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("graphics/ships.bm2"))), QByteArray("new"));
 
-    fs.CopyFile(folder.file(QStringLiteral("GRAPHICS/SHIPS.BM2")), folder.file(QStringLiteral("graphics/copy.bm2")));
+    fs.CopyFile(folder.file(QStringLiteral("GRAPHICS/SHIPS.BM2")),
+                folder.file(QStringLiteral("graphics/copy.bm2")));
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("graphics/copy.bm2"))), QByteArray("new"));
-    EXPECT_EQ(ErrorOf([&] { fs.CopyFile(folder.file(QStringLiteral("graphics/none")), folder.file(QStringLiteral("x"))); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  fs.CopyFile(folder.file(QStringLiteral("graphics/none")),
+                              folder.file(QStringLiteral("x")));
+              }),
               err::FileNotFound);
-    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(folder.file(QStringLiteral("no/such/folder/f")), "x"); }),
-              err::PathNotFound);
+    EXPECT_EQ(
+        ErrorOf([&] { WriteFileAtomically(folder.file(QStringLiteral("no/such/folder/f")), "x"); }),
+        err::PathNotFound);
 }
 
 TEST_F(FileSystemTest, ListingSkipsHiddenEntriesAndSortsIgnoringCase) {
     for (const char* name : {"delta", "Charlie", ".git", "alpha", "Bravo"})
         QDir().mkpath(folder.file(QStringLiteral("list/") + QString::fromLatin1(name)));
     WriteBytes(folder.file(QStringLiteral("list/beta.txt")), "f");
-    EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("list"))),
-              (QStringList{QStringLiteral("alpha"), QStringLiteral("beta.txt"), QStringLiteral("Bravo"),
-                           QStringLiteral("Charlie"), QStringLiteral("delta")}));
+    EXPECT_EQ(
+        fs.ListFolder(folder.file(QStringLiteral("list"))),
+        (QStringList{QStringLiteral("alpha"), QStringLiteral("beta.txt"), QStringLiteral("Bravo"),
+                     QStringLiteral("Charlie"), QStringLiteral("delta")}));
     EXPECT_TRUE(fs.ListFolder(folder.file(QStringLiteral("missing"))).isEmpty());
 }
 
@@ -56,17 +65,23 @@ TEST_F(FileSystemTest, CreateFolderTellsItsFailuresApart) {
     QDir().mkpath(folder.file(QStringLiteral("Shipsets/Alpha")));
     EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Shipsets/New"))); }), 0);
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("Shipsets/New"))).isDir());
-    EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Shipsets/ALPHA"))); }), err::FileAlreadyExists);
-    EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Nowhere/Set"))); }), err::PathNotFound);
-    EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Shipsets/") + QString(300, u'n'))); }),
+    EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Shipsets/ALPHA"))); }),
+              err::FileAlreadyExists);
+    EXPECT_EQ(ErrorOf([&] { fs.CreateFolder(folder.file(QStringLiteral("Nowhere/Set"))); }),
+              err::PathNotFound);
+    EXPECT_EQ(ErrorOf([&] {
+                  fs.CreateFolder(folder.file(QStringLiteral("Shipsets/") + QString(300, u'n')));
+              }),
               err::BadFileName);
 }
 
 TEST(PortableFileName, RefusesWhatEitherSystemRefuses) {
-    for (const char* good : {"Alpha", "My Set 2", "a.b", "Con Air", "console", "COM10", "x-y_z", "Ärger"})
+    for (const char* good :
+         {"Alpha", "My Set 2", "a.b", "Con Air", "console", "COM10", "x-y_z", "Ärger"})
         EXPECT_TRUE(IsPortableFileName(QString::fromUtf8(good))) << good;
-    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "a:b", "a?", "a*", "<a>", "a|b", "say \"hi\"", "tab\there",
-                            "dot.", "space ", "CON", "con", "nul.txt", "Lpt1", "COM9.bmp", "aux .x"})
+    for (const char* bad : {"",    ".",   "..",      "a/b",        "a\\b",      "a:b",   "a?",
+                            "a*",  "<a>", "a|b",     "say \"hi\"", "tab\there", "dot.",  "space ",
+                            "CON", "con", "nul.txt", "Lpt1",       "COM9.bmp",  "aux .x"})
         EXPECT_FALSE(IsPortableFileName(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(IsPortableFileName(QString(255, u'n')));
     EXPECT_FALSE(IsPortableFileName(QString(256, u'n')));

@@ -22,8 +22,12 @@ struct BmpSpec {
     qint64 pixelBytes = -1;  // -1: exactly what the rows need
 };
 
-void Put16(QByteArray& b, int at, int v) { qToLittleEndian<quint16>(static_cast<quint16>(v), b.data() + at); }
-void Put32(QByteArray& b, int at, qint64 v) { qToLittleEndian<quint32>(static_cast<quint32>(v), b.data() + at); }
+void Put16(QByteArray& b, int at, int v) {
+    qToLittleEndian<quint16>(static_cast<quint16>(v), b.data() + at);
+}
+void Put32(QByteArray& b, int at, qint64 v) {
+    qToLittleEndian<quint32>(static_cast<quint32>(v), b.data() + at);
+}
 
 QByteArray BmpBytes(const BmpSpec& s) {
     const int paletteEntries = s.bitCount <= 8 ? (1 << s.bitCount) : 0;
@@ -55,7 +59,8 @@ QByteArray BmpBytes(const BmpSpec& s) {
             Put32(b, 62, s.bitCount == 16 ? 0x001F : 0x0000FF);
         }
     }
-    for (int i = 0; i < paletteEntries; ++i) b[offBits - paletteSize + i * (s.infoSize == 12 ? 3 : 4)] = char(i);
+    for (int i = 0; i < paletteEntries; ++i)
+        b[offBits - paletteSize + i * (s.infoSize == 12 ? 3 : 4)] = char(i);
     for (qint64 i = offBits; i < b.size(); ++i) b[static_cast<qsizetype>(i)] = char(0x40 + i % 61);
     return b;
 }
@@ -74,15 +79,16 @@ protected:
 // size, and whatever Qt refuses it must refuse too.
 TEST_F(PicturesTest, HeaderSizeAgreesWithQtDecoder) {
     const std::vector<BmpSpec> cases = {
-        {40, 36, 36, 24},  {40, 360, 1152, 8},  {40, 5, -7, 24}, {12, 9, 4, 24}, {12, 9, 4, 8},
-        {108, 6, 2, 32},   {124, 3, 3, 24},     {40, 7, 3, 1},   {40, 7, 3, 4},  {40, 8, 2, 16, 3},
-        {40, 4, 4, 32, 3}, {40, 4, 3, 24, 0, 2}, {40, 4, 3, 23}, {40, 0, 3, 24}, {40, 4, 0, 24},
-        {41, 4, 3, 24},    {40, 4, 3, 24, 5},   {40, 4, 3, 24, 1},
+        {40, 36, 36, 24},  {40, 360, 1152, 8}, {40, 5, -7, 24},   {12, 9, 4, 24},
+        {12, 9, 4, 8},     {108, 6, 2, 32},    {124, 3, 3, 24},   {40, 7, 3, 1},
+        {40, 7, 3, 4},     {40, 8, 2, 16, 3},  {40, 4, 4, 32, 3}, {40, 4, 3, 24, 0, 2},
+        {40, 4, 3, 23},    {40, 0, 3, 24},     {40, 4, 0, 24},    {41, 4, 3, 24},
+        {40, 4, 3, 24, 5}, {40, 4, 3, 24, 1},
     };
     for (const BmpSpec& spec : cases) {
-        SCOPED_TRACE(testing::Message() << "info " << spec.infoSize << " " << spec.width << "x" << spec.height
-                                        << " bpp " << spec.bitCount << " comp " << spec.compression
-                                        << " planes " << spec.planes);
+        SCOPED_TRACE(testing::Message() << "info " << spec.infoSize << " " << spec.width << "x"
+                                        << spec.height << " bpp " << spec.bitCount << " comp "
+                                        << spec.compression << " planes " << spec.planes);
         static int n = 0;
         const QString path = write(QStringLiteral("case%1.bmp").arg(n++), BmpBytes(spec));
         QImageReader reader(path, "bmp");
@@ -157,15 +163,18 @@ TEST_F(PicturesTest, HugeHeaderIsMeasuredButNeverDecoded) {
 }
 
 TEST_F(PicturesTest, MissingFileIsFileNotFoundAndEmptyNameIsEmptyPicture) {
-    EXPECT_EQ(ErrorOf([&] { PictureSize(folder.file(QStringLiteral("none.bmp"))); }), err::FileNotFound);
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(folder.file(QStringLiteral("none.bmp"))); }), err::FileNotFound);
+    EXPECT_EQ(ErrorOf([&] { PictureSize(folder.file(QStringLiteral("none.bmp"))); }),
+              err::FileNotFound);
+    EXPECT_EQ(ErrorOf([&] { LoadPicture(folder.file(QStringLiteral("none.bmp"))); }),
+              err::FileNotFound);
     EXPECT_TRUE(LoadPicture(QString()).isNull());
 }
 
 TEST_F(PicturesTest, NamesMatchWithoutRegardToCase) {
     WriteBitmap(folder.file(QStringLiteral("SHIPS.BM2")), MakeSheet(3));
     EXPECT_EQ(PictureSize(folder.file(QStringLiteral("ships.bm2"))), QSize(360, 1152));
-    EXPECT_EQ(LoadPicture(folder.file(QStringLiteral("Ships.bm2"))).pixel(37, 150), SheetPixel(3, 37, 150));
+    EXPECT_EQ(LoadPicture(folder.file(QStringLiteral("Ships.bm2"))).pixel(37, 150),
+              SheetPixel(3, 37, 150));
 }
 
 TEST(Checked16, FailsWithOverflowInsteadOfWrapping) {

@@ -21,7 +21,9 @@ struct LookupCase {
     std::function<void(const QString& set)> after = {};
 };
 
-QString InSet(const QString& set, const char* name) { return set + u'/' + QString::fromLatin1(name); }
+QString InSet(const QString& set, const char* name) {
+    return set + u'/' + QString::fromLatin1(name);
+}
 
 void WriteRolls(const QString& set, const QString& ext, int seed = 1) {
     for (const QString& roll : kRollNames) WriteBitmap(set + u'/' + roll + ext, MakeRoll(seed));
@@ -61,7 +63,8 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
          false},
         {"a sheet that is no bitmap",
          [](const ProgramFolder&, const QString& set) {
-             WriteBytes(InSet(set, "ships.bm2"), QByteArrayLiteral("GIF89a and then some more bytes"));
+             WriteBytes(InSet(set, "ships.bm2"),
+                        QByteArrayLiteral("GIF89a and then some more bytes"));
              WriteRolls(set, QStringLiteral(".bm2"));
          },
          {QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Beta]")},

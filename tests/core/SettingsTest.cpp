@@ -79,7 +79,8 @@ TEST_F(SettingsTest, FileThatCannotBeOpenedIsReported) {
 TEST_F(SettingsTest, UnwritableProgramFolderReportsCreateThenRead) {
     AppState app(shell, folder.file(QStringLiteral("missing/folder")));
     Checkini(app);
-    EXPECT_EQ(shell.texts(), (QStringList{QStringLiteral("Error in CreateINI"), QStringLiteral("Error in GetiniData")}));
+    EXPECT_EQ(shell.texts(), (QStringList{QStringLiteral("Error in CreateINI"),
+                                          QStringLiteral("Error in GetiniData")}));
     EXPECT_TRUE(app.ContinuumDir.isEmpty());
 }
 
@@ -91,8 +92,8 @@ TEST_F(SettingsTest, ReadOnlyFileIsReadButNotReplaced) {
     EXPECT_EQ(app.ContinuumDir, QStringLiteral("/game"));
     app.ContinuumDir = QStringLiteral("/other");
     WriteNewini(app);
-    EXPECT_EQ(shell.texts(),
-              (QStringList{QStringLiteral("Error in WriteNewini"), QStringLiteral("75Path/File access error")}));
+    EXPECT_EQ(shell.texts(), (QStringList{QStringLiteral("Error in WriteNewini"),
+                                          QStringLiteral("75Path/File access error")}));
     EXPECT_EQ(ReadBytes(ini()), QByteArray("/game\r\n"));
 }
 

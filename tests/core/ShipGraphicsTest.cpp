@@ -61,7 +61,8 @@ TEST_F(ShipGraphicsTest, BMPorBM2FullPrefersBm2AndReportsMissingFiles) {
     const QString none = folder.file(QStringLiteral("pics/none"));
     QDir().mkpath(none + QStringLiteral(".bm2"));  // a folder of that name does not count
     EXPECT_EQ(BMPorBM2Full(app, none), QString());
-    EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("File Not Found ") + none + QStringLiteral(".bm2/.bmp [BMPorBM2Full]")});
+    EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("File Not Found ") + none +
+                                         QStringLiteral(".bm2/.bmp [BMPorBM2Full]")});
 }
 
 class DisplayCurrentTest : public ::testing::Test {
@@ -85,13 +86,15 @@ protected:
 };
 
 const QString kRecovery = QStringLiteral(
-    "DisplayCurrent() Fail : If you changed your Continuum.exe location,\r\ndelete the zVantorix.ini file and Restart Vantorix");
+    "DisplayCurrent() Fail : If you changed your Continuum.exe location,\r\ndelete the "
+    "zVantorix.ini file and Restart Vantorix");
 
 TEST_F(DisplayCurrentTest, ShowsFrameZeroOfEachShip) {
     WriteBitmap(game + QStringLiteral("/Graphics/SHIPS.BM2"), MakeSheet(9));
     ASSERT_TRUE(display());
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(program.main.picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(MakeSheet(9), k));
+        EXPECT_EQ(program.main.picThumbCurrent[static_cast<size_t>(k)].image,
+                  Thumbnail(MakeSheet(9), k));
     EXPECT_TRUE(program.app.CurrentValid);
     EXPECT_TRUE(program.main.cmdSaveAs.enabled);
     EXPECT_EQ(program.main.picCurrent.picture, MakeSheet(9));
@@ -113,10 +116,13 @@ TEST_F(DisplayCurrentTest, FailuresEndTheProgramWithTheRecoveryMessage) {
     };
     const QString sheet = game + QStringLiteral("/graphics/ships.bmp");
     const Case cases[] = {
-        {"wrong size", [&] { WriteBitmap(sheet, MakeSheet(1, 360, 1151)); },
+        {"wrong size",
+         [&] { WriteBitmap(sheet, MakeSheet(1, 360, 1151)); },
          {QStringLiteral("Invalid Ships File Size"), kRecovery}},
         {"not a picture", [&] { WriteBytes(sheet, "not a bitmap at all"); }, {kRecovery}},
-        {"no sheet at all", [&] { QFile::remove(sheet); }, {QStringLiteral("Invalid Ships File Size"), kRecovery}},
+        {"no sheet at all",
+         [&] { QFile::remove(sheet); },
+         {QStringLiteral("Invalid Ships File Size"), kRecovery}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

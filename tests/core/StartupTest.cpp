@@ -8,7 +8,9 @@
 namespace vx::test {
 namespace {
 
-QString Dump(const TestShell& shell) { return shell.texts().join(QStringLiteral(" | ")); }
+QString Dump(const TestShell& shell) {
+    return shell.texts().join(QStringLiteral(" | "));
+}
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -25,7 +27,8 @@ TEST_F(StartupTest, FirstRunShowsCollectionWithoutGame) {
 
     EXPECT_TRUE(program.shell.messages.empty()) << Dump(program.shell).toStdString();
     EXPECT_EQ(ReadBytes(ini()), QByteArray("\r\n"));
-    EXPECT_EQ(program.shell.windowLog, (QStringList{QStringLiteral("show frmSplash"), QStringLiteral("hide frmSplash")}));
+    EXPECT_EQ(program.shell.windowLog,
+              (QStringList{QStringLiteral("show frmSplash"), QStringLiteral("hide frmSplash")}));
     EXPECT_GE(program.shell.processEventsCalls, 1);
     EXPECT_FALSE(program.main.splash->visible);
 
@@ -50,7 +53,8 @@ TEST_F(StartupTest, ControlsAreLoadedAndLaidOut) {
     const frmMain& m = program.main;
     EXPECT_EQ(m.caption, QStringLiteral("Vantorix : Beta"));
     EXPECT_FALSE(m.icon.isNull());
-    for (const Button* b : {&m.cmdExit, &m.cmdCollUp, &m.cmdCollDown, &m.cmdAll[7], &m.cmdRemove[0]})
+    for (const Button* b :
+         {&m.cmdExit, &m.cmdCollUp, &m.cmdCollDown, &m.cmdAll[7], &m.cmdRemove[0]})
         EXPECT_FALSE(b->picture.isNull());
     EXPECT_EQ(m.cmdExit.toolTip, QStringLiteral("Exit Vantorix"));
     EXPECT_EQ(m.cmdAll[3].toolTip, QStringLiteral("Load Entire Shipset"));
@@ -61,8 +65,8 @@ TEST_F(StartupTest, ControlsAreLoadedAndLaidOut) {
     struct Cell {
         int index, left, top;
     };
-    for (const Cell& c : {Cell{0, 240, 360}, Cell{7, 4440, 360}, Cell{8, 240, 960}, Cell{9, 840, 960},
-                          Cell{63, 4440, 4560}}) {
+    for (const Cell& c : {Cell{0, 240, 360}, Cell{7, 4440, 360}, Cell{8, 240, 960},
+                          Cell{9, 840, 960}, Cell{63, 4440, 4560}}) {
         EXPECT_EQ(m.picShipColl[static_cast<size_t>(c.index)].left, c.left) << c.index;
         EXPECT_EQ(m.picShipColl[static_cast<size_t>(c.index)].top, c.top) << c.index;
     }
@@ -82,16 +86,19 @@ TEST_F(StartupTest, GameInSettingsShowsItsShips) {
     EXPECT_TRUE(program.main.cmdSaveAs.enabled);
     EXPECT_FALSE(program.main.cmdSave.enabled);
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ(program.main.picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(MakeSheet(7), k)) << k;
+        EXPECT_EQ(program.main.picThumbCurrent[static_cast<size_t>(k)].image,
+                  Thumbnail(MakeSheet(7), k))
+            << k;
 }
 
 TEST_F(StartupTest, MissingResourceEndsBeforeSettingsAreTouched) {
     struct Case {
         QString file, message;
     };
-    for (const Case& c : {Case{QStringLiteral("UpA.ico"), QStringLiteral("Error On Load : frmMain.Load() :53")},
-                          Case{QStringLiteral("zMultiS.ico"), QStringLiteral("Error On Load : frmMain.Load() :53")},
-                          Case{QStringLiteral("Splash1.jpg"), QStringLiteral("Error frmSplash.Load() :53")}}) {
+    for (const Case& c :
+         {Case{QStringLiteral("UpA.ico"), QStringLiteral("Error On Load : frmMain.Load() :53")},
+          Case{QStringLiteral("zMultiS.ico"), QStringLiteral("Error On Load : frmMain.Load() :53")},
+          Case{QStringLiteral("Splash1.jpg"), QStringLiteral("Error frmSplash.Load() :53")}}) {
         SCOPED_TRACE(c.file.toStdString());
         ProgramFolder broken;
         broken.removeResource(c.file);
@@ -107,7 +114,8 @@ TEST_F(StartupTest, IconThatIsNotAPictureEndsStartUp) {
     WriteBytes(folder.file(QStringLiteral("Trash.ico")), "not an icon");
     Program program(folder);
     EXPECT_FALSE(program.start());
-    EXPECT_EQ(program.shell.texts(), QStringList{QStringLiteral("Error On Load : frmMain.Load() :481")});
+    EXPECT_EQ(program.shell.texts(),
+              QStringList{QStringLiteral("Error On Load : frmMain.Load() :481")});
 }
 
 TEST_F(StartupTest, EveryWayOutRewritesTheSettingsOnce) {
@@ -117,7 +125,7 @@ TEST_F(StartupTest, EveryWayOutRewritesTheSettingsOnce) {
         folder.writeIni("\r\n");
         Program program(folder);
         ASSERT_TRUE(program.start());
-        program.app.ContinuumDir = game;  // as if chosen in the chooser
+        program.app.ContinuumDir = game;                  // as if chosen in the chooser
         EXPECT_EQ(ReadBytes(ini()), QByteArray("\r\n"));  // only memory changed so far
         try {
             (program.main.*exit)();
@@ -144,11 +152,13 @@ TEST_F(StartupTest, AboutAndUsageShowTheirTexts) {
     QStringList labels;
     program.shell.onModal = [&](Window& w) {
         if (auto* about = dynamic_cast<frmAbout*>(&w)) {
-            labels << about->caption << about->lblAbout.caption << about->Label1.caption << about->Label2.caption;
+            labels << about->caption << about->lblAbout.caption << about->Label1.caption
+                   << about->Label2.caption;
             EXPECT_EQ(about->Label4.caption.count(QStringLiteral("\r\n")), 2);
             EXPECT_FALSE(about->icon.isNull());
         }
-        if (auto* usage = dynamic_cast<frmUsage*>(&w)) labels << usage->caption << usage->Label1.caption;
+        if (auto* usage = dynamic_cast<frmUsage*>(&w))
+            labels << usage->caption << usage->Label1.caption;
     };
     program.main.mnuAbout_Click();
     program.main.mnuAbout_Click();
@@ -158,15 +168,19 @@ TEST_F(StartupTest, AboutAndUsageShowTheirTexts) {
     EXPECT_EQ(labels[0], QStringLiteral("About Vantorix"));
     EXPECT_EQ(labels[1], QStringLiteral("Quarnelby's Subspace / Continuum Vantorix"));
     EXPECT_EQ(labels[2], QStringLiteral(".9 Beta August 27, 2006"));
-    EXPECT_EQ(labels[3], QStringLiteral("This Program is for use at your own risk. I maintain that it is free from "
-                                        "Damaging or Malicious code to the best of my knowledge and ability."));
+    EXPECT_EQ(
+        labels[3],
+        QStringLiteral("This Program is for use at your own risk. I maintain that it is free from "
+                       "Damaging or Malicious code to the best of my knowledge and ability."));
     EXPECT_EQ(labels[8], QStringLiteral("How to Use Vantorix"));
     const QString usage = labels[9];
-    EXPECT_TRUE(usage.startsWith(
-        QStringLiteral("Choosing Your Continuum Directory : Clicking File/Continuum Dir will allow you to choose")));
+    EXPECT_TRUE(
+        usage.startsWith(QStringLiteral("Choosing Your Continuum Directory : Clicking "
+                                        "File/Continuum Dir will allow you to choose")));
     EXPECT_TRUE(usage.endsWith(QStringLiteral("colors to be ignored.")));
     EXPECT_EQ(usage.count(QStringLiteral("\r\n\r\n")), 5);
-    EXPECT_TRUE(usage.contains(QStringLiteral("Click Save As  to Save the New Mix into the Collection")));
+    EXPECT_TRUE(
+        usage.contains(QStringLiteral("Click Save As  to Save the New Mix into the Collection")));
     EXPECT_TRUE(usage.contains(QStringLiteral("unwanted Sets.The second method")));
     EXPECT_EQ(program.shell.windowLog.mid(2),
               (QStringList{QStringLiteral("modal frmAbout"), QStringLiteral("modal frmAbout"),

@@ -45,7 +45,8 @@ std::optional<QPoint> Find(const QImage& screen, const QImage& tile) {
             bool same = true;
             for (int ty = 0; ty < tile.height() && same; ++ty)
                 for (int tx = 0; tx < tile.width() && same; ++tx)
-                    same = (screen.pixel(origin.x() + tx, origin.y() + ty) & 0xFFFFFF) == (tile.pixel(tx, ty) & 0xFFFFFF);
+                    same = (screen.pixel(origin.x() + tx, origin.y() + ty) & 0xFFFFFF) ==
+                           (tile.pixel(tx, ty) & 0xFFFFFF);
             if (same) return origin;
         }
     }
@@ -60,18 +61,20 @@ protected:
 
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (Tool(QString::fromLatin1(tool)).isEmpty()) GTEST_SKIP() << tool << " is not installed";
+            if (Tool(QString::fromLatin1(tool)).isEmpty())
+                GTEST_SKIP() << tool << " is not installed";
 
         // The program's folder is the executable's folder: give it a private copy.
         program = dir.filePath(QStringLiteral("program"));
         game = dir.filePath(QStringLiteral("game"));
         QDir().mkpath(program);
-        for (const char* file : {"vantorix", "zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico", "LeftA.ico",
-                                 "Trash.ico", "Splash1.jpg"}) {
+        for (const char* file : {"vantorix", "zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico",
+                                 "LeftA.ico", "Trash.ico", "Splash1.jpg"}) {
             const QString name = QString::fromLatin1(file);
             ASSERT_TRUE(QFile::copy(kBinDir + u'/' + name, program + u'/' + name)) << file;
         }
-        QFile::setPermissions(program + QStringLiteral("/vantorix"), QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(program + QStringLiteral("/vantorix"),
+                              QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
         ASSERT_TRUE(vx::demo::MakeDemoWorld(program, game, 12));
         QFile ini(program + QStringLiteral("/zVantorix.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -79,13 +82,17 @@ protected:
         ini.close();
 
         int n = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) || QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) ++n;
+        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+            ++n;
         display = QStringLiteral(":%1").arg(n);
-        xvfb.start(Tool(QStringLiteral("Xvfb")), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                  QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                                  QStringLiteral("tcp")});
+        xvfb.start(
+            Tool(QStringLiteral("Xvfb")),
+            {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
+             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted());
-        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i) QThread::msleep(50);
+        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
+            QThread::msleep(50);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
@@ -95,9 +102,10 @@ protected:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(program + QStringLiteral("/vantorix"), {});
         ASSERT_TRUE(app.waitForStarted());
-        ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"),
-                                                    QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                                    QStringLiteral("^Vantorix : Beta$")}))
+        ASSERT_TRUE(run(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")}))
             << "the main window did not appear";
     }
 
@@ -129,8 +137,9 @@ protected:
     // The screen as it is now.
     QImage grabOnce() {
         const QString file = dir.filePath(QStringLiteral("now.png"));
-        if (!run(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"),
-                                            QStringLiteral("root"), file}))
+        if (!run(QStringLiteral("import"),
+                 {QStringLiteral("-display"), display, QStringLiteral("-window"),
+                  QStringLiteral("root"), file}))
             return {};
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
@@ -141,8 +150,9 @@ protected:
         for (int i = 0; i < 40; ++i) {
             QThread::msleep(150);
             const QString file = dir.filePath(QStringLiteral("shot.png"));
-            if (!run(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"),
-                                                QStringLiteral("root"), file}))
+            if (!run(QStringLiteral("import"),
+                     {QStringLiteral("-display"), display, QStringLiteral("-window"),
+                      QStringLiteral("root"), file}))
                 continue;
             QImage shot(file);
             if (!shot.isNull() && shot == last) return shot.convertToFormat(QImage::Format_RGB32);
@@ -153,26 +163,31 @@ protected:
 
     QImage sheet(const QString& path) const { return vx::LoadPicture(path); }
     QImage gameSheet() const { return sheet(game + QStringLiteral("/graphics/ships.bm2")); }
-    QImage setSheet(const QString& name) const { return sheet(program + QStringLiteral("/Shipsets/") + name + QStringLiteral("/ships.bm2")); }
+    QImage setSheet(const QString& name) const {
+        return sheet(program + QStringLiteral("/Shipsets/") + name + QStringLiteral("/ships.bm2"));
+    }
 
     void click(QPoint at, int button = 1) {
-        ASSERT_TRUE(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
-                                                    QString::number(at.y()), QStringLiteral("click"),
-                                                    QString::number(button)}));
+        ASSERT_TRUE(
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QString::number(button)}));
     }
 
     // A drag with the left button, in small steps, as a hand moves.
     void drag(QPoint from, QPoint to) {
-        QStringList args = {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                            QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("sleep"),
+        QStringList args = {QStringLiteral("mousemove"), QString::number(from.x()),
+                            QString::number(from.y()),   QStringLiteral("mousedown"),
+                            QStringLiteral("1"),         QStringLiteral("sleep"),
                             QStringLiteral("0.2")};
         constexpr int kSteps = 8;
         for (int i = 1; i <= kSteps; ++i) {
             const QPoint at = from + (to - from) * i / kSteps;
-            args << QStringLiteral("mousemove") << QString::number(at.x()) << QString::number(at.y())
-                 << QStringLiteral("sleep") << QStringLiteral("0.05");
+            args << QStringLiteral("mousemove") << QString::number(at.x())
+                 << QString::number(at.y()) << QStringLiteral("sleep") << QStringLiteral("0.05");
         }
-        args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup") << QStringLiteral("1");
+        args << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup")
+             << QStringLiteral("1");
         ASSERT_TRUE(run(QStringLiteral("xdotool"), args));
     }
 
@@ -190,8 +205,12 @@ protected:
 };
 
 // Places in the client area: current slot s, collection cell c, the Save and Cancel buttons.
-QPoint SlotAt(int s) { return {32, 40 + 40 * s}; }
-QPoint CellAt(int c) { return {152 + 16 + 40 * (c % 8), 16 + 24 + 40 * (c / 8)}; }
+QPoint SlotAt(int s) {
+    return {32, 40 + 40 * s};
+}
+QPoint CellAt(int c) {
+    return {152 + 16 + 40 * (c % 8), 16 + 24 + 40 * (c / 8)};
+}
 const QRect kSaveButton(16, 376, 65, 17);
 const QRect kCancelButton(152, 376, 57, 17);
 
@@ -209,7 +228,9 @@ bool ShowsAt(const QImage& screen, QPoint at, const QImage& picture) {
     if (picture.size() != QSize(36, 36)) return false;
     for (int y = 0; y < 36; ++y)
         for (int x = 0; x < 36; ++x)
-            if ((screen.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) != (picture.pixel(x, y) & 0xFFFFFF)) return false;
+            if ((screen.pixel(at.x() + x, at.y() + y) & 0xFFFFFF) !=
+                (picture.pixel(x, y) & 0xFFFFFF))
+                return false;
     return true;
 }
 
@@ -267,7 +288,8 @@ TEST_F(EndToEnd, DraggingACollectionShipOntoSlot0ShowsItThere) {
     after.save(dir.filePath(QStringLiteral("dropped.png")));
     EXPECT_TRUE(ShowsAt(after, *client + SlotAt(0), shark)) << "slot 0 does not show the Shark";
     for (int s = 1; s < 8; ++s)
-        EXPECT_TRUE(ShowsAt(after, *client + SlotAt(s), vx::Thumbnail(gameSheet(), s))) << "slot " << s;
+        EXPECT_TRUE(ShowsAt(after, *client + SlotAt(s), vx::Thumbnail(gameSheet(), s)))
+            << "slot " << s;
     EXPECT_TRUE(LooksEnabled(after, kSaveButton.translated(*client)));
     EXPECT_TRUE(LooksEnabled(after, kCancelButton.translated(*client)));
 }
@@ -297,7 +319,8 @@ TEST_F(EndToEnd, RightClickPlaysTheShipsRotationUntilClickedAgain) {
 
     click(cell + QPoint(18, 18), 3);
     const QImage stopped = screenshot();
-    EXPECT_TRUE(ShowsAt(stopped, cell, vx::Thumbnail(sheet, kShip))) << "the cell does not show the first frame";
+    EXPECT_TRUE(ShowsAt(stopped, cell, vx::Thumbnail(sheet, kShip)))
+        << "the cell does not show the first frame";
 }
 
 }  // namespace

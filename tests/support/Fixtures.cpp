@@ -33,15 +33,16 @@ QImage MakeRoll(int seed, int width, int height) {
 }
 
 ::testing::AssertionResult ShowsFrame(const QImage& image, int seed, int ship, int frame) {
-    if (image.size() != QSize(36, 36)) return ::testing::AssertionFailure() << "the picture is not 36 x 36";
+    if (image.size() != QSize(36, 36))
+        return ::testing::AssertionFailure() << "the picture is not 36 x 36";
     const int left = 36 * (frame % 10);
     const int top = 144 * ship + 36 * (frame / 10);
     for (int y = 0; y < 36; ++y) {
         for (int x = 0; x < 36; ++x) {
             if (image.pixel(x, y) != SheetPixel(seed, left + x, top + y))
                 return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is not that of frame " << frame << " of ship " << ship
-                       << " of sheet " << seed;
+                       << "pixel (" << x << ", " << y << ") is not that of frame " << frame
+                       << " of ship " << ship << " of sheet " << seed;
         }
     }
     return ::testing::AssertionSuccess();
@@ -51,7 +52,8 @@ QImage MakeRoll(int seed, int width, int height) {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if ((image.pixel(x, y) & 0xffffff) != 0)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is not black";
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is not black";
         }
     }
     return ::testing::AssertionSuccess();
@@ -84,29 +86,38 @@ QByteArray ReadBytes(const QString& path) {
     return file.readAll();
 }
 
-ProgramFolder::ProgramFolder() : path(dir_.path()) { writeResources(); }
+ProgramFolder::ProgramFolder() : path(dir_.path()) {
+    writeResources();
+}
 
-QString ProgramFolder::file(const QString& relative) const { return path + u'/' + relative; }
+QString ProgramFolder::file(const QString& relative) const {
+    return path + u'/' + relative;
+}
 
 void ProgramFolder::writeResources() {
     QImage icon(16, 16, QImage::Format_ARGB32);
     icon.fill(qRgb(200, 40, 40));
-    for (const char* name : {"zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico", "LeftA.ico", "Trash.ico"})
+    for (const char* name :
+         {"zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico", "LeftA.ico", "Trash.ico"})
         ASSERT_TRUE(icon.save(file(QString::fromLatin1(name)), "ICO"));
     QImage splash(327, 117, QImage::Format_RGB32);
     splash.fill(qRgb(20, 20, 90));
     ASSERT_TRUE(splash.save(file(QStringLiteral("Splash1.jpg")), "JPG"));
 }
 
-void ProgramFolder::removeResource(const QString& name) { QFile::remove(file(name)); }
+void ProgramFolder::removeResource(const QString& name) {
+    QFile::remove(file(name));
+}
 
 QString ProgramFolder::addSet(const QString& name, int seed, const SetOptions& options) {
     const QString folder = file(QStringLiteral("Shipsets/") + name);
     QDir().mkpath(folder);
     WriteBitmap(folder + QStringLiteral("/ships") + options.sheetExt, MakeSheet(seed));
     if (options.rolls) {
-        for (const char* roll : {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
-            WriteBitmap(folder + u'/' + QString::fromLatin1(roll) + options.rollExt, MakeRoll(seed));
+        for (const char* roll :
+             {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
+            WriteBitmap(folder + u'/' + QString::fromLatin1(roll) + options.rollExt,
+                        MakeRoll(seed));
     }
     return folder;
 }
@@ -115,13 +126,17 @@ QString ProgramFolder::addGame(int seed, const QString& folder) {
     const QString game = file(folder);
     WriteBytes(game + QStringLiteral("/continuum.exe"), QByteArrayLiteral("stand-in"));
     WriteBitmap(game + QStringLiteral("/graphics/ships.bm2"), MakeSheet(seed));
-    for (const char* roll : {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
-        WriteBitmap(game + QStringLiteral("/graphics/") + QString::fromLatin1(roll) + QStringLiteral(".bm2"),
+    for (const char* roll :
+         {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
+        WriteBitmap(game + QStringLiteral("/graphics/") + QString::fromLatin1(roll) +
+                        QStringLiteral(".bm2"),
                     MakeRoll(seed));
     return game;
 }
 
-void ProgramFolder::writeIni(const QByteArray& bytes) { WriteBytes(file(QStringLiteral("zVantorix.ini")), bytes); }
+void ProgramFolder::writeIni(const QByteArray& bytes) {
+    WriteBytes(file(QStringLiteral("zVantorix.ini")), bytes);
+}
 
 bool Program::start() {
     try {

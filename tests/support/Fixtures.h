@@ -1,8 +1,8 @@
 #pragma once
 
 #include "TestShell.h"
-#include "base/AppState.h"
 #include "app/frmMain.h"
+#include "base/AppState.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -30,9 +30,13 @@ void TestShell::showModal(Window& window) {
     window.visible = false;
 }
 
-void TestShell::showModeless(Window& window) { windowLog.push_back(QStringLiteral("show ") + window.name); }
+void TestShell::showModeless(Window& window) {
+    windowLog.push_back(QStringLiteral("show ") + window.name);
+}
 
-void TestShell::hideWindow(Window& window) { windowLog.push_back(QStringLiteral("hide ") + window.name); }
+void TestShell::hideWindow(Window& window) {
+    windowLog.push_back(QStringLiteral("hide ") + window.name);
+}
 
 QStringList TestShell::texts() const {
     QStringList list;

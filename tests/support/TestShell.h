@@ -11,7 +11,9 @@
 #include <vector>
 
 // Readable failure output for Qt's text types.
-inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& list, std::ostream* os) {
     *os << "[\"" << list.join(QStringLiteral("\", \"")).toStdString() << "\"]";
 }
@@ -44,10 +46,10 @@ public:
     QStringList texts() const;
 
     std::vector<ShownMessage> messages;
-    std::deque<Answer> answers;       // for Yes/No boxes, in order; a missing answer fails the test
-    std::deque<QString> inputs;       // for input boxes
+    std::deque<Answer> answers;  // for Yes/No boxes, in order; a missing answer fails the test
+    std::deque<QString> inputs;  // for input boxes
     std::function<void(Window&)> onModal;  // what the user does while a modal window is open
-    QStringList windowLog;            // "modal frmAbout", "show frmSplash", "hide frmSplash"
+    QStringList windowLog;                 // "modal frmAbout", "show frmSplash", "hide frmSplash"
     int processEventsCalls = 0;
 };
 

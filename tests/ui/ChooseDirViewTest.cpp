@@ -1,6 +1,6 @@
 #include "Fixtures.h"
-#include "base/FileSystem.h"
 #include "app/frmChooseDir.h"
+#include "base/FileSystem.h"
 #include "base/ShipTables.h"
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
@@ -26,7 +26,9 @@ namespace {
 // The chooser starts at the working directory: the test's own folder.
 class WorkingDirectory {
 public:
-    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
     ~WorkingDirectory() { QDir::setCurrent(saved_); }
 
 private:
@@ -120,8 +122,10 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
         EXPECT_TRUE(ok->isEnabled());
 
         // A single click only highlights: the folder stays.
-        const QListWidgetItem* graphics = list->findItems(QStringLiteral("graphics"), Qt::MatchExactly).front();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(graphics).center());
+        const QListWidgetItem* graphics =
+            list->findItems(QStringLiteral("graphics"), Qt::MatchExactly).front();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(graphics).center());
         EXPECT_EQ(chooser.Dir1.path, game);
         EXPECT_TRUE(ok->isEnabled());
         sawAll = true;
@@ -157,15 +161,17 @@ TEST(UnhandledError, IsToldAsARunTimeErrorAndEndsTheProgram) {
             chooser.Form_Load();
             chooser.visible = true;
             QTimer::singleShot(0, [&] {
-                DoubleClickEntry(shell.viewOf(chooser)->findChild<QListWidget*>(QStringLiteral("Dir1")),
-                                 QStringLiteral(".."));
+                DoubleClickEntry(
+                    shell.viewOf(chooser)->findChild<QListWidget*>(QStringLiteral("Dir1")),
+                    QStringLiteral(".."));
             });
             QTimer reader;
             QObject::connect(&reader, &QTimer::timeout, [] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                     QString text = box->text();
                     text.replace(u'\n', u'~');
-                    std::fprintf(stderr, "[%s] %s\n", qPrintable(box->windowTitle()), qPrintable(text));
+                    std::fprintf(stderr, "[%s] %s\n", qPrintable(box->windowTitle()),
+                                 qPrintable(text));
                     box->done(QMessageBox::Ok);
                 }
             });

@@ -32,9 +32,9 @@ const std::map<QString, int> kSetSeeds = {
         for (int x = 0; x < 36; ++x) {
             const QRgb seen = shot.pixel(at.x() + x, at.y() + y) | 0xff000000u;
             if (seen != SheetPixel(seed, x, 144 * ship + y))
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") of the square at ("
-                                                     << at.x() << ", " << at.y() << ") is not frame 0 of ship "
-                                                     << ship << " of sheet " << seed;
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") of the square at (" << at.x() << ", "
+                       << at.y() << ") is not frame 0 of ship " << ship << " of sheet " << seed;
         }
     }
     return ::testing::AssertionSuccess();
@@ -44,12 +44,15 @@ const std::map<QString, int> kSetSeeds = {
     for (int y = 0; y < 36; ++y)
         for (int x = 0; x < 36; ++x)
             if ((shot.pixel(at.x() + x, at.y() + y) & 0xffffff) != 0)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is not black";
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is not black";
     return ::testing::AssertionSuccess();
 }
 
 // What a widget shows, as a picture.
-QImage Shown(QWidget* widget) { return widget->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Shown(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // What the window system does with a drag released at `global`: the widget there that takes
 // drops (or the nearest of its parents that does) is offered the drag's data and, when it
@@ -70,7 +73,9 @@ void ReleaseDragAt(const QDrag& drag, QPoint global) {
 }
 
 // The frame a preview cell's core state points at: 0 to 39.
-int AniFrame(const frmMain& f) { return f.AniY / 36 * 10 + f.AniX / 36; }
+int AniFrame(const frmMain& f) {
+    return f.AniY / 36 * 10 + f.AniX / 36;
+}
 
 // A game and three sets, started up through the test shell and shown in the main view.
 class MainViewTest : public ::testing::Test {
@@ -93,7 +98,9 @@ protected:
         return found;
     }
     PictureButton* button(const QString& name) const { return widget<PictureButton>(name); }
-    PixelBox* picThumbCurrent(int s) const { return widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s)); }
+    PixelBox* picThumbCurrent(int s) const {
+        return widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s));
+    }
     QString label(const QString& name) const { return widget<TextLabel>(name)->text(); }
 
     ProgramFolder folder;
@@ -108,7 +115,8 @@ TEST_F(MainViewTest, ThumbnailsAndCellsShowTheCoresPixelsAtTheirPlaces) {
 
     // Frame1 lies at 16, 16; thumbnail k at 16, 24 + 40 k inside it.
     for (int k = 0; k < 8; ++k)
-        EXPECT_TRUE(ShowsThumbnailAt(shot, {16 + 16, 16 + 24 + 40 * k}, kGameSeed, k)) << "slot " << k;
+        EXPECT_TRUE(ShowsThumbnailAt(shot, {16 + 16, 16 + 24 + 40 * k}, kGameSeed, k))
+            << "slot " << k;
 
     // fraCollection lies at 152, 16; cell i at 16 + 40 (i mod 8), 24 + 40 (i div 8) inside it.
     const QStringList& sets = program->main.CollectionNames;
@@ -117,7 +125,8 @@ TEST_F(MainViewTest, ThumbnailsAndCellsShowTheCoresPixelsAtTheirPlaces) {
         for (int column = 0; column < 8; ++column) {
             const QPoint at(152 + 16 + 40 * column, 16 + 24 + 40 * row);
             if (row < sets.size())
-                EXPECT_TRUE(ShowsThumbnailAt(shot, at, kSetSeeds.at(sets[row]), column)) << sets[row].toStdString();
+                EXPECT_TRUE(ShowsThumbnailAt(shot, at, kSetSeeds.at(sets[row]), column))
+                    << sets[row].toStdString();
             else
                 EXPECT_TRUE(IsBlackAt(shot, at)) << "row " << row << ", column " << column;
         }
@@ -126,10 +135,12 @@ TEST_F(MainViewTest, ThumbnailsAndCellsShowTheCoresPixelsAtTheirPlaces) {
 
 TEST_F(MainViewTest, CaptionsNamesAndButtonStatesMirrorTheCore) {
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Vantorix : Beta"));
-    EXPECT_EQ(widget<GroupFrame>(QStringLiteral("Frame1"))->caption(), QStringLiteral("Current Ships"));
+    EXPECT_EQ(widget<GroupFrame>(QStringLiteral("Frame1"))->caption(),
+              QStringLiteral("Current Ships"));
     EXPECT_EQ(widget<GroupFrame>(QStringLiteral("fraCollection"))->caption(),
               QStringLiteral("Collection : 3 Shipset(s) : 24 Ships"));
-    const QStringList names = {"Warbird", "Javelin", "Spider", "Leviathan", "Terrier", "Weasel", "Lancaster", "Shark"};
+    const QStringList names = {"Warbird", "Javelin", "Spider",    "Leviathan",
+                               "Terrier", "Weasel",  "Lancaster", "Shark"};
     for (int k = 0; k < 8; ++k) EXPECT_EQ(label(QStringLiteral("lblSName(%1)").arg(k)), names[k]);
     for (int j = 0; j < 8; ++j) {
         const bool filled = j < 3;
@@ -137,7 +148,8 @@ TEST_F(MainViewTest, CaptionsNamesAndButtonStatesMirrorTheCore) {
                   filled ? program->main.CollectionNames[j] : QString());
         EXPECT_EQ(button(QStringLiteral("cmdAll(%1)").arg(j))->isEnabled(), filled) << j;
         EXPECT_EQ(button(QStringLiteral("cmdRemove(%1)").arg(j))->isEnabled(), filled) << j;
-        EXPECT_EQ(button(QStringLiteral("cmdRemove(%1)").arg(j))->toolTip(), QStringLiteral("Remove From Collection"));
+        EXPECT_EQ(button(QStringLiteral("cmdRemove(%1)").arg(j))->toolTip(),
+                  QStringLiteral("Remove From Collection"));
     }
 
     struct Expected {
@@ -160,7 +172,8 @@ TEST_F(MainViewTest, CaptionsNamesAndButtonStatesMirrorTheCore) {
         EXPECT_EQ(b->text(), QString::fromLatin1(e.caption)) << e.name;
         EXPECT_EQ(b->toolTip(), QString::fromLatin1(e.toolTip)) << e.name;
     }
-    EXPECT_EQ(button(QStringLiteral("cmdExit"))->picture().cacheKey(), program->main.cmdExit.picture.cacheKey());
+    EXPECT_EQ(button(QStringLiteral("cmdExit"))->picture().cacheKey(),
+              program->main.cmdExit.picture.cacheKey());
 
     // A change in the core reaches the widgets with the next refresh.
     program->main.cmdSave.enabled = true;
@@ -180,7 +193,9 @@ TEST_F(MainViewTest, MenuItemsOpenTheCoresWindows) {
     const struct {
         const char* action;
         const char* logged;
-    } cases[] = {{"mnuAbout", "modal frmAbout"}, {"mnuUsage", "modal frmUsage"}, {"mnuContDir", "modal frmChooseDir"}};
+    } cases[] = {{"mnuAbout", "modal frmAbout"},
+                 {"mnuUsage", "modal frmUsage"},
+                 {"mnuContDir", "modal frmChooseDir"}};
     for (const auto& c : cases) {
         program->shell.windowLog.clear();
         QAction* action = widget<QAction>(QString::fromLatin1(c.action));
@@ -204,8 +219,8 @@ TEST_F(MainViewTest, DraggingACellOntoASlotPutsTheShipThere) {
     } seen;
     QPoint releaseAt;
     view->setDragRunner([&](QDrag& drag) {
-        seen = {drag.pixmap().toImage().convertToFormat(QImage::Format_RGB32), drag.hotSpot(), program->main.dragCell,
-                drag.mimeData()->formats()};
+        seen = {drag.pixmap().toImage().convertToFormat(QImage::Format_RGB32), drag.hotSpot(),
+                program->main.dragCell, drag.mimeData()->formats()};
         ReleaseDragAt(drag, releaseAt);
     });
     auto dragShark = [&](QWidget* onto) {
@@ -216,7 +231,8 @@ TEST_F(MainViewTest, DraggingACellOntoASlotPutsTheShipThere) {
 
     PixelBox* slot3 = widget<PixelBox>(QStringLiteral("picThumbCurrent(3)"));
     dragShark(slot3);
-    EXPECT_TRUE(ShowsFrame(seen.picture, kSetSeeds.at(QStringLiteral("Bravo")), 7, 0)) << "the drag carries the ship";
+    EXPECT_TRUE(ShowsFrame(seen.picture, kSetSeeds.at(QStringLiteral("Bravo")), 7, 0))
+        << "the drag carries the ship";
     EXPECT_EQ(seen.hotSpot, QPoint(5, 7));
     EXPECT_EQ(seen.dragCell, 15);
     EXPECT_EQ(seen.formats, QStringList{MainView::kCellMimeType});
@@ -266,7 +282,8 @@ TEST_F(MainViewTest, RightClickPlaysTheRotationUntilClickedAgain) {
     while (AniFrame(program->main) < 3 && waited.elapsed() < 10000) QTest::qWait(20);
     const int frame = AniFrame(program->main);
     ASSERT_GE(frame, 3) << "the preview does not turn";
-    EXPECT_TRUE(ShowsFrame(Shown(cell), seed, 3, frame)) << "the cell shows the core's frame " << frame;
+    EXPECT_TRUE(ShowsFrame(Shown(cell), seed, 3, frame))
+        << "the cell shows the core's frame " << frame;
 
     QTest::mouseClick(cell, Qt::RightButton);
     EXPECT_FALSE(timer->isActive());
@@ -280,19 +297,23 @@ TEST_F(MainViewTest, RightClickPlaysTheRotationUntilClickedAgain) {
 TEST_F(MainViewTest, RowButtonsAndCancelActOnTheMix) {
     QTest::mouseClick(button(QStringLiteral("cmdAll(2)")), Qt::LeftButton);
     const int charlie = kSetSeeds.at(program->main.CollectionNames[2]);
-    for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), charlie, s, 0)) << "slot " << s;
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), charlie, s, 0)) << "slot " << s;
     EXPECT_TRUE(button(QStringLiteral("cmdCancel"))->isEnabled());
 
     QTest::mouseClick(button(QStringLiteral("cmdCancel")), Qt::LeftButton);
-    for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
     EXPECT_FALSE(button(QStringLiteral("cmdCancel"))->isEnabled());
 
     program->shell.answers = {Answer::Yes};
     QTest::mouseClick(button(QStringLiteral("cmdRemove(0)")), Qt::LeftButton);
-    EXPECT_EQ(program->shell.texts(),
-              (QStringList{QStringLiteral("Are you sure you want to permanetly remove the shipset [Alpha] from the "
-                                          "collection"),
-                           QStringLiteral("ShipSet [Alpha] removed from Collection")}));
+    EXPECT_EQ(
+        program->shell.texts(),
+        (QStringList{QStringLiteral(
+                         "Are you sure you want to permanetly remove the shipset [Alpha] from the "
+                         "collection"),
+                     QStringLiteral("ShipSet [Alpha] removed from Collection")}));
     EXPECT_EQ(label(QStringLiteral("lblCollName(0)")), QStringLiteral("Bravo"));
     EXPECT_FALSE(button(QStringLiteral("cmdRemove(2)"))->isEnabled());
 }
@@ -312,7 +333,9 @@ TEST(MainViewCollection, PagingAndTheShipUnderThePointer) {
     auto* up = view.findChild<PictureButton*>(QStringLiteral("cmdCollUp"));
     auto* down = view.findChild<PictureButton*>(QStringLiteral("cmdCollDown"));
     auto* description = view.findChild<TextLabel*>(QStringLiteral("lblShipDesc"));
-    auto rowName = [&](int j) { return view.findChild<TextLabel*>(QStringLiteral("lblCollName(%1)").arg(j))->text(); };
+    auto rowName = [&](int j) {
+        return view.findChild<TextLabel*>(QStringLiteral("lblCollName(%1)").arg(j))->text();
+    };
     EXPECT_FALSE(up->isEnabled());
     EXPECT_TRUE(down->isEnabled());
 
@@ -322,7 +345,9 @@ TEST(MainViewCollection, PagingAndTheShipUnderThePointer) {
     EXPECT_EQ(rowName(0), QStringLiteral("Set1"));
     EXPECT_EQ(rowName(7), QStringLiteral("Set8"));
     for (int k = 0; k < 8; ++k)
-        EXPECT_TRUE(ShowsFrame(Shown(find(QStringLiteral("picShipColl(%1)").arg(56 + k))), 28, k, 0)) << k;
+        EXPECT_TRUE(
+            ShowsFrame(Shown(find(QStringLiteral("picShipColl(%1)").arg(56 + k))), 28, k, 0))
+            << k;
 
     QTest::mouseMove(find(QStringLiteral("picShipColl(13)")), QPoint(10, 10));
     EXPECT_EQ(description->text(), QStringLiteral("Set2's Weasal"));
@@ -345,9 +370,13 @@ TEST(MainViewExit, EveryWayOutRewritesTheSettingsFileAndEnds) {
         const char* name;
         std::function<void(MainView&)> act;
     } ways[] = {
-        {"File > Exit", [](MainView& v) { v.findChild<QAction*>(QStringLiteral("mnuExit"))->trigger(); }},
+        {"File > Exit",
+         [](MainView& v) { v.findChild<QAction*>(QStringLiteral("mnuExit"))->trigger(); }},
         {"Exit button",
-         [](MainView& v) { QTest::mouseClick(v.findChild<PictureButton*>(QStringLiteral("cmdExit")), Qt::LeftButton); }},
+         [](MainView& v) {
+             QTest::mouseClick(v.findChild<PictureButton*>(QStringLiteral("cmdExit")),
+                               Qt::LeftButton);
+         }},
         {"title bar", [](MainView& v) { v.close(); }},
     };
     for (const auto& way : ways) {

@@ -27,7 +27,9 @@ namespace {
 
 using Drawing = std::function<void(QPainter&)>;
 
-QPolygonF Poly(std::initializer_list<QPointF> points) { return QPolygonF(QList<QPointF>(points)); }
+QPolygonF Poly(std::initializer_list<QPointF> points) {
+    return QPolygonF(QList<QPointF>(points));
+}
 
 // A small arrow-head ship pointing up, centred on the origin, about 2 units long.
 void DrawShip(QPainter& p, const QColor& hull, const QColor& wing) {
@@ -40,13 +42,15 @@ void DrawShip(QPainter& p, const QColor& hull, const QColor& wing) {
     shade.setColorAt(1, hull.darker(130));
     p.setPen(QPen(hull.darker(230), 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(shade);
-    p.drawPolygon(Poly({{0, -1.0}, {0.26, -0.3}, {0.28, 0.62}, {0.0, 0.82}, {-0.28, 0.62}, {-0.26, -0.3}}));
+    p.drawPolygon(
+        Poly({{0, -1.0}, {0.26, -0.3}, {0.28, 0.62}, {0.0, 0.82}, {-0.28, 0.62}, {-0.26, -0.3}}));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(210, 240, 255));
     p.drawEllipse(QPointF(0, -0.35), 0.11, 0.24);
 }
 
-void DrawShipAt(QPainter& p, QPointF at, double size, double angle, const QColor& hull, const QColor& wing) {
+void DrawShipAt(QPainter& p, QPointF at, double size, double angle, const QColor& hull,
+                const QColor& wing) {
     p.save();
     p.translate(at);
     p.rotate(angle);
@@ -66,7 +70,8 @@ void DrawProgramIcon(QPainter& p) {
     p.drawRoundedRect(plate.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 200));
-    for (const QPointF& star : {QPointF(6, 6), QPointF(25, 5), QPointF(27, 17), QPointF(5, 26), QPointF(15, 4)})
+    for (const QPointF& star :
+         {QPointF(6, 6), QPointF(25, 5), QPointF(27, 17), QPointF(5, 26), QPointF(15, 4)})
         p.drawEllipse(star, 0.7, 0.7);
     DrawShipAt(p, {9.5, 21}, 5.2, 30, QColor(90, 200, 120), QColor(40, 120, 70));
     DrawShipAt(p, {22.5, 21.5}, 5.2, 30, QColor(240, 160, 50), QColor(190, 60, 40));
@@ -91,7 +96,8 @@ void DrawExitIcon(QPainter& p) {
     p.drawEllipse(QPointF(11.5, 18), 1.1, 1.1);
     // The arrow, pointing out to the right.
     QPainterPath arrow;
-    arrow.addPolygon(Poly({{14.5, 13.5}, {22, 13.5}, {22, 9}, {30.5, 16.5}, {22, 24}, {22, 19.5}, {14.5, 19.5}}));
+    arrow.addPolygon(Poly(
+        {{14.5, 13.5}, {22, 13.5}, {22, 9}, {30.5, 16.5}, {22, 24}, {22, 19.5}, {14.5, 19.5}}));
     arrow.closeSubpath();
     QLinearGradient red(QPointF(0, 9), QPointF(0, 24));
     red.setColorAt(0, QColor(250, 90, 70));
@@ -107,7 +113,8 @@ void DrawArrow(QPainter& p, double angle, const QColor& light, const QColor& dar
     p.translate(16, 16);
     p.rotate(angle);
     p.translate(-16, -16);
-    const QPolygonF shape = Poly({{16, 2.5}, {29, 16}, {21, 16}, {21, 29}, {11, 29}, {11, 16}, {3, 16}});
+    const QPolygonF shape =
+        Poly({{16, 2.5}, {29, 16}, {21, 16}, {21, 29}, {11, 29}, {11, 16}, {3, 16}});
     QLinearGradient shade(QPointF(4, 0), QPointF(28, 0));
     shade.setColorAt(0, light);
     shade.setColorAt(1, dark);
@@ -120,11 +127,17 @@ void DrawArrow(QPainter& p, double angle, const QColor& light, const QColor& dar
     p.restore();
 }
 
-void DrawUpIcon(QPainter& p) { DrawArrow(p, 0, QColor(110, 170, 250), QColor(30, 80, 190)); }
-void DrawDownIcon(QPainter& p) { DrawArrow(p, 180, QColor(110, 170, 250), QColor(30, 80, 190)); }
+void DrawUpIcon(QPainter& p) {
+    DrawArrow(p, 0, QColor(110, 170, 250), QColor(30, 80, 190));
+}
+void DrawDownIcon(QPainter& p) {
+    DrawArrow(p, 180, QColor(110, 170, 250), QColor(30, 80, 190));
+}
 
 // Load a whole set into the current ships: a green arrow pointing left.
-void DrawLeftIcon(QPainter& p) { DrawArrow(p, -90, QColor(120, 220, 110), QColor(30, 130, 40)); }
+void DrawLeftIcon(QPainter& p) {
+    DrawArrow(p, -90, QColor(120, 220, 110), QColor(30, 130, 40));
+}
 
 // Remove a set: a metal trash can with its lid.
 void DrawTrashIcon(QPainter& p) {
@@ -138,7 +151,8 @@ void DrawTrashIcon(QPainter& p) {
     p.setBrush(metal);
     p.drawPolygon(Poly({{7, 10}, {25, 10}, {23.2, 29.5}, {8.8, 29.5}}));
     p.setPen(QPen(QColor(70, 76, 88), 1.2, Qt::SolidLine, Qt::RoundCap));
-    for (double x : {12.0, 16.0, 20.0}) p.drawLine(QPointF(x, 13), QPointF(x - (x - 16) * 0.1, 26.5));
+    for (double x : {12.0, 16.0, 20.0})
+        p.drawLine(QPointF(x, 13), QPointF(x - (x - 16) * 0.1, 26.5));
     // The lid with its handle.
     p.setPen(QPen(edge, 1.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
@@ -209,7 +223,8 @@ bool WriteIcon(const QString& path, const Drawing& draw) {
 }
 
 // A ship with a fading engine trail behind it.
-void DrawFlyingShip(QPainter& p, QPointF at, double size, double angle, const QColor& hull, const QColor& wing) {
+void DrawFlyingShip(QPainter& p, QPointF at, double size, double angle, const QColor& hull,
+                    const QColor& wing) {
     p.save();
     p.translate(at);
     p.rotate(angle);
@@ -218,7 +233,10 @@ void DrawFlyingShip(QPainter& p, QPointF at, double size, double angle, const QC
     trail.setColorAt(1, QColor(255, 120, 40, 0));
     p.setPen(Qt::NoPen);
     p.setBrush(trail);
-    p.drawPolygon(Poly({{-size * 0.22, size * 0.7}, {size * 0.22, size * 0.7}, {size * 0.05, size * 4.5}, {-size * 0.05, size * 4.5}}));
+    p.drawPolygon(Poly({{-size * 0.22, size * 0.7},
+                        {size * 0.22, size * 0.7},
+                        {size * 0.05, size * 4.5},
+                        {-size * 0.05, size * 4.5}}));
     p.scale(size, size);
     DrawShip(p, hull, wing);
     p.restore();
@@ -301,8 +319,9 @@ int main(int argc, char** argv) {
     }
     const QString out = QString::fromLocal8Bit(argv[1]) + u'/';
     const std::vector<std::pair<const char*, Drawing>> icons = {
-        {"zMultiS.ico", DrawProgramIcon}, {"zExit.ico", DrawExitIcon}, {"UpA.ico", DrawUpIcon},
-        {"DownA.ico", DrawDownIcon},      {"LeftA.ico", DrawLeftIcon}, {"Trash.ico", DrawTrashIcon}};
+        {"zMultiS.ico", DrawProgramIcon}, {"zExit.ico", DrawExitIcon},
+        {"UpA.ico", DrawUpIcon},          {"DownA.ico", DrawDownIcon},
+        {"LeftA.ico", DrawLeftIcon},      {"Trash.ico", DrawTrashIcon}};
     for (const auto& [name, draw] : icons) {
         if (!WriteIcon(out + QString::fromLatin1(name), draw)) {
             std::fprintf(stderr, "vantorix_artwork: cannot write %s\n", name);

@@ -47,18 +47,18 @@ Palette PaletteFor(int setNumber) {
     if (setNumber == kGameSet) return Scheme(QColor(178, 184, 196), QColor(196, 52, 44));
     // The named sets, each with colours that go with its name.
     static const std::array<std::pair<QRgb, QRgb>, 12> kNamed = {{
-        {qRgb(110, 190, 235), qRgb(225, 110, 40)},   // Aurora: sky blue, orange
-        {qRgb(110, 200, 90), qRgb(220, 190, 40)},    // Basilisk: green, yellow
-        {qRgb(222, 72, 50), qRgb(118, 118, 130)},    // Cinder: flame, ash
-        {qRgb(222, 192, 142), qRgb(40, 160, 160)},   // Drift: sand, teal
-        {qRgb(245, 165, 45), qRgb(185, 35, 45)},     // Ember: amber, crimson
-        {qRgb(172, 122, 82), qRgb(236, 226, 192)},   // Falcon: brown, cream
-        {qRgb(218, 236, 250), qRgb(60, 130, 225)},   // Glacier: ice, blue
-        {qRgb(245, 215, 40), qRgb(120, 96, 60)},     // Hornet: yellow, umber
-        {qRgb(155, 115, 238), qRgb(60, 220, 230)},   // Ion: violet, cyan
-        {qRgb(60, 172, 122), qRgb(232, 182, 60)},    // Jade: jade, gold
-        {qRgb(205, 135, 80), qRgb(80, 115, 205)},    // Kestrel: rufous, blue-gray
-        {qRgb(200, 240, 120), qRgb(205, 60, 172)},   // Lumen: lime, magenta
+        {qRgb(110, 190, 235), qRgb(225, 110, 40)},  // Aurora: sky blue, orange
+        {qRgb(110, 200, 90), qRgb(220, 190, 40)},   // Basilisk: green, yellow
+        {qRgb(222, 72, 50), qRgb(118, 118, 130)},   // Cinder: flame, ash
+        {qRgb(222, 192, 142), qRgb(40, 160, 160)},  // Drift: sand, teal
+        {qRgb(245, 165, 45), qRgb(185, 35, 45)},    // Ember: amber, crimson
+        {qRgb(172, 122, 82), qRgb(236, 226, 192)},  // Falcon: brown, cream
+        {qRgb(218, 236, 250), qRgb(60, 130, 225)},  // Glacier: ice, blue
+        {qRgb(245, 215, 40), qRgb(120, 96, 60)},    // Hornet: yellow, umber
+        {qRgb(155, 115, 238), qRgb(60, 220, 230)},  // Ion: violet, cyan
+        {qRgb(60, 172, 122), qRgb(232, 182, 60)},   // Jade: jade, gold
+        {qRgb(205, 135, 80), qRgb(80, 115, 205)},   // Kestrel: rufous, blue-gray
+        {qRgb(200, 240, 120), qRgb(205, 60, 172)},  // Lumen: lime, magenta
     }};
     if (setNumber >= 0 && setNumber < static_cast<int>(kNamed.size())) {
         const auto& [hull, trim] = kNamed[static_cast<size_t>(setNumber)];
@@ -76,7 +76,9 @@ Palette PaletteFor(int setNumber) {
 // Silhouettes, in ship coordinates: the ship points up (towards negative y), centred on
 // the origin, everything within a radius of about 1 so that no turn clips it.
 
-QPolygonF Poly(std::initializer_list<QPointF> points) { return QPolygonF(QList<QPointF>(points)); }
+QPolygonF Poly(std::initializer_list<QPointF> points) {
+    return QPolygonF(QList<QPointF>(points));
+}
 
 // A shape symmetric about the ship's axis from its right half, listed from front to back.
 QPolygonF Mirrored(std::initializer_list<QPointF> rightHalf) {
@@ -124,7 +126,8 @@ public:
     // A thick line in the trim colour (legs, struts).
     void limb(const QPainterPath& path, double width) {
         p_.setBrush(Qt::NoBrush);
-        p_.setPen(QPen(c_.trim.darker(150), width + 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p_.setPen(
+            QPen(c_.trim.darker(150), width + 0.08, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p_.drawPath(path);
         p_.setPen(QPen(c_.trim, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p_.drawPath(path);
@@ -264,8 +267,9 @@ void DrawShark(ShipPainter& s) {
 }
 
 using ShipDrawer = void (*)(ShipPainter&);
-constexpr std::array<ShipDrawer, kShipCount> kShipDrawers = {DrawWarbird, DrawJavelin, DrawSpider,  DrawLeviathan,
-                                                             DrawTerrier, DrawWeasel,  DrawLancaster, DrawShark};
+constexpr std::array<ShipDrawer, kShipCount> kShipDrawers = {DrawWarbird,   DrawJavelin, DrawSpider,
+                                                             DrawLeviathan, DrawTerrier, DrawWeasel,
+                                                             DrawLancaster, DrawShark};
 
 // Pixels per ship unit: a radius of 1.05 still fits the 36 x 36 frame at every turn.
 constexpr double kShipScale = 16.5;
@@ -278,7 +282,8 @@ bool Failed(const QString& what) {
 
 bool MakeFolder(const QString& path) {
     const QString resolved = FileSystem::Resolve(path);
-    return (QFileInfo(resolved).isDir() || QDir().mkpath(resolved)) || Failed(QStringLiteral("cannot create ") + path);
+    return (QFileInfo(resolved).isDir() || QDir().mkpath(resolved)) ||
+           Failed(QStringLiteral("cannot create ") + path);
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
@@ -290,7 +295,9 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-bool WriteBitmap(const QString& path, const QImage& image) { return WriteFile(path, EncodeBitmap(image)); }
+bool WriteBitmap(const QString& path, const QImage& image) {
+    return WriteFile(path, EncodeBitmap(image));
+}
 
 // Writes a sheet and its eight rolls into a folder as ".bm2" files.
 bool WriteShipFiles(const QString& folder, const QImage& sheet) {
@@ -303,7 +310,9 @@ bool WriteShipFiles(const QString& folder, const QImage& sheet) {
     return true;
 }
 
-std::filesystem::path FsPath(const QString& path) { return std::filesystem::path(QFile::encodeName(path).toStdString()); }
+std::filesystem::path FsPath(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
 
 // Makes `link` a hard link to `target`, replacing whatever file had that name.
 bool HardLink(const QString& target, const QString& link) {
@@ -315,14 +324,16 @@ bool HardLink(const QString& target, const QString& link) {
     fs::remove(temporary, ec);
     fs::create_hard_link(FsPath(target), temporary, ec);
     if (!ec) fs::rename(temporary, to, ec);
-    return !ec || Failed(QStringLiteral("cannot link %1: %2").arg(link, QString::fromStdString(ec.message())));
+    return !ec || Failed(QStringLiteral("cannot link %1: %2")
+                             .arg(link, QString::fromStdString(ec.message())));
 }
 
 }  // namespace
 
 QString SetName(int setNumber) {
-    static const std::array<const char*, 12> kNames = {"Aurora", "Basilisk", "Cinder",  "Drift",   "Ember",  "Falcon",
-                                                       "Glacier", "Hornet",  "Ion",     "Jade",    "Kestrel", "Lumen"};
+    static const std::array<const char*, 12> kNames = {"Aurora", "Basilisk", "Cinder",  "Drift",
+                                                       "Ember",  "Falcon",   "Glacier", "Hornet",
+                                                       "Ion",    "Jade",     "Kestrel", "Lumen"};
     if (setNumber >= 0 && setNumber < static_cast<int>(kNames.size()))
         return QString::fromLatin1(kNames[static_cast<size_t>(setNumber)]);
     return QStringLiteral("Set%1").arg(setNumber + 1, 3, 10, QLatin1Char('0'));
@@ -355,10 +366,12 @@ QImage DrawRoll(const QImage& sheet, int ship) {
     for (int i = 0; i < copies; ++i) {
         const int percent = 100 - 6 * i;
         for (int y = 0; y < kBandHeight; ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(sheet.constScanLine(kBandHeight * ship + y));
+            const auto* in =
+                reinterpret_cast<const QRgb*>(sheet.constScanLine(kBandHeight * ship + y));
             auto* out = reinterpret_cast<QRgb*>(roll.scanLine(kBandHeight * i + y));
             for (int x = 0; x < kRollWidth; ++x)
-                out[x] = qRgb(qRed(in[x]) * percent / 100, qGreen(in[x]) * percent / 100, qBlue(in[x]) * percent / 100);
+                out[x] = qRgb(qRed(in[x]) * percent / 100, qGreen(in[x]) * percent / 100,
+                              qBlue(in[x]) * percent / 100);
         }
     }
     return roll;
@@ -371,8 +384,9 @@ bool MakeDemoWorld(const QString& programDir, const QString& gameDir, int setCou
         if (!WriteShipFiles(folder, DrawSheet(n))) return false;
     }
     if (!MakeFolder(gameDir)) return false;
-    if (!WriteFile(JoinPath(gameDir, QStringLiteral("continuum.exe")),
-                   QByteArrayLiteral("Stand-in for the game's program, made by vantorix_demo.\r\n")))
+    if (!WriteFile(
+            JoinPath(gameDir, QStringLiteral("continuum.exe")),
+            QByteArrayLiteral("Stand-in for the game's program, made by vantorix_demo.\r\n")))
         return false;
     return WriteShipFiles(JoinPath(gameDir, QStringLiteral("graphics")), DrawSheet(kGameSet));
 }
@@ -381,7 +395,9 @@ bool MakeScanCollection(const QString& programDir, int setCount) {
     // A few sets hold real files; every other set links to one of them.
     constexpr int kRealSets = 2;
     const QString shipsets = JoinPath(programDir, QStringLiteral("Shipsets"));
-    auto folderOf = [&](int n) { return JoinPath(shipsets, QStringLiteral("Scan%1").arg(n, 4, 10, QLatin1Char('0'))); };
+    auto folderOf = [&](int n) {
+        return JoinPath(shipsets, QStringLiteral("Scan%1").arg(n, 4, 10, QLatin1Char('0')));
+    };
     QStringList fileNames{QStringLiteral("ships.bm2")};
     for (const QString& roll : kRollNames) fileNames << roll + QStringLiteral(".bm2");
 

@@ -17,7 +17,9 @@ QByteArray SettingsBytes(const AppState& app) {
 
 }  // namespace
 
-QString SettingsPath(const AppState& app) { return app.programPath(QStringLiteral("zVantorix.ini")); }
+QString SettingsPath(const AppState& app) {
+    return app.programPath(QStringLiteral("zVantorix.ini"));
+}
 
 void Checkini(AppState& app) {
     const QString path = FileSystem::Resolve(SettingsPath(app));

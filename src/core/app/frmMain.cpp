@@ -1,7 +1,7 @@
 #include "app/frmMain.h"
 
-#include "base/Error.h"
 #include "app/Module1.h"
+#include "base/Error.h"
 #include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
@@ -14,8 +14,12 @@
 namespace vx {
 namespace {
 
-bool IsCell(int c) { return c >= 0 && c < 64; }
-bool IsRow(int j) { return j >= 0 && j < 8; }
+bool IsCell(int c) {
+    return c >= 0 && c < 64;
+}
+bool IsRow(int j) {
+    return j >= 0 && j < 8;
+}
 
 }  // namespace
 
@@ -27,7 +31,9 @@ void frmMain::Form_Load() {
     try {
         app.fileSystem = std::make_unique<FileSystem>();
 
-        auto load = [&](const char* file) { return LoadPicture(app.programPath(QString::fromLatin1(file))); };
+        auto load = [&](const char* file) {
+            return LoadPicture(app.programPath(QString::fromLatin1(file)));
+        };
         icon = load("zMultiS.ico");
         cmdExit.picture = load("zExit.ico");
         cmdCollUp.picture = load("UpA.ico");
@@ -51,7 +57,8 @@ void frmMain::Form_Load() {
         splash->visible = false;
         shell.hideWindow(*splash);
     } catch (const Error& e) {
-        shell.msgBox(QStringLiteral("Error On Load : frmMain.Load() :") + QString::number(e.number()));
+        shell.msgBox(QStringLiteral("Error On Load : frmMain.Load() :") +
+                     QString::number(e.number()));
         shell.endProgram(1);
     }
 }
@@ -62,9 +69,13 @@ void frmMain::Form_Unload() {
     app.shell.endProgram(0);
 }
 
-void frmMain::cmdExit_Click() { Form_Unload(); }
+void frmMain::cmdExit_Click() {
+    Form_Unload();
+}
 
-void frmMain::mnuExit_Click() { cmdExit_Click(); }
+void frmMain::mnuExit_Click() {
+    cmdExit_Click();
+}
 
 void frmMain::mnuUsage_Click() {
     frmUsage usage(app);
@@ -112,7 +123,9 @@ void frmMain::picShipColl_MouseMove(int c) {
     if (IsCell(c) && picShipColl[static_cast<size_t>(c)].enabled) HoverCell(*this, c);
 }
 
-void frmMain::fraCollection_MouseMove() { ClearHoverDescription(*this); }
+void frmMain::fraCollection_MouseMove() {
+    ClearHoverDescription(*this);
+}
 
 void frmMain::picShipColl_MouseDown(int c, MouseButton button) {
     if (!IsCell(c) || !picShipColl[static_cast<size_t>(c)].enabled) return;
@@ -126,14 +139,19 @@ void frmMain::picShipColl_MouseDown(int c, MouseButton button) {
         else
             PreviewPress(*this, c);
     } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error picShipColl_MouseDown() :") + QString::number(e.number()));
+        app.shell.msgBox(QStringLiteral("Error picShipColl_MouseDown() :") +
+                         QString::number(e.number()));
         app.shell.endProgram(1);
     }
 }
 
-void frmMain::picThumbCurrent_DragDrop(int s, int sourceCell) { DropOnSlot(*this, s, sourceCell); }
+void frmMain::picThumbCurrent_DragDrop(int s, int sourceCell) {
+    DropOnSlot(*this, s, sourceCell);
+}
 
-void frmMain::DragEnded() { EndDrag(*this); }
+void frmMain::DragEnded() {
+    EndDrag(*this);
+}
 
 void frmMain::cmdAll_Click(int r) {
     if (IsRow(r) && cmdAll[static_cast<size_t>(r)].enabled) LoadWholeSet(*this, r);
@@ -147,6 +165,8 @@ void frmMain::cmdRemove_Click(int j) {
     if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled) RemoveSet(*this, j);
 }
 
-void frmMain::Timer1_Timer() { PreviewTick(*this); }
+void frmMain::Timer1_Timer() {
+    PreviewTick(*this);
+}
 
 }  // namespace vx

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/frmChooseDir.h"
 #include "base/AuxWindows.h"
 #include "base/MainState.h"
-#include "app/frmChooseDir.h"
 
 #include <memory>
 

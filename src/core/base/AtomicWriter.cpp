@@ -75,7 +75,9 @@ bool IsReadOnly(const QString& path) {
     return (perms & fs::perms::owner_write) == fs::perms::none;
 }
 
-StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+StagedFile::StagedFile(StagedFile&& other) noexcept {
+    *this = std::move(other);
+}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     if (this != &other) {
@@ -89,7 +91,9 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
     return *this;
 }
 
-StagedFile::~StagedFile() { discard(); }
+StagedFile::~StagedFile() {
+    discard();
+}
 
 void StagedFile::discard() noexcept {
     if (!temporary_.isEmpty()) QFile::remove(temporary_);
@@ -143,7 +147,8 @@ StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> 
         errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
             staged.temporary_ = candidate;
-            WriteAll(file, blocks, step ? *step : kPlainStep);  // the destructor removes it on failure
+            WriteAll(file, blocks,
+                     step ? *step : kPlainStep);  // the destructor removes it on failure
             if (exists) fs::permissions(ToFsPath(candidate), status.permissions(), ec);
             return staged;
         }

@@ -57,11 +57,13 @@ private:
 // regard to case) and flushes it to disk; every write and the flush are checked. Fails with
 // 75 for a read-only target, a folder or a symbolic link at the target, 76 when the folder is
 // missing, 61 when the disk is full; nothing is left behind then.
-[[nodiscard]] StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> blocks,
+[[nodiscard]] StagedFile StageFile(const QString& path,
+                                   std::initializer_list<QByteArrayView> blocks,
                                    const WriteStep* step = nullptr);
 
 // StageFile and commit in one: the old file or the new one, never half of one.
-void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteStep* step = nullptr);
+void WriteFileAtomically(const QString& path, QByteArrayView bytes,
+                         const WriteStep* step = nullptr);
 
 // Commits every staged file in order. Call it only once all of them were staged, so that a
 // failure while composing or staging leaves every target as it was.

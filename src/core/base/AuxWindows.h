@@ -13,7 +13,8 @@ namespace vx {
 // ends the program with its own message when that fails.
 class AuxWindow : public Window {
 public:
-    AuxWindow(AppState& appState, QString windowName) : Window(std::move(windowName)), app(appState) {}
+    AuxWindow(AppState& appState, QString windowName)
+        : Window(std::move(windowName)), app(appState) {}
     AppState& app;
     virtual void Form_Load() = 0;
 

@@ -7,20 +7,34 @@ namespace vx {
 
 QString StandardDescription(int number) {
     switch (number) {
-        case err::Overflow: return QStringLiteral("Overflow");
-        case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
-        case err::BitmapWriter: return QStringLiteral("Can't perform requested operation");
-        case err::BadFileName: return QStringLiteral("Bad file name or number");
-        case err::FileNotFound: return QStringLiteral("File not found");
-        case err::FileAlreadyExists: return QStringLiteral("File already exists");
-        case err::DiskFull: return QStringLiteral("Disk full");
-        case err::InputPastEndOfFile: return QStringLiteral("Input past end of file");
-        case err::PermissionDenied: return QStringLiteral("Permission denied");
-        case err::PathFileAccess: return QStringLiteral("Path/File access error");
-        case err::PathNotFound: return QStringLiteral("Path not found");
-        case err::ObjectNotSet: return QStringLiteral("Object variable or With block variable not set");
-        case err::InvalidPicture: return QStringLiteral("Invalid picture");
-        default: return QStringLiteral("Application-defined or object-defined error");
+        case err::Overflow:
+            return QStringLiteral("Overflow");
+        case err::SubscriptOutOfRange:
+            return QStringLiteral("Subscript out of range");
+        case err::BitmapWriter:
+            return QStringLiteral("Can't perform requested operation");
+        case err::BadFileName:
+            return QStringLiteral("Bad file name or number");
+        case err::FileNotFound:
+            return QStringLiteral("File not found");
+        case err::FileAlreadyExists:
+            return QStringLiteral("File already exists");
+        case err::DiskFull:
+            return QStringLiteral("Disk full");
+        case err::InputPastEndOfFile:
+            return QStringLiteral("Input past end of file");
+        case err::PermissionDenied:
+            return QStringLiteral("Permission denied");
+        case err::PathFileAccess:
+            return QStringLiteral("Path/File access error");
+        case err::PathNotFound:
+            return QStringLiteral("Path not found");
+        case err::ObjectNotSet:
+            return QStringLiteral("Object variable or With block variable not set");
+        case err::InvalidPicture:
+            return QStringLiteral("Invalid picture");
+        default:
+            return QStringLiteral("Application-defined or object-defined error");
     }
 }
 
@@ -30,20 +44,29 @@ Error::Error(int number, QString description, QString source)
       source_(std::move(source)),
       what_(QStringLiteral("error %1: %2").arg(number).arg(description_).toStdString()) {}
 
-void Raise(int number, const QString& description) { throw Error(number, description); }
+void Raise(int number, const QString& description) {
+    throw Error(number, description);
+}
 
 int ErrorFromErrno(int errnoValue) {
     switch (errnoValue) {
-        case ENOENT: return err::FileNotFound;
-        case ENOTDIR: return err::PathNotFound;
+        case ENOENT:
+            return err::FileNotFound;
+        case ENOTDIR:
+            return err::PathNotFound;
         case EACCES:
-        case EPERM: return err::PermissionDenied;
+        case EPERM:
+            return err::PermissionDenied;
         case ENOSPC:
-        case EDQUOT: return err::DiskFull;
-        case EEXIST: return err::FileAlreadyExists;
+        case EDQUOT:
+            return err::DiskFull;
+        case EEXIST:
+            return err::FileAlreadyExists;
         case ENAMETOOLONG:
-        case EINVAL: return err::BadFileName;
-        default: return err::PathFileAccess;
+        case EINVAL:
+            return err::BadFileName;
+        default:
+            return err::PathFileAccess;
     }
 }
 

@@ -64,13 +64,16 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
     QString best;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const QString candidate = FromFsName(it->path().filename());
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (best.isEmpty() || candidate < best))
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
+            (best.isEmpty() || candidate < best))
             best = candidate;
     }
     return best;
 }
 
-[[noreturn]] void RaiseFromCode(const std::error_code& ec) { Raise(ErrorFromErrno(ec.value())); }
+[[noreturn]] void RaiseFromCode(const std::error_code& ec) {
+    Raise(ErrorFromErrno(ec.value()));
+}
 
 void DeleteTree(const fs::path& path) {
     std::error_code ec;
@@ -81,7 +84,8 @@ void DeleteTree(const fs::path& path) {
         fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
         std::vector<fs::path> children;
         fs::directory_iterator it(path, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) children.push_back(it->path());
+        for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+            children.push_back(it->path());
         if (ec) RaiseFromCode(ec);
         for (const fs::path& child : children) DeleteTree(child);
     } else if (!fs::is_symlink(status)) {
@@ -99,7 +103,9 @@ QString JoinPath(const QString& folder, const QString& relative) {
     return folder + u'/' + relative;
 }
 
-QString DisplayPath(const QString& path) { return QDir::toNativeSeparators(path); }
+QString DisplayPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 QString FileSystem::Resolve(const QString& path) {
     if (path.isEmpty() || EntryExists(path)) return path;

@@ -23,7 +23,7 @@ public:
     // spelling on disk; components that do not exist at all are kept as given.
     static QString Resolve(const QString& path);
 
-    bool FileExists(const QString& path) const;    // a file, not a folder
+    bool FileExists(const QString& path) const;  // a file, not a folder
     bool FolderExists(const QString& path) const;
 
     // Creates one folder. Fails with 76 when the parent is missing, 52 for a name the file

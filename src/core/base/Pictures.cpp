@@ -42,7 +42,8 @@ QStringView Suffix(const QString& path) {
 
 bool IsBitmapName(const QString& path) {
     const QStringView suffix = Suffix(path);
-    return suffix.compare(u"bmp", Qt::CaseInsensitive) == 0 || suffix.compare(u"bm2", Qt::CaseInsensitive) == 0 ||
+    return suffix.compare(u"bmp", Qt::CaseInsensitive) == 0 ||
+           suffix.compare(u"bm2", Qt::CaseInsensitive) == 0 ||
            suffix.compare(u"dat", Qt::CaseInsensitive) == 0;
 }
 
@@ -57,7 +58,9 @@ std::uint32_t U32(const unsigned char* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
 }
-std::uint16_t U16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint16_t U16(const unsigned char* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
 
 struct BitmapHeader {
     int width = 0;
@@ -142,13 +145,15 @@ BitmapHeader ReadBitmapHeader(const QString& path) {
     if (compression == 0 || compression == 3) {
         // Uncompressed rows: the file must hold every byte of them.
         const long long stride = (width * bitCount + 31) / 32 * 4;
-        if (static_cast<long long>(offBits) + stride * height > fileSize) Raise(err::InvalidPicture);
+        if (static_cast<long long>(offBits) + stride * height > fileSize)
+            Raise(err::InvalidPicture);
     }
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 void CheckCap(long long width, long long height) {
-    if (width <= 0 || height <= 0 || width * height * 4 > kMaxPictureBytes) Raise(err::InvalidPicture);
+    if (width <= 0 || height <= 0 || width * height * 4 > kMaxPictureBytes)
+        Raise(err::InvalidPicture);
 }
 
 }  // namespace
@@ -194,8 +199,9 @@ QImage LoadPicture(const QString& path) {
     }
     // Icons keep their transparency, so that a button's face shows round its picture; every
     // other picture is plain 32-bit RGB.
-    const QImage::Format wanted =
-        !IsBitmapName(resolved) && image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage::Format wanted = !IsBitmapName(resolved) && image.hasAlphaChannel()
+                                      ? QImage::Format_ARGB32
+                                      : QImage::Format_RGB32;
     if (image.format() != wanted) image = image.convertToFormat(wanted);
     return image;
 }
@@ -220,7 +226,8 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
     dst = dstRect.topLeft();
     if (source.format() == target.format() && source.depth() == 32) {
         for (int y = 0; y < src.height(); ++y) {
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(src.top() + y)) + src.left();
+            const auto* in =
+                reinterpret_cast<const QRgb*>(source.constScanLine(src.top() + y)) + src.left();
             auto* out = reinterpret_cast<QRgb*>(target.scanLine(dst.y() + y)) + dst.x();
             std::copy(in, in + src.width(), out);
         }

@@ -12,9 +12,9 @@ public:
     explicit Window(QString windowName) : name(std::move(windowName)) {}
     virtual ~Window() = default;
 
-    const QString name;   // "frmMain", "frmAbout", ...
+    const QString name;  // "frmMain", "frmAbout", ...
     QString caption;
-    QImage icon;          // the window icon, as loaded from the program's folder
+    QImage icon;  // the window icon, as loaded from the program's folder
     bool visible = false;
 };
 

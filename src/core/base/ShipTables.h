@@ -23,13 +23,13 @@ inline constexpr int kRollHeight = 1440;
 
 // Labels beside the current slots, in ship order.
 inline const std::array<QString, 8> kShipLabels = {
-    QStringLiteral("Warbird"), QStringLiteral("Javelin"),  QStringLiteral("Spider"),
+    QStringLiteral("Warbird"),   QStringLiteral("Javelin"), QStringLiteral("Spider"),
     QStringLiteral("Leviathan"), QStringLiteral("Terrier"), QStringLiteral("Weasel"),
     QStringLiteral("Lancaster"), QStringLiteral("Shark")};
 
 // Ship names of the collection's description line ("Weasal" as the game's players know it).
 inline const std::array<QString, 8> ShipDescriptions = {
-    QStringLiteral("Warbird"), QStringLiteral("Javelin"),  QStringLiteral("Spider"),
+    QStringLiteral("Warbird"),   QStringLiteral("Javelin"), QStringLiteral("Spider"),
     QStringLiteral("Leviathan"), QStringLiteral("Terrier"), QStringLiteral("Weasal"),
     QStringLiteral("Lancaster"), QStringLiteral("Shark")};
 

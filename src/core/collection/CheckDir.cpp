@@ -10,7 +10,9 @@
 namespace vx {
 namespace {
 
-QString InBrackets(const QString& name) { return QStringLiteral(" [") + name + u']'; }
+QString InBrackets(const QString& name) {
+    return QStringLiteral(" [") + name + u']';
+}
 
 }  // namespace
 
@@ -72,20 +74,21 @@ bool CheckDir(MainState& m, const QString& stDirName) {
             const QString& roll = app.RollNames[static_cast<size_t>(s)];
             std::optional<QSize> rollSize = find(roll);
             if (!rollSize) {
-                shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + stDirName +
-                             QStringLiteral(" [CheckDir]"));
+                shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") +
+                             stDirName + QStringLiteral(" [CheckDir]"));
                 if (!GenerateRoll(m, s, stDirName)) return false;
                 rollSize = PictureSize(JoinPath(folder, roll + QStringLiteral(".bmp")));
             }
             if (!IsRollSheetSize(rollSize->width(), rollSize->height())) {
-                shell.msgBox(QStringLiteral("Invalid ") + roll + QStringLiteral(" File X/Y for ") + stDirName);
+                shell.msgBox(QStringLiteral("Invalid ") + roll + QStringLiteral(" File X/Y for ") +
+                             stDirName);
                 return false;
             }
         }
         return true;
     } catch (const Error& e) {
-        shell.msgBox(QStringLiteral("Error Checking Continuum Dir. CheckDir() :") + QString::number(e.number()) +
-                     InBrackets(stDirName));
+        shell.msgBox(QStringLiteral("Error Checking Continuum Dir. CheckDir() :") +
+                     QString::number(e.number()) + InBrackets(stDirName));
         return false;
     }
 }

@@ -22,7 +22,8 @@ void LoadCollection(MainState& m) {
     try {
         m.CollectionCount = 0;
         m.CollectionNames.clear();
-        const QStringList entries = app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")));
+        const QStringList entries =
+            app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")));
         for (const QString& name : entries) {
             if (name == u"." || name == u"..") continue;
             if (CheckDir(m, name)) {
@@ -33,7 +34,8 @@ void LoadCollection(MainState& m) {
 
         // After a rescan the list may have shrunk under the page: keep every row on a set
         // and every earlier set reachable.
-        m.PageOffset = Checked16(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - 8)));
+        m.PageOffset =
+            Checked16(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - 8)));
 
         const int rows = std::min<int>(8, m.CollectionCount);
         for (int j = 0; j < rows; ++j) {
@@ -48,11 +50,13 @@ void LoadCollection(MainState& m) {
 
         // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
         // the set count does.
-        m.fraCollection.caption = QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
+        m.fraCollection.caption = QStringLiteral("Collection : ") +
+                                  QString::number(m.CollectionCount) +
                                   QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
                                   QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
     } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error Loading Collection. LoadCollection() :") + QString::number(e.number()));
+        app.shell.msgBox(QStringLiteral("Error Loading Collection. LoadCollection() :") +
+                         QString::number(e.number()));
         app.shell.endProgram(1);
     }
 }

@@ -6,9 +6,9 @@
 namespace vx {
 namespace {
 
-const QString kRecoveryMessage =
-    QStringLiteral("DisplayCurrent() Fail : If you changed your Continuum.exe location,\r\n"
-                   "delete the zVantorix.ini file and Restart Vantorix");
+const QString kRecoveryMessage = QStringLiteral(
+    "DisplayCurrent() Fail : If you changed your Continuum.exe location,\r\n"
+    "delete the zVantorix.ini file and Restart Vantorix");
 
 }  // namespace
 
@@ -30,7 +30,8 @@ void DisplayCurrent(MainState& m) {
             app.shell.endProgram(1);
         }
         for (int k = 0; k < kShipCount; ++k)
-            CopyRect(m.picCurrent.picture, FrameRect(k, 0), m.picThumbCurrent[static_cast<size_t>(k)].image, {0, 0});
+            CopyRect(m.picCurrent.picture, FrameRect(k, 0),
+                     m.picThumbCurrent[static_cast<size_t>(k)].image, {0, 0});
         app.CurrentValid = true;
         m.cmdSaveAs.enabled = true;
     } catch (const Error&) {

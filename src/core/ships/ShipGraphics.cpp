@@ -4,7 +4,6 @@
 #include "base/Pictures.h"
 #include "base/Shell.h"
 
-
 namespace vx {
 
 QImage Thumbnail(const QImage& sheet, int ship) {
@@ -15,14 +14,18 @@ QImage Thumbnail(const QImage& sheet, int ship) {
 
 QImage FlatRoll(const QImage& sheet, int ship) {
     QImage roll = BlackImage(kRollWidth, kRollHeight);
-    for (int i = 0; i < kRollHeight / kBandHeight; ++i) CopyRect(sheet, BandRect(ship), roll, {0, kBandHeight * i});
+    for (int i = 0; i < kRollHeight / kBandHeight; ++i)
+        CopyRect(sheet, BandRect(ship), roll, {0, kBandHeight * i});
     return roll;
 }
 
-QString GameSheetBase(const AppState& app) { return JoinPath(app.ContinuumDir, QStringLiteral("graphics/ships")); }
+QString GameSheetBase(const AppState& app) {
+    return JoinPath(app.ContinuumDir, QStringLiteral("graphics/ships"));
+}
 
 QString GameRollBase(const AppState& app, int ship) {
-    return JoinPath(app.ContinuumDir, QStringLiteral("graphics/") + app.RollNames[static_cast<size_t>(ship)]);
+    return JoinPath(app.ContinuumDir,
+                    QStringLiteral("graphics/") + app.RollNames[static_cast<size_t>(ship)]);
 }
 
 QString SetFolder(const AppState& app, const QString& setName) {

@@ -21,12 +21,15 @@ inline bool IsRollSheetSize(int width, int height) {
 
 // Top-left pixel of frame f of ship s in a sheet.
 inline QPoint FrameOrigin(int ship, int frame) {
-    return {kFrameSize * (frame % kFramesPerRow), kBandHeight * ship + kFrameSize * (frame / kFramesPerRow)};
+    return {kFrameSize * (frame % kFramesPerRow),
+            kBandHeight * ship + kFrameSize * (frame / kFramesPerRow)};
 }
 inline QRect FrameRect(int ship, int frame) {
     return {FrameOrigin(ship, frame), QSize(kFrameSize, kFrameSize)};
 }
-inline QRect BandRect(int ship) { return {0, kBandHeight * ship, kSheetWidth, kBandHeight}; }
+inline QRect BandRect(int ship) {
+    return {0, kBandHeight * ship, kSheetWidth, kBandHeight};
+}
 
 // Frame 0 of ship s: its thumbnail.
 QImage Thumbnail(const QImage& sheet, int ship);

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     }
     QStringList names;
     for (int n = 0; n < sets; ++n) names << vx::demo::SetName(n);
-    out << "Made " << sets << " ship set(s) in " << QDir::toNativeSeparators(programDir + "/Shipsets");
+    out << "Made " << sets << " ship set(s) in "
+        << QDir::toNativeSeparators(programDir + "/Shipsets");
     if (sets > 0) out << ": " << names.join(QStringLiteral(", "));
     out << "\nMade the game folder " << QDir::toNativeSeparators(gameDir)
         << " (continuum.exe, graphics/ships.bm2 and eight rolls)\n";
