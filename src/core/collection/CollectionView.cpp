@@ -1,6 +1,7 @@
 #include "collection/CollectionView.h"
 
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {
@@ -36,7 +37,7 @@ const QString& CollectionName(const MainState& m, int index) {
 }
 
 void FastLoad(MainState& m, std::int16_t direction) {
-    try {
+    Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
         if (direction == 0) {
             for (int c = 0; c < kCells - 8; ++c) Cell(m, c).image = Cell(m, c + 8).image;
             for (int j = 0; j < kRows - 1; ++j) RowName(m, j).caption = RowName(m, j + 1).caption;
@@ -46,10 +47,7 @@ void FastLoad(MainState& m, std::int16_t direction) {
             for (int j = kRows - 1; j >= 1; --j) RowName(m, j).caption = RowName(m, j - 1).caption;
             ReadRow(m, 0, m.PageOffset);
         }
-    } catch (const Error& e) {
-        m.app.shell.msgBox(QStringLiteral("Error FastLoad() :") + QString::number(e.number()));
-        m.app.shell.endProgram(1);
-    }
+    });
 }
 
 void ClearCollectionGrid(MainState& m) {
