@@ -86,7 +86,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     cmdCancel_ = makeButton(client_, "cmdCancel", {2280, 5640, 855, 255});
     lblShipDesc_ = makeLabel(client_, QStringLiteral("lblShipDesc"), {7200, 5640, 2295, 255});
 
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kSlotCount; ++k) {
         auto* thumb = new PixelBox(k, Frame1_);
         thumb->setObjectName(Indexed("picThumbCurrent", k));
         thumb->resize(36, 36);
@@ -98,7 +98,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
         lblSName_[static_cast<size_t>(k)] =
             makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
     }
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < kGridCells; ++i) {
         auto* cell = new PixelBox(i, fraCollection_);
         cell->setObjectName(Indexed("picShipColl", i));
         cell->resize(36, 36);
@@ -107,7 +107,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
                 [this](int c) { forward([&] { form_.picShipColl_MouseMove(c); }); });
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
-    for (int j = 0; j < 8; ++j) {
+    for (int j = 0; j < kGridRows; ++j) {
         const auto row = static_cast<size_t>(j);
         cmdAll_[row] = makeButton(fraCollection_, "cmdAll", {5040, 360 + 600 * j, 495, 255});
         cmdAll_[row]->setObjectName(Indexed("cmdAll", j));
@@ -201,17 +201,17 @@ void MainView::refresh() {
     Show(cmdCancel_, f.cmdCancel);
     Show(lblShipDesc_, f.lblShipDesc);
 
-    for (size_t k = 0; k < 8; ++k) {
+    for (size_t k = 0; k < kSlotCount; ++k) {
         Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
         Show(lblSName_[k], f.lblSName[k]);
     }
-    for (size_t i = 0; i < 64; ++i) {
+    for (size_t i = 0; i < kGridCells; ++i) {
         // Cells the grid has not created yet do not exist on screen either.
         PictureBox cell = f.picShipColl[i];
         cell.visible = cell.visible && static_cast<int>(i) < f.cellsCreated;
         Show(picShipColl_[i], cell);
     }
-    for (size_t j = 0; j < 8; ++j) {
+    for (size_t j = 0; j < kGridRows; ++j) {
         Show(cmdAll_[j], f.cmdAll[j]);
         Show(cmdRemove_[j], f.cmdRemove[j]);
         Show(lblCollName_[j], f.lblCollName[j]);

@@ -78,11 +78,11 @@ private:
     GroupFrame* fraCollection_;
     PictureButton *cmdCollUp_, *cmdCollDown_, *cmdExit_, *cmdSave_, *cmdSaveAs_, *cmdCancel_;
     TextLabel* lblShipDesc_;
-    std::array<PixelBox*, 8> picThumbCurrent_{};
-    std::array<TextLabel*, 8> lblSName_{};
-    std::array<PixelBox*, 64> picShipColl_{};
-    std::array<PictureButton*, 8> cmdAll_{}, cmdRemove_{};
-    std::array<TextLabel*, 8> lblCollName_{};
+    std::array<PixelBox*, kSlotCount> picThumbCurrent_{};
+    std::array<TextLabel*, kSlotCount> lblSName_{};
+    std::array<PixelBox*, kGridCells> picShipColl_{};
+    std::array<PictureButton*, kGridRows> cmdAll_{}, cmdRemove_{};
+    std::array<TextLabel*, kGridRows> lblCollName_{};
 
     QMenu *mnuFile_, *mnuHelp_;
     QAction *mnuContDir_, *mnuExit_, *mnuUsage_, *mnuAbout_;

@@ -16,10 +16,10 @@ namespace vx {
 namespace {
 
 bool IsCell(int c) {
-    return c >= 0 && c < 64;
+    return c >= 0 && c < kGridCells;
 }
 bool IsRow(int j) {
-    return j >= 0 && j < 8;
+    return j >= 0 && j < kGridRows;
 }
 
 }  // namespace

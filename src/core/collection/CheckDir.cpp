@@ -23,7 +23,7 @@ bool GenerateRoll(MainState& m, int ship, const QString& setName) {
         app.shell, QStringLiteral("Error Generating Roll file. GenerateRoll() :"),
         AfterFailure::GoOn,
         [&] {
-            const QImage sheet = LoadPicture(BMPorBM2Full(app, SetSheetBase(app, setName)));
+            const QImage sheet = LoadSetSheet(app, setName);
             WriteFileAtomically(SetRollBase(app, setName, ship) + QStringLiteral(".bmp"),
                                 EncodeBitmap(FlatRoll(sheet, ship)));
         },

@@ -10,9 +10,9 @@
 namespace vx {
 
 void DrawCollectionRow(MainState& m, int row, const QString& setName) {
-    m.picWork.load(LoadPicture(BMPorBM2Full(m.app, SetSheetBase(m.app, setName))));
+    m.picWork.load(LoadSetSheet(m.app, setName));
     for (int k = 0; k < kShipCount; ++k) {
-        PictureBox& cell = m.picShipColl[static_cast<size_t>(8 * row + k)];
+        PictureBox& cell = m.picShipColl[static_cast<size_t>(kGridColumns * row + k)];
         CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
         cell.enabled = true;
     }
@@ -36,10 +36,10 @@ void LoadCollection(MainState& m) {
 
                 // After a rescan the list may have shrunk under the page: keep every row on a set
                 // and every earlier set reachable.
-                m.PageOffset =
-                    Checked16(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - 8)));
+                m.PageOffset = Checked16(
+                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
 
-                const int rows = std::min<int>(8, m.CollectionCount);
+                const int rows = std::min<int>(kGridRows, m.CollectionCount);
                 for (int j = 0; j < rows; ++j) {
                     const QString& name = m.CollectionNames[j + m.PageOffset];
                     m.lblCollName[static_cast<size_t>(j)].caption = name;
@@ -47,7 +47,7 @@ void LoadCollection(MainState& m) {
                     m.cmdRemove[static_cast<size_t>(j)].enabled = true;
                     DrawCollectionRow(m, j, name);
                 }
-                if (m.CollectionCount - m.PageOffset > 8) m.cmdCollDown.enabled = true;
+                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
                 if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
 
                 // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
