@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 namespace vx {
 namespace {
 
-fs::path ToFsPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
 // The classic number for a failed write: 61 when the disk (or the quota, or the largest file
 // the process may write) is full, 75 otherwise.
 int WriteFailure(int code) {

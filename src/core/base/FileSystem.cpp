@@ -15,7 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace vx {
-namespace {
 
 fs::path ToFsPath(const QString& path) {
 #ifdef _WIN32
@@ -32,6 +31,8 @@ QString FromFsName(const fs::path& name) {
     return QFile::decodeName(QByteArray::fromStdString(name.string()));
 #endif
 }
+
+namespace {
 
 bool EntryExists(const QString& path) {
     std::error_code ec;

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <filesystem>
+
 namespace vx {
 
 // The path rules of the two systems, as plain functions of a style so that the tests cover
@@ -23,6 +25,11 @@ bool IsPathSeparator(QChar c, PathStyle style = kNativePathStyle);
 // The length of the root a path starts with: its leading separators, after a drive letter
 // and colon on Windows ("C:/" is 3, "C:" 2, "/" 1); 0 for a relative path.
 qsizetype PathRootLength(QStringView path, PathStyle style = kNativePathStyle);
+
+// A path or name between Qt's strings and the standard library's paths, in the system's
+// encoding of file names.
+std::filesystem::path ToFsPath(const QString& path);
+QString FromFsName(const std::filesystem::path& name);
 
 // Joins a folder path and a relative part with one separator ("a" + "b/c" -> "a/b/c").
 QString JoinPath(const QString& folder, const QString& relative);
