@@ -95,7 +95,10 @@ void PerPixel(benchmark::State& state, const cDIBSection& src) {
 void BM_Memcpy(benchmark::State& state) {
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
-    dst.Create(src.Width(), src.Height());
+    if (!dst.Create(src.Width(), src.Height())) {
+        state.SkipWithError("no buffer");
+        return;
+    }
     for (auto _ : state) {
         std::memcpy(dst.DIBSectionBitsPtr(), src.DIBSectionBitsPtr(),
                     static_cast<std::size_t>(src.StorageBytes()));
@@ -112,7 +115,10 @@ void BM_Process(benchmark::State& state) {
     colouriser.SetSaturation(200);
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
-    dst.Create(src.Width(), src.Height());
+    if (!dst.Create(src.Width(), src.Height())) {
+        state.SkipWithError("no buffer");
+        return;
+    }
     int hue = 0;
     for (auto _ : state) {
         colouriser.SetHue(hue);
@@ -131,7 +137,10 @@ void BM_PlainFormulas(benchmark::State& state) {
     app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
-    dst.Create(src.Width(), src.Height());
+    if (!dst.Create(src.Width(), src.Height())) {
+        state.SkipWithError("no buffer");
+        return;
+    }
     int hue = 0;
     for (auto _ : state) {
         const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Builds Vantorix with warnings as errors and runs every test suite, then runs the core
-# suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Checks the floors of the core and the formatting, builds Vantorix with warnings as errors
+# and runs every test suite, then runs the core suites again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+
+scripts/check-layers.sh
+scripts/check-layers.sh --self-test
+scripts/check-format.sh
 
 jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_WERROR=ON >/dev/null

@@ -21,7 +21,9 @@ void ApplyBlackList(QWidget* widget) {
 }  // namespace
 
 ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
-    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner), window_(window) {
+    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner),
+      Dispatcher(window.app.shell),
+      window_(window) {
     Drive1_ = new QComboBox(this);
     Drive1_->setObjectName(QStringLiteral("Drive1"));
     Drive1_->setGeometry(TwipsRect(120, 120, 3255, 315));
@@ -47,23 +49,23 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
 
     // Only a choice of another drive is a change; picking the shown one again is none.
     connect(Drive1_, &QComboBox::activated, this, [this](int index) {
-        if (index != window_.Drive1.ListIndex) forward([&] { window_.Drive1_Change(index); });
+        if (index != window_.Drive1.ListIndex) dispatch([&] { window_.Drive1_Change(index); });
     });
     // A double click enters a folder; a single click, or moving the highlight with the
     // keys, only selects one.
     connect(Dir1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const int row = Dir1_->row(item);
-        forward([&] { window_.Dir1_Change(window_.Dir1.pathOf(row)); });
+        dispatch([&] { window_.Dir1_Change(window_.Dir1.pathOf(row)); });
     });
     connect(Dir1_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) forward([&] { window_.Dir1_Click(row); });
+        if (row >= 0) dispatch([&] { window_.Dir1_Click(row); });
     });
     connect(Dir1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int row = Dir1_->row(item);
-        if (row != window_.Dir1.ListIndex) forward([&] { window_.Dir1_Click(row); });
+        if (row != window_.Dir1.ListIndex) dispatch([&] { window_.Dir1_Click(row); });
     });
     connect(cmdOK_, &QAbstractButton::clicked, this,
-            [this] { forward([this] { window_.cmdOK_Click(); }); });
+            [this] { dispatch([this] { window_.cmdOK_Click(); }); });
 
     refresh();
 }
@@ -105,7 +107,7 @@ void ChooseDirView::refresh() {
 
 void ChooseDirView::closeEvent(QCloseEvent* event) {
     event->ignore();
-    forward([this] { window_.Form_Unload(); });
+    dispatch([this] { window_.Form_Unload(); });
 }
 
 }  // namespace vx

@@ -14,7 +14,7 @@ namespace vx {
 // The game directory chooser on the desktop: a drive list, a directory list, the label that
 // names the folder and OK. It holds no state of its own: every input goes to a handler of
 // frmChooseDir, after which the dialog is drawn again from it.
-class ChooseDirView : public FixedDialog {
+class ChooseDirView : public FixedDialog, private Dispatcher<ChooseDirView> {
     Q_OBJECT
 public:
     ChooseDirView(frmChooseDir& window, QWidget* owner);
@@ -26,11 +26,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    template <typename Handler>
-    void forward(Handler handler) {
-        RunHandler(window_.app.shell, handler);
-        refresh();
-    }
+    friend class Dispatcher<ChooseDirView>;
 
     frmChooseDir& window_;
     QComboBox* Drive1_;

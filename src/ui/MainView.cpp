@@ -61,6 +61,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
+      Dispatcher(form.app.shell),
       form_(form) {
     setObjectName(form.name);
 
@@ -86,7 +87,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     cmdCancel_ = makeButton(client_, "cmdCancel", {2280, 5640, 855, 255});
     lblShipDesc_ = makeLabel(client_, QStringLiteral("lblShipDesc"), {7200, 5640, 2295, 255});
 
-    for (int k = 0; k < 8; ++k) {
+    for (int k = 0; k < kSlotCount; ++k) {
         auto* thumb = new PixelBox(k, Frame1_);
         thumb->setObjectName(Indexed("picThumbCurrent", k));
         thumb->resize(36, 36);
@@ -98,16 +99,16 @@ MainView::MainView(frmMain& form, QWidget* parent)
         lblSName_[static_cast<size_t>(k)] =
             makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
     }
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < kGridCells; ++i) {
         auto* cell = new PixelBox(i, fraCollection_);
         cell->setObjectName(Indexed("picShipColl", i));
         cell->resize(36, 36);
         connect(cell, &PixelBox::pressed, this, &MainView::cellPressed);
         connect(cell, &PixelBox::moved, this,
-                [this](int c) { forward([&] { form_.picShipColl_MouseMove(c); }); });
+                [this](int c) { dispatch([&] { form_.picShipColl_MouseMove(c); }); });
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
-    for (int j = 0; j < 8; ++j) {
+    for (int j = 0; j < kGridRows; ++j) {
         const auto row = static_cast<size_t>(j);
         cmdAll_[row] = makeButton(fraCollection_, "cmdAll", {5040, 360 + 600 * j, 495, 255});
         cmdAll_[row]->setObjectName(Indexed("cmdAll", j));
@@ -116,28 +117,29 @@ MainView::MainView(frmMain& form, QWidget* parent)
         lblCollName_[row] =
             makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
         connect(cmdAll_[row], &QAbstractButton::clicked, this,
-                [this, j] { forward([&] { form_.cmdAll_Click(j); }); });
+                [this, j] { dispatch([&] { form_.cmdAll_Click(j); }); });
         connect(cmdRemove_[row], &QAbstractButton::clicked, this,
-                [this, j] { forward([&] { form_.cmdRemove_Click(j); }); });
+                [this, j] { dispatch([&] { form_.cmdRemove_Click(j); }); });
     }
     // Only the frame's own background reports moves: over a name label or an enabled button the
     // pointer is not over it, and the description line stays. (Over a disabled control it is,
     // as on the classic desktop.)
     connect(fraCollection_, &GroupFrame::moved, this,
-            [this] { forward([this] { form_.fraCollection_MouseMove(); }); });
+            [this] { dispatch([this] { form_.fraCollection_MouseMove(); }); });
 
     connect(cmdExit_, &QAbstractButton::clicked, this,
-            [this] { forward([this] { form_.cmdExit_Click(); }); });
+            [this] { dispatch([this] { form_.cmdExit_Click(); }); });
     connect(cmdCollUp_, &QAbstractButton::clicked, this,
-            [this] { forward([this] { form_.cmdCollUp_Click(); }); });
+            [this] { dispatch([this] { form_.cmdCollUp_Click(); }); });
     connect(cmdCollDown_, &QAbstractButton::clicked, this,
-            [this] { forward([this] { form_.cmdCollDown_Click(); }); });
+            [this] { dispatch([this] { form_.cmdCollDown_Click(); }); });
     connect(cmdCancel_, &QAbstractButton::clicked, this,
-            [this] { forward([this] { form_.cmdCancel_Click(); }); });
+            [this] { dispatch([this] { form_.cmdCancel_Click(); }); });
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_, &QTimer::timeout, this, [this] { forward([this] { form_.Timer1_Timer(); }); });
+    connect(Timer1_, &QTimer::timeout, this,
+            [this] { dispatch([this] { form_.Timer1_Timer(); }); });
     dragRunner_ = [](QDrag& drag) { drag.exec(Qt::CopyAction); };
 
     mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
@@ -150,13 +152,13 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuUsage_ = makeAction(mnuHelp_, form.mnuUsage, "mnuUsage");
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
     connect(mnuContDir_, &QAction::triggered, this,
-            [this] { forward([this] { form_.mnuContDir_Click(); }); });
+            [this] { dispatch([this] { form_.mnuContDir_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this,
-            [this] { forward([this] { form_.mnuExit_Click(); }); });
+            [this] { dispatch([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this,
-            [this] { forward([this] { form_.mnuUsage_Click(); }); });
+            [this] { dispatch([this] { form_.mnuUsage_Click(); }); });
     connect(mnuAbout_, &QAction::triggered, this,
-            [this] { forward([this] { form_.mnuAbout_Click(); }); });
+            [this] { dispatch([this] { form_.mnuAbout_Click(); }); });
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
@@ -201,17 +203,17 @@ void MainView::refresh() {
     Show(cmdCancel_, f.cmdCancel);
     Show(lblShipDesc_, f.lblShipDesc);
 
-    for (size_t k = 0; k < 8; ++k) {
+    for (size_t k = 0; k < kSlotCount; ++k) {
         Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
         Show(lblSName_[k], f.lblSName[k]);
     }
-    for (size_t i = 0; i < 64; ++i) {
+    for (size_t i = 0; i < kGridCells; ++i) {
         // Cells the grid has not created yet do not exist on screen either.
         PictureBox cell = f.picShipColl[i];
         cell.visible = cell.visible && static_cast<int>(i) < f.cellsCreated;
         Show(picShipColl_[i], cell);
     }
-    for (size_t j = 0; j < 8; ++j) {
+    for (size_t j = 0; j < kGridRows; ++j) {
         Show(cmdAll_[j], f.cmdAll[j]);
         Show(cmdRemove_[j], f.cmdRemove[j]);
         Show(lblCollName_[j], f.lblCollName[j]);
@@ -237,14 +239,14 @@ void MainView::syncTimer() {
 void MainView::cellPressed(int c, Qt::MouseButton button, QPoint at) {
     switch (button) {
         case Qt::LeftButton:
-            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Left); });
+            dispatch([&] { form_.picShipColl_MouseDown(c, MouseButton::Left); });
             if (form_.dragCell >= 0) runCellDrag(form_.dragCell, at);
             break;
         case Qt::RightButton:
-            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Right); });
+            dispatch([&] { form_.picShipColl_MouseDown(c, MouseButton::Right); });
             break;
         case Qt::MiddleButton:
-            forward([&] { form_.picShipColl_MouseDown(c, MouseButton::Middle); });
+            dispatch([&] { form_.picShipColl_MouseDown(c, MouseButton::Middle); });
             break;
         default:
             break;
@@ -263,13 +265,13 @@ void MainView::runCellDrag(int c, QPoint hotSpot) {
     drag->setHotSpot(hotSpot);
     dragRunner_(*drag);
     // Released on a thumbnail or anywhere else, the drag is over.
-    forward([this] { form_.DragEnded(); });
+    dispatch([this] { form_.DragEnded(); });
 }
 
 void MainView::thumbnailDropped(int s, const QByteArray& payload) {
     bool isNumber = false;
     const int sourceCell = payload.toInt(&isNumber);
-    if (isNumber) forward([&] { form_.picThumbCurrent_DragDrop(s, sourceCell); });
+    if (isNumber) dispatch([&] { form_.picThumbCurrent_DragDrop(s, sourceCell); });
 }
 
 void MainView::thumbnailPressed(int, Qt::MouseButton) {
@@ -288,7 +290,7 @@ void MainView::showCentred() {
 void MainView::closeEvent(QCloseEvent* event) {
     // Closing from the title bar is the window's unload: the core rewrites the settings file
     // and ends the program.
-    forward([this] { form_.Form_Unload(); });
+    dispatch([this] { form_.Form_Unload(); });
     event->accept();
 }
 

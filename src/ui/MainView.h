@@ -20,7 +20,7 @@ namespace vx {
 // The main window on the desktop. It holds no state of its own: refresh() copies the core's
 // controls into the widgets, and every input is handed to a handler of frmMain, after which
 // the whole window is drawn again from the core.
-class MainView : public QMainWindow {
+class MainView : public QMainWindow, private Dispatcher<MainView> {
     Q_OBJECT
 public:
     explicit MainView(frmMain& form, QWidget* parent = nullptr);
@@ -48,12 +48,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Runs a handler of the core, then draws the window from the core's state.
-    template <typename Handler>
-    void forward(Handler handler) {
-        RunHandler(form_.app.shell, handler);
-        refresh();
-    }
+    friend class Dispatcher<MainView>;
 
     // A press on collection cell c: the core starts a drag or the rotation preview.
     void cellPressed(int c, Qt::MouseButton button, QPoint at);
@@ -78,11 +73,11 @@ private:
     GroupFrame* fraCollection_;
     PictureButton *cmdCollUp_, *cmdCollDown_, *cmdExit_, *cmdSave_, *cmdSaveAs_, *cmdCancel_;
     TextLabel* lblShipDesc_;
-    std::array<PixelBox*, 8> picThumbCurrent_{};
-    std::array<TextLabel*, 8> lblSName_{};
-    std::array<PixelBox*, 64> picShipColl_{};
-    std::array<PictureButton*, 8> cmdAll_{}, cmdRemove_{};
-    std::array<TextLabel*, 8> lblCollName_{};
+    std::array<PixelBox*, kSlotCount> picThumbCurrent_{};
+    std::array<TextLabel*, kSlotCount> lblSName_{};
+    std::array<PixelBox*, kGridCells> picShipColl_{};
+    std::array<PictureButton*, kGridRows> cmdAll_{}, cmdRemove_{};
+    std::array<TextLabel*, kGridRows> lblCollName_{};
 
     QMenu *mnuFile_, *mnuHelp_;
     QAction *mnuContDir_, *mnuExit_, *mnuUsage_, *mnuAbout_;

@@ -1,9 +1,5 @@
 #include "ui/QtShell.h"
 
-#include "app/frmChooseDir.h"
-#include "base/AuxWindows.h"
-#include "ui/AuxViews.h"
-#include "ui/ChooseDirView.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -19,16 +15,7 @@
 namespace vx {
 
 QtShell::QtShell() {
-    registerModal<frmAbout>(
-        [](frmAbout& w, QWidget* owner) { return std::make_unique<AboutView>(w, owner); });
-    registerModal<frmUsage>(
-        [](frmUsage& w, QWidget* owner) { return std::make_unique<UsageView>(w, owner); });
-    registerModal<frmChooseDir>(
-        [](frmChooseDir& w, QWidget* owner) { return std::make_unique<ChooseDirView>(w, owner); });
-    registerModeless<frmSplash>(
-        [](frmSplash& w, QWidget*) { return std::make_unique<SplashView>(w); });
-    registerModeless<frmWorking>(
-        [](frmWorking& w, QWidget* owner) { return std::make_unique<WorkingView>(w, owner); });
+    RegisterViews(*this);
 }
 
 QtShell::~QtShell() {

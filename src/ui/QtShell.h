@@ -9,13 +9,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace vx {
 
+class QtShell;
+
+// Registers every window's view with the shell (src/ui/Views.cpp: one line a window).
+void RegisterViews(QtShell& shell);
+
 // The shell on the desktop: Qt message and input boxes, and one view per core window.
 // Which view shows which kind of window is a table: a view kind is registered once with
-// the core window class it shows, and found by the window's dynamic type.
+// the core window class it shows, and found by the window's dynamic type. The table is
+// filled by RegisterViews.
 class QtShell : public Shell {
 public:
     QtShell();
@@ -48,6 +55,24 @@ public:
                 auto* typed = dynamic_cast<CoreWindow*>(&w);
                 return typed ? make(*typed, owner) : nullptr;
             });
+    }
+
+    // The view class shows windows of the core class; it is made as View(window, owner), or
+    // View(window) for a modeless view without an owner.
+    template <class CoreWindow, class View>
+    void registerModalView() {
+        registerModal<CoreWindow>([](CoreWindow& w, QWidget* owner) -> std::unique_ptr<QDialog> {
+            return std::make_unique<View>(w, owner);
+        });
+    }
+    template <class CoreWindow, class View>
+    void registerModelessView() {
+        registerModeless<CoreWindow>([](CoreWindow& w, QWidget* owner) -> std::unique_ptr<QWidget> {
+            if constexpr (std::is_constructible_v<View, CoreWindow&, QWidget*>)
+                return std::make_unique<View>(w, owner);
+            else
+                return std::make_unique<View>(w);
+        });
     }
 
     Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;

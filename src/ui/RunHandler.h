@@ -23,4 +23,22 @@ void RunHandler(Shell& shell, Handler&& handler) {
     }
 }
 
+// The one path of a view's input: dispatch() runs a core handler inside RunHandler, then
+// the view's refresh() redraws it from the core's state. A view derives from
+// Dispatcher<ItsOwnClass>.
+template <class View>
+class Dispatcher {
+protected:
+    explicit Dispatcher(Shell& shell) : shell_(shell) {}
+
+    template <typename Handler>
+    void dispatch(Handler&& handler) {
+        RunHandler(shell_, std::forward<Handler>(handler));
+        static_cast<View*>(this)->refresh();
+    }
+
+private:
+    Shell& shell_;
+};
+
 }  // namespace vx

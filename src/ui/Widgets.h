@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Layout.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -11,10 +13,10 @@
 
 namespace vx {
 
-// Window layouts are given in twips; at 100 % a pixel is 15 twips.
+// Window layouts are given in twips (kTwipsPerPixel to a pixel at 100 %).
 QRect TwipsRect(int left, int top, int width, int height);
 inline int TwipsToPixels(int twips) {
-    return twips / 15;
+    return twips / kTwipsPerPixel;
 }
 
 // Text with CR LF line ends as a label shows it.

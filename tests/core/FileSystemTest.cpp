@@ -75,6 +75,26 @@ TEST_F(FileSystemTest, CreateFolderTellsItsFailuresApart) {
               err::BadFileName);
 }
 
+// Both systems' path rules, checked on any system.
+TEST(PathRules, SeparatorsAndRootsOfBothSystems) {
+    struct Case {
+        const char* path;
+        qsizetype posixRoot, windowsRoot;
+    };
+    for (const Case c : {Case{"/games/x", 1, 1}, Case{"//server/x", 2, 2}, Case{"games/x", 0, 0},
+                         Case{"C:/Games", 0, 3}, Case{"c:\\Games", 0, 3}, Case{"C:", 0, 2},
+                         Case{"\\x", 0, 1}, Case{"1:/x", 0, 0}, Case{"", 0, 0}}) {
+        SCOPED_TRACE(c.path);
+        const QString path = QString::fromLatin1(c.path);
+        EXPECT_EQ(PathRootLength(path, PathStyle::Posix), c.posixRoot);
+        EXPECT_EQ(PathRootLength(path, PathStyle::Windows), c.windowsRoot);
+    }
+    EXPECT_TRUE(IsPathSeparator(u'/', PathStyle::Posix));
+    EXPECT_FALSE(IsPathSeparator(u'\\', PathStyle::Posix));
+    EXPECT_TRUE(IsPathSeparator(u'\\', PathStyle::Windows));
+    EXPECT_FALSE(IsPathSeparator(u':', PathStyle::Windows));
+}
+
 TEST(PortableFileName, RefusesWhatEitherSystemRefuses) {
     for (const char* good :
          {"Alpha", "My Set 2", "a.b", "Con Air", "console", "COM10", "x-y_z", "Ärger"})

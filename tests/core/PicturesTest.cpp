@@ -105,6 +105,42 @@ TEST_F(PicturesTest, HeaderSizeAgreesWithQtDecoder) {
     }
 }
 
+// The header is parsed from bytes alone, whatever system read them: the first 34 bytes and the
+// file's length give what the file gives, and fewer bytes than the header needs are refused.
+TEST(BitmapHeaderBytes, GiveWhatTheFileGives) {
+    struct Case {
+        BmpSpec spec;
+        qsizetype firstBytes;
+        QSize size;  // empty: refused with 481
+    };
+    BmpSpec truncated{40, 36, 36, 24};
+    truncated.pixelBytes = 108 * 35;
+    const Case cases[] = {
+        {{40, 360, 1152, 24}, 34, {360, 1152}},
+        {{40, 5, -7, 24}, 34, {5, 7}},
+        {{12, 9, 4, 24}, 26, {9, 4}},
+        {{124, 3, 3, 24}, 34, {3, 3}},
+        {{40, 36, 36, 24}, 30, {}},
+        {{12, 9, 4, 24}, 25, {}},
+        {{40, 4, 3, 24, 5}, 34, {}},
+        {truncated, 34, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.spec.width << "x" << c.spec.height << " info "
+                                        << c.spec.infoSize << " from " << c.firstBytes);
+        const QByteArray file = BmpBytes(c.spec);
+        BitmapHeader header;
+        const int error =
+            ErrorOf([&] { header = ParseBitmapHeader(file.left(c.firstBytes), file.size()); });
+        if (c.size.isEmpty()) {
+            EXPECT_EQ(error, err::InvalidPicture);
+        } else {
+            EXPECT_EQ(error, 0);
+            EXPECT_EQ(QSize(header.width, header.height), c.size);
+        }
+    }
+}
+
 TEST_F(PicturesTest, TopDownBitmapMeasuresPositiveHeight) {
     const QString path = write(QStringLiteral("top.bm2"), BmpBytes({40, 360, -1152, 24}));
     EXPECT_EQ(PictureSize(path), QSize(360, 1152));

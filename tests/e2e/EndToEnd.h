@@ -62,9 +62,10 @@ protected:
     QProcess xvfb, app;
 
     void SetUp() override {
+        // A missing tool fails the check rather than skipping it: scripts/deps.sh installs them.
         for (const char* tool : {"Xvfb", "xdotool", "import"})
-            if (Tool(QString::fromLatin1(tool)).isEmpty())
-                GTEST_SKIP() << tool << " is not installed";
+            ASSERT_FALSE(Tool(QString::fromLatin1(tool)).isEmpty())
+                << tool << " is not installed (scripts/deps.sh installs it)";
 
         // The program's folder is the executable's folder: give it a private copy.
         program = dir.filePath(QStringLiteral("program"));

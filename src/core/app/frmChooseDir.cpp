@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/Guard.h"
 #include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
@@ -90,13 +91,8 @@ frmChooseDir::frmChooseDir(AppState& appState)
 }
 
 void frmChooseDir::Form_Load() {
-    try {
-        icon = LoadPicture(app.programPath(QStringLiteral("zMultiS.ico")));
-    } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error frmChooseDir.Load() :") +
-                         QString::number(e.number()));
-        app.shell.endProgram(1);
-    }
+    Guarded(app.shell, QStringLiteral("Error frmChooseDir.Load() :"), AfterFailure::EndProgram,
+            [&] { icon = LoadPicture(app.programPath(QStringLiteral("zMultiS.ico"))); });
     // The lists start at the working directory; Load does not test it.
     Drive1.entries = AvailableDrives();
     Dir1.path = CleanFolder(QDir::currentPath());

@@ -2,6 +2,7 @@
 
 #include "app/Module1.h"
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
@@ -15,10 +16,10 @@ namespace vx {
 namespace {
 
 bool IsCell(int c) {
-    return c >= 0 && c < 64;
+    return c >= 0 && c < kGridCells;
 }
 bool IsRow(int j) {
-    return j >= 0 && j < 8;
+    return j >= 0 && j < kGridRows;
 }
 
 }  // namespace
@@ -28,39 +29,36 @@ frmMain::~frmMain() = default;
 
 void frmMain::Form_Load() {
     Shell& shell = app.shell;
-    try {
-        app.fileSystem = std::make_unique<FileSystem>();
+    Guarded(shell, QStringLiteral("Error On Load : frmMain.Load() :"), AfterFailure::EndProgram,
+            [&] {
+                app.fileSystem = std::make_unique<FileSystem>();
 
-        auto load = [&](const char* file) {
-            return LoadPicture(app.programPath(QString::fromLatin1(file)));
-        };
-        icon = load("zMultiS.ico");
-        cmdExit.picture = load("zExit.ico");
-        cmdCollUp.picture = load("UpA.ico");
-        cmdCollDown.picture = load("DownA.ico");
-        for (Button& button : cmdAll) button.picture = load("LeftA.ico");
-        for (Button& button : cmdRemove) button.picture = load("Trash.ico");
+                auto load = [&](const char* file) {
+                    return LoadPicture(app.programPath(QString::fromLatin1(file)));
+                };
+                icon = load("zMultiS.ico");
+                cmdExit.picture = load("zExit.ico");
+                cmdCollUp.picture = load("UpA.ico");
+                cmdCollDown.picture = load("DownA.ico");
+                for (Button& button : cmdAll) button.picture = load("LeftA.ico");
+                for (Button& button : cmdRemove) button.picture = load("Trash.ico");
 
-        splash = std::make_unique<frmSplash>(app);
-        splash->Form_Load();
-        splash->visible = true;
-        shell.showModeless(*splash);
-        shell.processEvents();
+                splash = std::make_unique<frmSplash>(app);
+                splash->Form_Load();
+                splash->visible = true;
+                shell.showModeless(*splash);
+                shell.processEvents();
 
-        app.RollNames = kRollNames;
-        Checkini(app);
-        ResetSlots();
-        if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
-        BuildCollectionGrid();
-        LoadCollection(*this);
+                app.RollNames = kRollNames;
+                Checkini(app);
+                ResetSlots();
+                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
+                BuildCollectionGrid();
+                LoadCollection(*this);
 
-        splash->visible = false;
-        shell.hideWindow(*splash);
-    } catch (const Error& e) {
-        shell.msgBox(QStringLiteral("Error On Load : frmMain.Load() :") +
-                     QString::number(e.number()));
-        shell.endProgram(1);
-    }
+                splash->visible = false;
+                shell.hideWindow(*splash);
+            });
 }
 
 void frmMain::Form_Unload() {
@@ -130,19 +128,16 @@ void frmMain::fraCollection_MouseMove() {
 void frmMain::picShipColl_MouseDown(int c, MouseButton button) {
     if (!IsCell(c) || !picShipColl[static_cast<size_t>(c)].enabled) return;
     if (button != MouseButton::Left && button != MouseButton::Right) return;
-    try {
-        // The pressed cell is the one under the pointer, even when no move reached it first
-        // (the rows may have moved under a resting pointer).
-        HoverCell(*this, c);
-        if (button == MouseButton::Left)
-            StartDrag(*this, c);
-        else
-            PreviewPress(*this, c);
-    } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error picShipColl_MouseDown() :") +
-                         QString::number(e.number()));
-        app.shell.endProgram(1);
-    }
+    Guarded(app.shell, QStringLiteral("Error picShipColl_MouseDown() :"), AfterFailure::EndProgram,
+            [&] {
+                // The pressed cell is the one under the pointer, even when no move reached it first
+                // (the rows may have moved under a resting pointer).
+                HoverCell(*this, c);
+                if (button == MouseButton::Left)
+                    StartDrag(*this, c);
+                else
+                    PreviewPress(*this, c);
+            });
 }
 
 void frmMain::picThumbCurrent_DragDrop(int s, int sourceCell) {

@@ -1,6 +1,5 @@
 #include "base/AtomicWriter.h"
 
-#include "base/Error.h"
 #include "base/FileSystem.h"
 
 #include <QCoreApplication>
@@ -15,6 +14,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -23,21 +24,36 @@ namespace fs = std::filesystem;
 namespace vx {
 namespace {
 
-fs::path ToFsPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
+// The classic number for a failed write: 61 when the disk (or the quota, or the largest file
+// the process may write) is full, 75 otherwise.
+int WriteFailure(int code) {
+    switch (code) {
+        case ENOSPC:
+        case EFBIG:
+#ifdef EDQUOT
+        case EDQUOT:
 #endif
+            return err::DiskFull;
+        default:
+            return err::PathFileAccess;
+    }
 }
 
-int WriteFailure(int errnoValue) {
-    return errnoValue == ENOSPC
-#ifdef EDQUOT
-                   || errnoValue == EDQUOT
-#endif
-               ? err::DiskFull
-               : err::PathFileAccess;
+[[noreturn]] void FailWriting(int code) {
+    throw WriteError(WriteFailure(code), code, true);
+}
+
+[[noreturn]] void FailOpening(int number, int code) {
+    throw WriteError(number, code, false);
+}
+
+// The errno of a write that failed or came up short. A short write that left no code is the
+// disk filling up.
+int WriteErrorCode(const QFile& file) {
+    if (errno != 0) return errno;
+    return file.error() == QFileDevice::NoError || file.error() == QFileDevice::ResourceError
+               ? ENOSPC
+               : EIO;
 }
 
 bool SyncToDisk(QFile& file) {
@@ -51,18 +67,60 @@ bool SyncToDisk(QFile& file) {
 
 const WriteStep kPlainStep;
 
-// Writes every block through `step`, then flushes; raises on the first failure.
+// Writes every block through `step`, then flushes to disk; raises on the first failure.
 void WriteAll(QFile& file, std::initializer_list<QByteArrayView> blocks, const WriteStep& step) {
     for (QByteArrayView block : blocks) {
         errno = 0;
         if (step.write(file, block.data(), block.size()) != block.size())
-            Raise(WriteFailure(errno ? errno : ENOSPC));
+            FailWriting(WriteErrorCode(file));
     }
     errno = 0;
-    if (!SyncToDisk(file)) Raise(WriteFailure(errno));
+    if (!SyncToDisk(file)) FailWriting(errno ? errno : EIO);
+}
+
+// Makes the file at least `size` bytes long with its blocks allocated, so that overwriting it
+// cannot run out of room; 0 or the error code.
+int Reserve(QFile& file, qint64 size) {
+#ifdef _WIN32
+    return file.resize(size) ? 0 : ENOSPC;
+#else
+    const int rc = ::posix_fallocate(file.handle(), 0, static_cast<off_t>(size));
+    return rc == EINTR ? ::posix_fallocate(file.handle(), 0, static_cast<off_t>(size)) : rc;
+#endif
+}
+
+// Gives the new file the old one's mode bits (and, where allowed, its owner), so that
+// replacing a file changes its content only.
+void CopyAttributes(QFile& file, const fs::file_status& old, const fs::path& oldPath) {
+    std::error_code ec;
+    fs::permissions(ToFsPath(file.fileName()), old.permissions(), ec);
+#ifndef _WIN32
+    struct stat st {};
+    if (::stat(oldPath.c_str(), &st) == 0 && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()))
+        (void)!::fchown(file.handle(), st.st_uid, st.st_gid);
+#else
+    (void)file;
+    (void)oldPath;
+#endif
+}
+
+// Makes a rename in `folder` durable.
+void SyncFolder(const QString& folder) {
+#ifndef _WIN32
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+#else
+    (void)folder;
+#endif
 }
 
 }  // namespace
+
+WriteError::WriteError(int number, int systemCode, bool whileWriting)
+    : Error(number), systemCode_(systemCode), whileWriting_(whileWriting) {}
 
 std::int64_t WriteStep::write(QIODevice& file, const char* data, std::int64_t size) const {
     return file.write(data, size);
@@ -104,13 +162,34 @@ void StagedFile::discard() noexcept {
 
 void StagedFile::commit() {
     if (inPlace_) {
+        inPlace_ = false;
+        const QByteArray content = std::exchange(direct_, QByteArray());
         QFile file(target_);
         errno = 0;
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            Raise(WriteFailure(errno));
-        WriteAll(file, {QByteArrayView(direct_)}, step_ ? *step_ : kPlainStep);
-        inPlace_ = false;
-        direct_.clear();
+        if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+            FailOpening(err::PathFileAccess, errno ? errno : EACCES);
+        const QByteArray old = file.readAll();
+        if (file.error() != QFileDevice::NoError) FailWriting(EIO);
+        const qint64 oldSize = old.size();
+        const qint64 newSize = content.size();
+        if (newSize > oldSize) {
+            if (const int rc = Reserve(file, newSize)) {
+                (void)file.resize(oldSize);
+                FailWriting(rc);
+            }
+        }
+        try {
+            if (!file.seek(0)) FailWriting(EIO);
+            WriteAll(file, {QByteArrayView(content)}, step_ ? *step_ : kPlainStep);
+            if (newSize < oldSize && !file.resize(newSize)) FailWriting(EIO);
+        } catch (const WriteError&) {
+            // The room was reserved, so the old bytes fit back where they were.
+            if (file.seek(0)) (void)file.write(old);
+            (void)file.resize(oldSize);
+            (void)SyncToDisk(file);
+            throw;
+        }
+        if (!SyncToDisk(file)) FailWriting(errno ? errno : EIO);
         return;
     }
     if (temporary_.isEmpty()) return;
@@ -118,9 +197,10 @@ void StagedFile::commit() {
     fs::rename(ToFsPath(temporary_), ToFsPath(target_), ec);
     if (ec) {
         discard();
-        Raise(ErrorFromErrno(ec.value()));
+        FailWriting(ec.value());
     }
     temporary_.clear();
+    SyncFolder(QFileInfo(target_).path());
 }
 
 StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> blocks,
@@ -132,10 +212,12 @@ StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> 
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);
     const bool exists = fs::exists(status);
-    if (exists && (!fs::is_regular_file(status) || IsReadOnly(staged.target_)))
-        Raise(err::PathFileAccess);
-    const QString folder = QFileInfo(staged.target_).path();
-    if (!QFileInfo(folder).isDir()) Raise(err::PathNotFound);
+    if (fs::is_symlink(status)) FailOpening(err::PathFileAccess, ELOOP);
+    if (fs::is_directory(status)) FailOpening(err::PathFileAccess, EISDIR);
+    if (exists && !fs::is_regular_file(status)) FailOpening(err::PathFileAccess, EACCES);
+    if (exists && IsReadOnly(staged.target_)) FailOpening(err::PathFileAccess, EACCES);
+    const QFileInfo folder(QFileInfo(staged.target_).path());
+    if (!folder.isDir()) FailOpening(err::PathNotFound, folder.exists() ? ENOTDIR : ENOENT);
 
     // A temporary name beside the target, unique to this process and write.
     static std::uint64_t counter = 0;
@@ -146,23 +228,23 @@ StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> 
         QFile file(candidate);
         errno = 0;
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            staged.temporary_ = candidate;
-            WriteAll(file, blocks,
-                     step ? *step : kPlainStep);  // the destructor removes it on failure
-            if (exists) fs::permissions(ToFsPath(candidate), status.permissions(), ec);
+            staged.temporary_ = candidate;  // from here on, a failure removes it
+            if (exists) CopyAttributes(file, status, target);
+            WriteAll(file, blocks, step ? *step : kPlainStep);
             return staged;
         }
-        if (errno == EEXIST) continue;
-        // No temporary file can be made beside the target: a writable target is then written
-        // in place when committed.
+        const int code = errno ? errno : EACCES;
+        if (code == EEXIST) continue;
+        // No temporary file can be made beside the target: a writable target is then
+        // overwritten in place when committed.
         if (exists && QFileInfo(staged.target_).isWritable()) {
             for (QByteArrayView block : blocks) staged.direct_.append(block.data(), block.size());
             staged.inPlace_ = true;
             return staged;
         }
-        Raise(WriteFailure(errno));
+        FailOpening(WriteFailure(code), code);
     }
-    Raise(err::PathFileAccess);
+    FailOpening(err::PathFileAccess, EEXIST);
 }
 
 void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteStep* step) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/Error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -15,6 +17,20 @@ namespace vx {
 // True for a file the program must not replace: the owner may not write it (the read-only
 // attribute on Windows), whoever runs the program.
 bool IsReadOnly(const QString& path);
+
+// How the writer fails: a classic number (75 refused or no access, 76 folder missing, 61 disk
+// full), the system's error code behind it, and whether the file was already open and being
+// written when it happened (false: it could not be made or opened at all).
+class WriteError : public Error {
+public:
+    WriteError(int number, int systemCode, bool whileWriting);
+    int systemCode() const noexcept { return systemCode_; }
+    bool whileWriting() const noexcept { return whileWriting_; }
+
+private:
+    int systemCode_;
+    bool whileWriting_;
+};
 
 // The step that writes one block of a file. Tests put in their own to make a write fail or
 // come up short; the default writes to the device. Returns the bytes written, -1 on failure.
@@ -35,8 +51,10 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    // Replaces the target with the staged file (a rename; in place where no temporary file
-    // could be made beside it). Fails with a classic number; the target is then unchanged.
+    // Replaces the target with the staged file: a rename, or, where no temporary file could be
+    // made beside the target, an overwrite in place that first reserves the room it needs and
+    // puts the old bytes back when a write fails. Fails with a WriteError; the target then
+    // keeps its old content.
     void commit();
     // Removes the temporary file; the target stays as it was.
     void discard() noexcept;
@@ -54,9 +72,12 @@ private:
 };
 
 // Writes the blocks, in order, to a temporary file beside `path` (the name matched without
-// regard to case) and flushes it to disk; every write and the flush are checked. Fails with
-// 75 for a read-only target, a folder or a symbolic link at the target, 76 when the folder is
-// missing, 61 when the disk is full; nothing is left behind then.
+// regard to case) and flushes it to disk; every write and the flush are checked. An existing
+// target's mode bits are given to the new file. Fails with a WriteError: 75 for a read-only
+// target, a folder or a symbolic link at the target, 76 when the folder is missing, 61 when
+// the disk is full (or the file may grow no further); nothing is left behind then. Where no
+// temporary file can be made beside a writable target, the content is kept for an overwrite
+// in place at commit().
 [[nodiscard]] StagedFile StageFile(const QString& path,
                                    std::initializer_list<QByteArrayView> blocks,
                                    const WriteStep* step = nullptr);

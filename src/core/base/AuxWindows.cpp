@@ -1,18 +1,14 @@
 #include "base/AuxWindows.h"
 
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "base/Pictures.h"
 
 namespace vx {
 
 template <typename Body>
 void AuxWindow::guardedLoad(const QString& prefix, Body body) {
-    try {
-        body();
-    } catch (const Error& e) {
-        app.shell.msgBox(prefix + QString::number(e.number()));
-        app.shell.endProgram(1);
-    }
+    Guarded(app.shell, prefix, AfterFailure::EndProgram, body);
 }
 
 void frmSplash::Form_Load() {

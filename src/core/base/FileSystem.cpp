@@ -15,7 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace vx {
-namespace {
 
 fs::path ToFsPath(const QString& path) {
 #ifdef _WIN32
@@ -33,13 +32,7 @@ QString FromFsName(const fs::path& name) {
 #endif
 }
 
-bool IsSeparator(QChar c) {
-#ifdef _WIN32
-    return c == u'/' || c == u'\\';
-#else
-    return c == u'/';
-#endif
-}
+namespace {
 
 bool EntryExists(const QString& path) {
     std::error_code ec;
@@ -97,9 +90,21 @@ void DeleteTree(const fs::path& path) {
 
 }  // namespace
 
+bool IsPathSeparator(QChar c, PathStyle style) {
+    return c == u'/' || (style == PathStyle::Windows && c == u'\\');
+}
+
+qsizetype PathRootLength(QStringView path, PathStyle style) {
+    qsizetype length = 0;
+    if (style == PathStyle::Windows && path.size() >= 2 && path[1] == u':' && path[0].isLetter())
+        length = 2;
+    while (length < path.size() && IsPathSeparator(path[length], style)) ++length;
+    return length;
+}
+
 QString JoinPath(const QString& folder, const QString& relative) {
     if (folder.isEmpty()) return relative;
-    if (IsSeparator(folder.back())) return folder + relative;
+    if (IsPathSeparator(folder.back())) return folder + relative;
     return folder + u'/' + relative;
 }
 
@@ -111,21 +116,14 @@ QString FileSystem::Resolve(const QString& path) {
     if (path.isEmpty() || EntryExists(path)) return path;
 
     // Split off the root ("/", "C:/", or nothing for a relative path).
-    qsizetype pos = 0;
-    QString current;
-#ifdef _WIN32
-    if (path.size() >= 2 && path[1] == u':') {
-        pos = 2;
-        current = path.left(2);
-    }
-#endif
-    while (pos < path.size() && IsSeparator(path[pos])) current += path[pos++];
+    qsizetype pos = PathRootLength(path);
+    QString current = path.left(pos);
 
     while (pos < path.size()) {
         qsizetype end = pos;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
         const QString component = path.mid(pos, end - pos);
-        while (end < path.size() && IsSeparator(path[end])) ++end;
+        while (end < path.size() && IsPathSeparator(path[end])) ++end;
         const QString separators = path.mid(pos + component.size(), end - pos - component.size());
 
         QString next = current + component;
@@ -152,7 +150,7 @@ bool FileSystem::FolderExists(const QString& path) const {
 
 void FileSystem::CreateFolder(const QString& path) const {
     QString trimmed = path;
-    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) trimmed.chop(1);
+    while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.chop(1);
     const QString resolved = Resolve(trimmed);
     if (EntryExists(resolved)) Raise(err::FileAlreadyExists);
     const QFileInfo info(resolved);
@@ -169,7 +167,7 @@ void FileSystem::CreateFolder(const QString& path) const {
 void FileSystem::DeleteFolder(const QString& path) const {
     QString trimmed = path;
     // A trailing separator would make the link's target the thing examined and deleted.
-    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) trimmed.chop(1);
+    while (trimmed.size() > 1 && IsPathSeparator(trimmed.back())) trimmed.chop(1);
     const fs::path target = ToFsPath(Resolve(trimmed));
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(target, ec);

@@ -4,8 +4,32 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <filesystem>
 
 namespace vx {
+
+// The path rules of the two systems, as plain functions of a style so that the tests cover
+// both on any system; the program uses the native style.
+enum class PathStyle { Posix, Windows };
+#ifdef _WIN32
+inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
+#else
+inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
+#endif
+
+// "/" separates path components; on Windows "\\" does too.
+bool IsPathSeparator(QChar c, PathStyle style = kNativePathStyle);
+
+// The length of the root a path starts with: its leading separators, after a drive letter
+// and colon on Windows ("C:/" is 3, "C:" 2, "/" 1); 0 for a relative path.
+qsizetype PathRootLength(QStringView path, PathStyle style = kNativePathStyle);
+
+// A path or name between Qt's strings and the standard library's paths, in the system's
+// encoding of file names.
+std::filesystem::path ToFsPath(const QString& path);
+QString FromFsName(const std::filesystem::path& name);
 
 // Joins a folder path and a relative part with one separator ("a" + "b/c" -> "a/b/c").
 QString JoinPath(const QString& folder, const QString& relative);

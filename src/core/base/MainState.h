@@ -2,6 +2,7 @@
 
 #include "base/AppState.h"
 #include "base/Controls.h"
+#include "base/Layout.h"
 #include "base/Shell.h"
 
 #include <QStringList>
@@ -13,9 +14,6 @@
 namespace vx {
 
 enum class MouseButton { Left, Right, Middle };
-
-// Twips per pixel at 100 % scale; window layouts are given in twips.
-inline constexpr int kTwipsPerPixel = 15;
 
 // The main window's controls and the state it holds for the whole run, with the small
 // operations that every part of the program calls.
@@ -36,14 +34,14 @@ public:
     std::vector<QImage> imgListIcons;  // the image list that makes the drag icon
 
     // Current Ships, one per slot.
-    std::array<PictureBox, 8> picThumbCurrent;
-    std::array<Label, 8> lblSName;
+    std::array<PictureBox, kSlotCount> picThumbCurrent;
+    std::array<Label, kSlotCount> lblSName;
 
     // The collection grid and its rows.
-    std::array<PictureBox, 64> picShipColl;
+    std::array<PictureBox, kGridCells> picShipColl;
     int cellsCreated = 1;  // only cell 0 exists until the grid is built
-    std::array<Button, 8> cmdAll, cmdRemove;
-    std::array<Label, 8> lblCollName;
+    std::array<Button, kGridRows> cmdAll, cmdRemove;
+    std::array<Label, kGridRows> lblCollName;
 
     // Menus.
     MenuItem mnuFile{QStringLiteral("&File")}, mnuContDir{QStringLiteral("&Continuum Dir")},

@@ -29,12 +29,7 @@ namespace {
 // the cost of a QFileInfo (the scan asks this for every file).
 QStringView Suffix(const QString& path) {
     qsizetype start = path.size();
-    while (start > 0 && path[start - 1] != u'/'
-#ifdef _WIN32
-           && path[start - 1] != u'\\'
-#endif
-    )
-        --start;
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
     const QStringView name = QStringView(path).mid(start);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot < 0 ? QStringView() : name.mid(dot + 1);
@@ -61,11 +56,6 @@ std::uint32_t U32(const unsigned char* p) {
 std::uint16_t U16(const unsigned char* p) {
     return std::uint16_t(p[0] | p[1] << 8);
 }
-
-struct BitmapHeader {
-    int width = 0;
-    int height = 0;  // always positive; top-down files are measured the same
-};
 
 // Reads and checks the fixed fields of a Windows bitmap: file header, then the OS/2
 // 12-byte core header or a Windows information header of any of its lengths.
@@ -107,6 +97,21 @@ BitmapHeader ReadBitmapHeader(const QString& path) {
     }
     ::close(fd);
 #endif
+    return ParseBitmapHeader(
+        QByteArrayView(reinterpret_cast<const char*>(h), std::max<qint64>(got, 0)), fileSize);
+}
+
+void CheckCap(long long width, long long height) {
+    if (width <= 0 || height <= 0 || width * height * 4 > kMaxPictureBytes)
+        Raise(err::InvalidPicture);
+}
+
+}  // namespace
+
+BitmapHeader ParseBitmapHeader(QByteArrayView bytes, qint64 fileSize) {
+    unsigned char h[34] = {};
+    const qsizetype got = std::min<qsizetype>(bytes.size(), sizeof h);
+    std::copy_n(bytes.data(), got, reinterpret_cast<char*>(h));
     if (got < 26 || h[0] != 'B' || h[1] != 'M') Raise(err::InvalidPicture);
 
     const std::uint32_t offBits = U32(h + 10);
@@ -150,13 +155,6 @@ BitmapHeader ReadBitmapHeader(const QString& path) {
     }
     return {static_cast<int>(width), static_cast<int>(height)};
 }
-
-void CheckCap(long long width, long long height) {
-    if (width <= 0 || height <= 0 || width * height * 4 > kMaxPictureBytes)
-        Raise(err::InvalidPicture);
-}
-
-}  // namespace
 
 QSize PictureSize(const QString& path) {
     // Resolving changes only the letter case of names, never whether a name is a bitmap's.

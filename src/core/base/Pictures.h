@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -16,6 +17,15 @@ inline constexpr long long kMaxPictureBytes = 64ll * 1024 * 1024;
 // checked the way the decoder would check them; other formats are asked of Qt's reader.
 // Fails with 53 when the file is missing and 481 when it is not a picture.
 QSize PictureSize(const QString& path);
+
+// The size a Windows bitmap's fixed header fields give, from the file's first bytes (34 are
+// enough) and its length; the fields are checked as the decoder would check them, and a
+// file too short for its uncompressed rows is refused. Fails with 481.
+struct BitmapHeader {
+    int width = 0;
+    int height = 0;  // always positive; top-down files are measured the same
+};
+BitmapHeader ParseBitmapHeader(QByteArrayView firstBytes, qint64 fileSize);
 
 // Loads a picture as 32-bit RGB (an icon with transparent pixels as 32-bit ARGB, keeping
 // them transparent). An empty path gives an empty (null) picture, the way an

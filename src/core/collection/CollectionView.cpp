@@ -1,13 +1,11 @@
 #include "collection/CollectionView.h"
 
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {
 namespace {
-
-constexpr int kRows = 8;
-constexpr int kCells = 64;
 
 PictureBox& Cell(MainState& m, int c) {
     return m.picShipColl[static_cast<size_t>(c)];
@@ -19,10 +17,10 @@ Label& RowName(MainState& m, int j) {
 // Reads the sheet of set `setIndex` and draws frame 0 of each ship into grid row `row`.
 void ReadRow(MainState& m, int row, int setIndex) {
     const QString& name = CollectionName(m, setIndex);
-    m.picWork.load(LoadPicture(BMPorBM2Full(m.app, SetSheetBase(m.app, name))));
+    m.picWork.load(LoadSetSheet(m.app, name));
     RowName(m, row).caption = name;
     for (int k = 0; k < kShipCount; ++k) {
-        PictureBox& cell = Cell(m, 8 * row + k);
+        PictureBox& cell = Cell(m, kGridColumns * row + k);
         CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
         cell.enabled = true;
     }
@@ -36,20 +34,21 @@ const QString& CollectionName(const MainState& m, int index) {
 }
 
 void FastLoad(MainState& m, std::int16_t direction) {
-    try {
+    Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
         if (direction == 0) {
-            for (int c = 0; c < kCells - 8; ++c) Cell(m, c).image = Cell(m, c + 8).image;
-            for (int j = 0; j < kRows - 1; ++j) RowName(m, j).caption = RowName(m, j + 1).caption;
-            ReadRow(m, kRows - 1, m.PageOffset + kRows - 1);
+            for (int c = 0; c < kGridCells - kGridColumns; ++c)
+                Cell(m, c).image = Cell(m, c + kGridColumns).image;
+            for (int j = 0; j < kGridRows - 1; ++j)
+                RowName(m, j).caption = RowName(m, j + 1).caption;
+            ReadRow(m, kGridRows - 1, m.PageOffset + kGridRows - 1);
         } else if (direction == -1) {
-            for (int c = kCells - 1; c >= 8; --c) Cell(m, c).image = Cell(m, c - 8).image;
-            for (int j = kRows - 1; j >= 1; --j) RowName(m, j).caption = RowName(m, j - 1).caption;
+            for (int c = kGridCells - 1; c >= kGridColumns; --c)
+                Cell(m, c).image = Cell(m, c - kGridColumns).image;
+            for (int j = kGridRows - 1; j >= 1; --j)
+                RowName(m, j).caption = RowName(m, j - 1).caption;
             ReadRow(m, 0, m.PageOffset);
         }
-    } catch (const Error& e) {
-        m.app.shell.msgBox(QStringLiteral("Error FastLoad() :") + QString::number(e.number()));
-        m.app.shell.endProgram(1);
-    }
+    });
 }
 
 void ClearCollectionGrid(MainState& m) {
@@ -69,7 +68,7 @@ void PageDown(MainState& m) {
     m.PageOffset = Checked16(m.PageOffset + 1);
     FastLoad(m, 0);
     m.cmdCollUp.enabled = true;
-    if (m.CollectionCount - m.PageOffset <= kRows) m.cmdCollDown.enabled = false;
+    if (m.CollectionCount - m.PageOffset <= kGridRows) m.cmdCollDown.enabled = false;
 }
 
 void PageUp(MainState& m) {
@@ -81,8 +80,8 @@ void PageUp(MainState& m) {
 }
 
 void HoverCell(MainState& m, int c) {
-    m.HoverShip = Checked16(c % 8);
-    m.HoverSet = Checked16(c / 8 + m.PageOffset);
+    m.HoverShip = Checked16(c % kGridColumns);
+    m.HoverSet = Checked16(c / kGridColumns + m.PageOffset);
     m.lblShipDesc.caption = CollectionName(m, m.HoverSet) + QStringLiteral("'s ") +
                             ShipDescriptions[static_cast<size_t>(m.HoverShip)];
 }

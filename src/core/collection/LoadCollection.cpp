@@ -1,6 +1,7 @@
 #include "collection/LoadCollection.h"
 
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "ships/ShipGraphics.h"
 
@@ -9,9 +10,9 @@
 namespace vx {
 
 void DrawCollectionRow(MainState& m, int row, const QString& setName) {
-    m.picWork.load(LoadPicture(BMPorBM2Full(m.app, SetSheetBase(m.app, setName))));
+    m.picWork.load(LoadSetSheet(m.app, setName));
     for (int k = 0; k < kShipCount; ++k) {
-        PictureBox& cell = m.picShipColl[static_cast<size_t>(8 * row + k)];
+        PictureBox& cell = m.picShipColl[static_cast<size_t>(kGridColumns * row + k)];
         CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
         cell.enabled = true;
     }
@@ -19,46 +20,43 @@ void DrawCollectionRow(MainState& m, int row, const QString& setName) {
 
 void LoadCollection(MainState& m) {
     AppState& app = m.app;
-    try {
-        m.CollectionCount = 0;
-        m.CollectionNames.clear();
-        const QStringList entries =
-            app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")));
-        for (const QString& name : entries) {
-            if (name == u"." || name == u"..") continue;
-            if (CheckDir(m, name)) {
-                m.CollectionNames.push_back(name);
-                m.CollectionCount = Checked16(m.CollectionCount + 1);
-            }
-        }
+    Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
+            AfterFailure::EndProgram, [&] {
+                m.CollectionCount = 0;
+                m.CollectionNames.clear();
+                const QStringList entries =
+                    app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")));
+                for (const QString& name : entries) {
+                    if (name == u"." || name == u"..") continue;
+                    if (CheckDir(m, name)) {
+                        m.CollectionNames.push_back(name);
+                        m.CollectionCount = Checked16(m.CollectionCount + 1);
+                    }
+                }
 
-        // After a rescan the list may have shrunk under the page: keep every row on a set
-        // and every earlier set reachable.
-        m.PageOffset =
-            Checked16(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - 8)));
+                // After a rescan the list may have shrunk under the page: keep every row on a set
+                // and every earlier set reachable.
+                m.PageOffset = Checked16(
+                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
 
-        const int rows = std::min<int>(8, m.CollectionCount);
-        for (int j = 0; j < rows; ++j) {
-            const QString& name = m.CollectionNames[j + m.PageOffset];
-            m.lblCollName[static_cast<size_t>(j)].caption = name;
-            m.cmdAll[static_cast<size_t>(j)].enabled = true;
-            m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-            DrawCollectionRow(m, j, name);
-        }
-        if (m.CollectionCount - m.PageOffset > 8) m.cmdCollDown.enabled = true;
-        if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
+                const int rows = std::min<int>(kGridRows, m.CollectionCount);
+                for (int j = 0; j < rows; ++j) {
+                    const QString& name = m.CollectionNames[j + m.PageOffset];
+                    m.lblCollName[static_cast<size_t>(j)].caption = name;
+                    m.cmdAll[static_cast<size_t>(j)].enabled = true;
+                    m.cmdRemove[static_cast<size_t>(j)].enabled = true;
+                    DrawCollectionRow(m, j, name);
+                }
+                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
+                if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
 
-        // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
-        // the set count does.
-        m.fraCollection.caption = QStringLiteral("Collection : ") +
-                                  QString::number(m.CollectionCount) +
-                                  QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                                  QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
-    } catch (const Error& e) {
-        app.shell.msgBox(QStringLiteral("Error Loading Collection. LoadCollection() :") +
-                         QString::number(e.number()));
-        app.shell.endProgram(1);
-    }
+                // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
+                // the set count does.
+                m.fraCollection.caption =
+                    QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
+                    QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
+                    QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
+            });
 }
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 #include "collection/RemoveSet.h"
 
 #include "base/Error.h"
+#include "base/Guard.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
@@ -11,37 +12,35 @@ namespace vx {
 void RemoveSet(MainState& m, int j) {
     AppState& app = m.app;
     Shell& shell = app.shell;
-    try {
-        m.StopAnimation();
-        const QString name = CollectionName(m, m.PageOffset + j);
-        const Answer answer = shell.msgBox(
-            QStringLiteral("Are you sure you want to permanetly remove the shipset [") + name +
-                QStringLiteral("] from the collection"),
-            QStringLiteral("Confirm Remove"), MsgButtons::YesNo);
-        if (answer != Answer::Yes) return;
+    Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
+            AfterFailure::EndProgram, [&] {
+                m.StopAnimation();
+                const QString name = CollectionName(m, m.PageOffset + j);
+                const Answer answer = shell.msgBox(
+                    QStringLiteral("Are you sure you want to permanetly remove the shipset [") +
+                        name + QStringLiteral("] from the collection"),
+                    QStringLiteral("Confirm Remove"), MsgButtons::YesNo);
+                if (answer != Answer::Yes) return;
 
-        m.ResetSlots();
-        m.cmdSave.enabled = false;
-        m.cmdCancel.enabled = false;
-        if (app.CurrentValid) {
-            DisplayCurrent(m);
-        } else {
-            m.ClearCurrentThumbnails();
-            m.cmdSaveAs.enabled = false;
-        }
+                m.ResetSlots();
+                m.cmdSave.enabled = false;
+                m.cmdCancel.enabled = false;
+                if (app.CurrentValid) {
+                    DisplayCurrent(m);
+                } else {
+                    m.ClearCurrentThumbnails();
+                    m.cmdSaveAs.enabled = false;
+                }
 
-        // Removes the folder and what it holds; a link is removed as a link, never followed.
-        app.fs().DeleteFolder(SetFolder(app, name));
-        shell.msgBox(QStringLiteral("ShipSet [") + name +
-                     QStringLiteral("] removed from Collection"));
+                // Removes the folder and what it holds; a link is removed as a link, never
+                // followed.
+                app.fs().DeleteFolder(SetFolder(app, name));
+                shell.msgBox(QStringLiteral("ShipSet [") + name +
+                             QStringLiteral("] removed from Collection"));
 
-        ClearCollectionGrid(m);
-        LoadCollection(m);
-    } catch (const Error& e) {
-        shell.msgBox(QStringLiteral("Error Removing Collection. cmdRemove_Click :") +
-                     QString::number(e.number()));
-        shell.endProgram(1);
-    }
+                ClearCollectionGrid(m);
+                LoadCollection(m);
+            });
 }
 
 }  // namespace vx

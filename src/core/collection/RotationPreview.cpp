@@ -18,16 +18,14 @@ void PaintFrame(MainState& m) {
 void PreviewPress(MainState& m, int c) {
     if (m.Timer1.enabled) {
         m.AniStep = 1;
-        CopyRect(m.picAni.picture, QRect(0, 0, kFrameSize, kFrameSize),
-                 m.picShipColl[static_cast<size_t>(m.AniCell)].image, {0, 0});
-        m.Timer1.enabled = false;
+        m.StopAnimation();
         return;
     }
     m.AniStep = 1;
     m.AniX = 0;
     m.AniY = 0;
     const QString& name = CollectionName(m, m.HoverSet);
-    m.picWork.load(LoadPicture(BMPorBM2Full(m.app, SetSheetBase(m.app, name))));
+    m.picWork.load(LoadSetSheet(m.app, name));
     CopyRect(m.picWork.picture, BandRect(m.HoverShip), m.picAni.picture, {0, 0});
     m.Timer1.enabled = true;
     m.AniCell = Checked16(c);

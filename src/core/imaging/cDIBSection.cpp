@@ -1,11 +1,10 @@
 #include "imaging/cDIBSection.h"
 
+#include "base/AtomicWriter.h"
 #include "base/Error.h"
-#include "base/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,16 +51,6 @@ std::int32_t ScanLineBytes(int width) {
     return Checked32(Checked32(width * 3ll + 3) & ~3ll);
 }
 
-std::int64_t WriteToFile(QIODevice& file, const char* data, std::int64_t size) {
-    return file.write(data, size);
-}
-
-cDIBSection::BlockWriter g_blockWriter = &WriteToFile;
-
-bool WriteBlock(QIODevice& file, const void* data, std::int64_t size) {
-    return g_blockWriter(file, static_cast<const char*>(data), size) == size;
-}
-
 // The writer's failure: 17, raised under the executable's name, with the system's text for
 // the error code.
 [[noreturn]] void RaiseOpenFailure(int code) {
@@ -72,12 +61,6 @@ bool WriteBlock(QIODevice& file, const void* data, std::int64_t size) {
     const QString text =
         code == 0 ? QString() : QString::fromLocal8Bit(std::generic_category().message(code));
     throw Error(err::BitmapWriter, text.left(255), program + QStringLiteral(".cDIBSection"));
-}
-
-bool IsReadOnly(const QFileInfo& info) {
-    // The owner's write bit decides, as the read-only attribute would; it also holds for a
-    // program running with rights to write anything.
-    return !info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 }  // namespace
@@ -206,42 +189,31 @@ QImage cDIBSection::ToImage() const {
     return image;
 }
 
-bool cDIBSection::SavePicture(const QString& sFileName) const {
-    const QString path = FileSystem::Resolve(sFileName);
-    const QFileInfo info(path);
-    if (info.isDir()) RaiseOpenFailure(EISDIR);
-    if (info.exists() && IsReadOnly(info)) RaiseOpenFailure(EACCES);
-    const QFileInfo folder(info.path());
-    if (!folder.isDir()) RaiseOpenFailure(folder.exists() ? ENOTDIR : ENOENT);
-
-    // The new content goes to a temporary file beside the target, which replaces the target
-    // only once every byte is on disk.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseOpenFailure(errno ? errno : EACCES);
-    if (IsEmpty()) return false;  // nothing to write: the old file stays
-
+bool cDIBSection::SavePicture(const QString& sFileName, const WriteStep* step) const {
     std::array<std::uint8_t, kFileHeaderBytes> fileHeader{};
     fileHeader[0] = 'B';
     fileHeader[1] = 'M';
     Put32(&fileHeader[2], static_cast<std::uint32_t>(storageBytes_) + kPixelOffset);
     Put32(&fileHeader[10], kPixelOffset);
-
-    const bool written = WriteBlock(file, fileHeader.data(), kFileHeaderBytes) &&
-                         WriteBlock(file, header_.data(), kHeaderBytes) &&
-                         WriteBlock(file, bits_.get(), storageBytes_);
-    if (!written) {
-        file.cancelWriting();
-        return false;
+    const auto bytes = [](const auto* data, qsizetype size) {
+        return QByteArrayView(reinterpret_cast<const char*>(data), size);
+    };
+    try {
+        if (IsEmpty()) {
+            // Nothing to write: the file is opened as for a save, and the old one stays.
+            StageFile(sFileName, {}, step).discard();
+            return false;
+        }
+        StageFile(sFileName,
+                  {bytes(fileHeader.data(), kFileHeaderBytes), bytes(header_.data(), kHeaderBytes),
+                   bytes(bits_.get(), storageBytes_)},
+                  step)
+            .commit();
+        return true;
+    } catch (const WriteError& e) {
+        if (e.whileWriting()) return false;
+        RaiseOpenFailure(e.systemCode());
     }
-    return file.commit();
-}
-
-cDIBSection::BlockWriter cDIBSection::SetBlockWriter(BlockWriter writer) {
-    const BlockWriter previous = g_blockWriter;
-    g_blockWriter = writer ? writer : &WriteToFile;
-    return previous;
 }
 
 }  // namespace vx

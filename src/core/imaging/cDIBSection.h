@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-class QIODevice;
-
 namespace vx {
+
+class WriteStep;
 
 // An in-memory 24-bit picture kept exactly as the pixel array of a bottom-up Windows bitmap:
 // storage row r is picture row (height - 1 - r), pixel x of a row sits at bytes 3x (blue),
@@ -34,7 +34,7 @@ public:
     // Replaces the content with a zero-filled picture of the given size. False, with the
     // buffer empty, when the size is not positive or the storage cannot be had. A size whose
     // row or storage length does not fit 32 signed bits fails with overflow (6).
-    bool Create(int lWidth, int lHeight);
+    [[nodiscard]] bool Create(int lWidth, int lHeight);
 
     // Makes the buffer the size of the picture and copies the picture into it, converting its
     // pixels to 24 bits (alpha is dropped, colours stay as they are). Nothing is reported when
@@ -71,22 +71,17 @@ public:
     QImage ToImage() const;
 
     // Writes the buffer as a bitmap file: the 14-byte file header, the 44 header bytes, then
-    // the pixel storage as it is, from offset 58. The name is matched without regard to case
-    // and the file is replaced atomically: true when every block was written in full; false
-    // after a failed or short write, and then the old file (or none) is left as it was.
-    // Callers must treat false as a failure. A file that cannot be opened (missing folder,
-    // read-only or a folder in the way, no access) fails with 17, the system's message text
-    // as description.
-    bool SavePicture(const QString& sFileName) const;
+    // the pixel storage as it is, from offset 58. The three blocks go through the program's
+    // one writer (StageFile): the name is matched without regard to case and the file is
+    // replaced atomically. True when every block was written in full; false after a failed or
+    // short write, and then the old file (or none) is left as it was. Callers must treat
+    // false as a failure. A file that cannot be opened (missing folder, read-only, a folder or
+    // a link in the way, no access) fails with 17, the system's message text as description.
+    // `step` writes each block (tests pass one that fails); null writes to the file.
+    [[nodiscard]] bool SavePicture(const QString& sFileName, const WriteStep* step = nullptr) const;
 
     // Releases the pixel storage. Width() and Height() keep their last values.
     void ClearUp();
-
-    // The step SavePicture takes for each of its three blocks: writes `size` bytes and returns
-    // how many were written (-1 on failure). Tests swap it to simulate a full disk; the
-    // default writes to the file. Returns the writer that was in force.
-    using BlockWriter = std::int64_t (*)(QIODevice& file, const char* data, std::int64_t size);
-    static BlockWriter SetBlockWriter(BlockWriter writer);
 
 private:
     bool CreateDIB(int lWidth, int lHeight);

@@ -7,11 +7,7 @@
 #include <algorithm>
 
 namespace vx {
-namespace {
-
-constexpr int kCells = 64;
-
-}  // namespace
+namespace {}  // namespace
 
 void StartDrag(MainState& m, int c) {
     m.StopAnimation();
@@ -24,7 +20,7 @@ void StartDrag(MainState& m, int c) {
 }
 
 void DropOnSlot(MainState& m, int s, int sourceCell) {
-    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kCells ||
+    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kGridCells ||
         sourceCell != m.dragCell)
         return;
     AppState& app = m.app;
@@ -60,7 +56,7 @@ void LoadWholeSet(MainState& m, int r) {
     }
     for (int i = 0; i < kShipCount; ++i) {
         m.picThumbCurrent[static_cast<size_t>(i)].image =
-            m.picShipColl[static_cast<size_t>(8 * r + i)].image;
+            m.picShipColl[static_cast<size_t>(kGridColumns * r + i)].image;
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
     if (app.CurrentValid) m.cmdSave.enabled = true;

@@ -51,4 +51,8 @@ QString BMPorBM2Full(const AppState& app, const QString& base) {
     return {};
 }
 
+QImage LoadSetSheet(const AppState& app, const QString& setName) {
+    return LoadPicture(BMPorBM2Full(app, SetSheetBase(app, setName)));
+}
+
 }  // namespace vx

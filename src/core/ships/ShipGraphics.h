@@ -48,4 +48,7 @@ QString SetRollBase(const AppState& app, const QString& setName, int ship);
 // otherwise reports "File Not Found ..." and gives an empty name.
 QString BMPorBM2Full(const AppState& app, const QString& base);
 
+// The ship sheet of a collection set, loaded from whichever of ".bm2" and ".bmp" it has.
+QImage LoadSetSheet(const AppState& app, const QString& setName);
+
 }  // namespace vx

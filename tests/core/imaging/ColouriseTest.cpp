@@ -34,7 +34,7 @@ protected:
         picture.setPixel(0, 0, colour);
         cDIBSection src, dst;
         src.CreateFromPicture(picture);
-        dst.Create(1, 1);
+        EXPECT_TRUE(dst.Create(1, 1));
         colouriser.Process(src, dst);
         return dst.ToImage().pixel(0, 0);
     }
@@ -245,7 +245,7 @@ TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
         picture.setPixel(x, 0, colours[static_cast<std::size_t>(x)]);
     cDIBSection src, dst;
     src.CreateFromPicture(picture);
-    dst.Create(picture.width(), 1);
+    ASSERT_TRUE(dst.Create(picture.width(), 1));
     app.GrayThreshold = 0;
 
     // Every hue the program offers, and every third saturation besides the smallest ones.
@@ -305,7 +305,7 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
     for (auto [width, height] : {std::pair{36, 35}, {34, 36}, {1, 1}, {0, 0}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
         cDIBSection dst;
-        dst.Create(width, height);
+        static_cast<void>(dst.Create(width, height));  // may be refused: checked below
         if (!dst.IsEmpty()) Fill(dst, '\x5a');
         const QByteArray before = Storage(dst);
         try {
@@ -319,7 +319,7 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
 
     // A source that has been cleared has no pixels to read.
     cDIBSection dst;
-    dst.Create(36, 36);
+    ASSERT_TRUE(dst.Create(36, 36));
     src.ClearUp();
     EXPECT_THROW(colouriser.Process(src, dst), Error);
 }
@@ -327,7 +327,7 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
 TEST_F(Colourise, AChannelOutsideAByteRaises6) {
     cDIBSection src, dst;
     src.CreateFromPicture(Random(8, 8, 9));
-    dst.Create(8, 8);
+    ASSERT_TRUE(dst.Create(8, 8));
     struct Setting {
         int hue, saturation;
     };
@@ -361,7 +361,7 @@ TEST(ImagingState, IsMadeOnceAndItsColouriserReadsTheProgramsThreshold) {
     QImage picture(1, 1, QImage::Format_RGB32);
     picture.setPixel(0, 0, qRgb(100, 105, 108));
     imaging.SourceImage.CreateFromPicture(picture);
-    imaging.ResultImage.Create(1, 1);
+    ASSERT_TRUE(imaging.ResultImage.Create(1, 1));
     imaging.Colouriser.SetHue(170);
     imaging.Colouriser.SetSaturation(255);
     app.GrayThreshold = 10;

@@ -1,6 +1,7 @@
 #include "imaging/cDIBSection.h"
 
 #include "Fixtures.h"
+#include "base/AtomicWriter.h"
 #include "base/Error.h"
 
 #include <QDir>
@@ -107,7 +108,7 @@ TEST(DIBSection, CreateReplacesTheContentOrLeavesTheBufferEmpty) {
     // Rows or storage beyond 32 signed bits are an overflow, not a wrapped size.
     for (auto [width, height] : {std::pair{715827882, 1}, {36, 20000000}}) {
         try {
-            buffer.Create(width, height);
+            static_cast<void>(buffer.Create(width, height));
             ADD_FAILURE() << width << "x" << height << " was made";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), 6);
@@ -292,7 +293,7 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         try {
-            buffer.SavePicture(c.path);
+            static_cast<void>(buffer.SavePicture(c.path));
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), 17);
@@ -308,21 +309,18 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
 
 // Writes blocks in full until the one numbered `failAt` (from 0), which is cut short or
 // fails outright, the way a full disk does.
-int g_blocksLeft = 0;
-bool g_failOutright = false;
-std::int64_t FullDisk(QIODevice& file, const char* data, std::int64_t size) {
-    if (g_blocksLeft-- > 0) return file.write(data, size);
-    if (g_failOutright) return -1;
-    return file.write(data, size / 2);
-}
-
-struct FullDiskGuard {
-    FullDiskGuard(int failAt, bool outright) : previous(cDIBSection::SetBlockWriter(&FullDisk)) {
-        g_blocksLeft = failAt;
-        g_failOutright = outright;
+class FullDisk : public WriteStep {
+public:
+    FullDisk(int failAt, bool outright) : blocksLeft_(failAt), outright_(outright) {}
+    std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const override {
+        if (blocksLeft_-- > 0) return file.write(data, size);
+        if (outright_) return -1;
+        return file.write(data, size / 2);
     }
-    ~FullDiskGuard() { cDIBSection::SetBlockWriter(previous); }
-    cDIBSection::BlockWriter previous;
+
+private:
+    mutable int blocksLeft_;
+    bool outright_;
 };
 
 TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
@@ -337,9 +335,11 @@ TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
             const QByteArray oldBytes = QByteArray(5000, 'o');
             WriteBytes(old, oldBytes);
             {
-                FullDiskGuard full(failAt, outright);
-                EXPECT_FALSE(buffer.SavePicture(dir.filePath(QStringLiteral("ships.bm2"))));
-                EXPECT_FALSE(buffer.SavePicture(dir.filePath(QStringLiteral("new.bmp"))));
+                const FullDisk full(failAt, outright);
+                EXPECT_FALSE(buffer.SavePicture(dir.filePath(QStringLiteral("ships.bm2")), &full));
+                const FullDisk fullAgain(failAt, outright);
+                EXPECT_FALSE(
+                    buffer.SavePicture(dir.filePath(QStringLiteral("new.bmp")), &fullAgain));
             }
             EXPECT_EQ(ReadBytes(old), oldBytes);
             EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("Ships.bm2")});

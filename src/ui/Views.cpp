@@ -1,0 +1,18 @@
+#include "app/frmChooseDir.h"
+#include "base/AuxWindows.h"
+#include "ui/AuxViews.h"
+#include "ui/ChooseDirView.h"
+#include "ui/QtShell.h"
+
+namespace vx {
+
+// Which view shows which core window: one line a window.
+void RegisterViews(QtShell& shell) {
+    shell.registerModalView<frmAbout, AboutView>();
+    shell.registerModalView<frmUsage, UsageView>();
+    shell.registerModalView<frmChooseDir, ChooseDirView>();
+    shell.registerModelessView<frmSplash, SplashView>();
+    shell.registerModelessView<frmWorking, WorkingView>();
+}
+
+}  // namespace vx
