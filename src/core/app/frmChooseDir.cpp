@@ -139,8 +139,8 @@ std::vector<DriveEntry> AvailableDrives(const DriveSearch& search) {
     addPrefixesIn(QStringLiteral("Bottles (Flatpak)"),
                   inHome(".var/app/com.usebottles.bottles/data/bottles/bottles"));
     addPrefixesIn(QStringLiteral("PlayOnLinux"), inHome(".PlayOnLinux/wineprefix"));
-    addSteam(QStringLiteral("Steam Proton"), inHome(".steam/steam"));
     addSteam(QStringLiteral("Steam Proton"), inHome(".local/share/Steam"));
+    addSteam(QStringLiteral("Steam Proton"), inHome(".steam/steam"));  // mostly a link to it
     addSteam(QStringLiteral("Steam (Flatpak) Proton"),
              inHome(".var/app/com.valvesoftware.Steam/.local/share/Steam"));
     addSteam(QStringLiteral("Steam (Flatpak) Proton"),
