@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
@@ -25,7 +26,11 @@ void UseWholeScaleFactor(int& argc, char** argv, QSize windowSize) {
     qreal desktop = 1.0;
     QSize available;
     {
-        const QGuiApplication probe(argc, argv);
+        // The probe gets a copy of the arguments: it takes out the toolkit's own options,
+        // which the real application object must still see.
+        int probeArgc = argc;
+        std::vector<char*> probeArgv(argv, argv + argc + 1);
+        const QGuiApplication probe(probeArgc, probeArgv.data());
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen) return;
         desktop = screen->devicePixelRatio();
