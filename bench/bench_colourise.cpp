@@ -24,7 +24,9 @@ using namespace vx;
 
 class NoShell : public Shell {
 public:
-    Answer msgBox(const QString&, const QString&, MsgButtons) override { return Answer::OK; }
+    Answer msgBox(const QString&, const QString&, MsgButtons, DefaultButton) override {
+        return Answer::OK;
+    }
     QString inputBox(const QString&, const QString&) override { return {}; }
     void showModal(Window&) override {}
     void showModeless(Window&) override {}

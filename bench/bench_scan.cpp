@@ -29,7 +29,7 @@ class CountingShell : public vx::Shell {
 public:
     struct Ended {};
 
-    vx::Answer msgBox(const QString&, const QString&, vx::MsgButtons) override {
+    vx::Answer msgBox(const QString&, const QString&, vx::MsgButtons, vx::DefaultButton) override {
         ++messages;
         return vx::Answer::OK;
     }

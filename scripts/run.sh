@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Builds Vantorix and starts it. On the first run (no settings file yet) it first draws a
-# demo collection and a stand-in game folder, and points the settings file at that game.
+# Builds Vantorix, installs it into its program folder and starts it from there.
+#
+# The program folder is ~/Vantorix unless VANTORIX_HOME names another. It holds the
+# program and everything the player keeps: the collection (Shipsets/), the settings file
+# and the backups. Rebuilding replaces only the program's own files, and the build folder
+# can be deleted at any time. On the first run (no settings file and no Shipsets folder
+# yet) a demo collection and a stand-in game folder are drawn there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,10 +14,7 @@ cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_TE
   -DVANTORIX_BENCHMARKS=OFF >/dev/null
 cmake --build build/app -j "$(nproc)" --target vantorix vantorix_demo
 
-bin=build/app/bin
-if [ ! -e "$bin/zVantorix.ini" ]; then
-  game="$PWD/build/app/demo-game"
-  build/app/tools/vantorix_demo "$PWD/$bin" "$game"
-  printf '%s\r\n' "$game" > "$bin/zVantorix.ini"
-fi
-exec "$bin/vantorix"
+home=${VANTORIX_HOME:-$HOME/Vantorix}
+scripts/install.sh build/app "$home"
+cd "$home"
+exec "$home/vantorix"

@@ -2,14 +2,17 @@
 #include "base/AppState.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
+#include "ui/ScaleFactor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 
 int main(int argc, char** argv) {
-    // Whole scale factors only, so that ship pictures stay pixel-exact on any screen.
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
+    // desktop's factor rounded, up only where the main window then fits the screen. (The
+    // title bar and the menu bar come on top of the client area.)
+    vx::UseWholeScaleFactor(
+        argc, argv, QSize(vx::MainView::kClientWidth + 16, vx::MainView::kClientHeight + 64));
     QApplication app(argc, argv);
     QApplication::setApplicationName(vx::kAppTitle);
 

@@ -104,9 +104,10 @@ FixedDialog::FixedDialog(Window& window, QSize clientSize, QWidget* owner)
 }
 
 void FixedDialog::keyPressEvent(QKeyEvent* event) {
-    // The Escape key closes no window of the program.
+    // Escape closes the dialog exactly as its title-bar button does.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
+        close();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -38,7 +38,8 @@ private:
 };
 
 // A small fixed dialog: caption and icon from its window, black, no minimize or maximize
-// box, and no Escape key: it closes only by its title-bar button or when the core hides it.
+// box. It closes by its title-bar button, by Escape (which does what that button does) or
+// when the core hides it.
 class FixedDialog : public QDialog {
     Q_OBJECT
 public:

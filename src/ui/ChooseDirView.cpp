@@ -1,8 +1,11 @@
 #include "ui/ChooseDirView.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyle>
+
+#include <functional>
 
 namespace vx {
 namespace {
@@ -17,6 +20,28 @@ void ApplyBlackList(QWidget* widget) {
     }
     widget->setPalette(palette);
 }
+
+// Enter or Return on the directory list: `entered` runs for the highlighted row.
+class EnterKey : public QObject {
+public:
+    EnterKey(QListWidget* list, std::function<void(int row)> entered)
+        : QObject(list), list_(list), entered_(std::move(entered)) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
+        if (list_->currentRow() >= 0) entered_(list_->currentRow());
+        return true;
+    }
+
+private:
+    QListWidget* list_;
+    std::function<void(int)> entered_;
+};
 
 }  // namespace
 
@@ -55,6 +80,10 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     // keys, only selects one.
     connect(Dir1_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         const int row = Dir1_->row(item);
+        dispatch([&] { window_.Dir1_Change(window_.Dir1.pathOf(row)); });
+    });
+    // Enter on a highlighted folder enters it, as a double click does.
+    new EnterKey(Dir1_, [this](int row) {
         dispatch([&] { window_.Dir1_Change(window_.Dir1.pathOf(row)); });
     });
     connect(Dir1_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -100,7 +129,14 @@ void ChooseDirView::refresh() {
         }
         if (Dir1_->currentRow() != w.Dir1.ListIndex) Dir1_->setCurrentRow(w.Dir1.ListIndex);
     }
-    lblSelectDir_->setContent(w.lblSelectDir.caption, w.lblSelectDir.bold);
+    // A long folder is shown with its middle left out, so that its start and its end both
+    // stay readable; the whole path is the tool tip.
+    lblSelectDir_->setContent(QFontMetrics(lblSelectDir_->font())
+                                  .elidedText(w.lblSelectDir.caption, Qt::ElideMiddle,
+                                              lblSelectDir_->contentsRect().width()),
+                              w.lblSelectDir.bold);
+    if (lblSelectDir_->toolTip() != w.lblSelectDir.toolTip)
+        lblSelectDir_->setToolTip(w.lblSelectDir.toolTip);
     cmdOK_->setText(w.cmdOK.caption);
     cmdOK_->setEnabled(w.cmdOK.enabled);
 }

@@ -7,6 +7,8 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -40,10 +42,43 @@ void Show(TextLabel* widget, const Label& label) {
 // grid the core builds is the grid on screen.
 void Show(PixelBox* widget, const PictureBox& box) {
     widget->move(TwipsToPixels(box.left), TwipsToPixels(box.top));
+    ShowToolTip(widget, box.toolTip);
     widget->setImage(box.image);
     widget->setEnabled(box.enabled);
     widget->setVisible(box.visible);
 }
+
+// A name label shows its tool tip (the whole name) only when the label cuts the name off.
+void ShowWhenCut(TextLabel* widget, const Label& label) {
+    widget->setContent(label.caption, label.bold);
+    const bool cut = QFontMetrics(widget->font()).horizontalAdvance(widget->text()) >
+                     widget->contentsRect().width();
+    ShowToolTip(widget, cut ? label.toolTip : QString());
+}
+
+// Hands the wheel's whole notches over a widget and its children to `turned` (positive: away
+// from the player); the parts of a notch that fine wheels and touch pads send add up.
+class WheelNotches : public QObject {
+public:
+    WheelNotches(QWidget* widget, std::function<void(int)> turned)
+        : QObject(widget), turned_(std::move(turned)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        rest_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+        const int notches = rest_ / QWheelEvent::DefaultDeltasPerStep;
+        rest_ -= notches * QWheelEvent::DefaultDeltasPerStep;
+        if (notches != 0) turned_(notches);
+        return true;
+    }
+
+private:
+    std::function<void(int)> turned_;
+    int rest_ = 0;
+};
 
 // The drag picture: the icon pixel for pixel, each pixel a whole block of device pixels.
 QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
@@ -136,6 +171,23 @@ MainView::MainView(frmMain& form, QWidget* parent)
     connect(cmdCancel_, &QAbstractButton::clicked, this,
             [this] { dispatch([this] { form_.cmdCancel_Click(); }); });
 
+    // Holding a paging button pages on; the wheel over the collection pages one set a notch;
+    // Page Up / Page Down page by eight sets, Home and End go to the first and last page.
+    cmdCollUp_->setAutoRepeat(true);
+    cmdCollDown_->setAutoRepeat(true);
+    new WheelNotches(fraCollection_, [this](int notches) {
+        dispatch([&] { form_.fraCollection_MouseWheel(notches); });
+    });
+    const std::pair<Qt::Key, PagingKey> pagingKeys[] = {{Qt::Key_PageUp, PagingKey::PageUp},
+                                                        {Qt::Key_PageDown, PagingKey::PageDown},
+                                                        {Qt::Key_Home, PagingKey::Home},
+                                                        {Qt::Key_End, PagingKey::End}};
+    for (const auto& [key, paging] : pagingKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, paging = paging] { dispatch([&] { form_.Form_KeyDown(paging); }); });
+    }
+
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1_, &QTimer::timeout, this,
@@ -185,6 +237,7 @@ QAction* MainView::makeAction(QMenu* menu, const MenuItem& item, const char* nam
 }
 
 void MainView::refresh() {
+    form_.UpdateToolTips();
     const frmMain& f = form_;
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
@@ -194,6 +247,7 @@ void MainView::refresh() {
     setEnabled(f.enabled);
 
     Frame1_->setCaption(f.Frame1.caption);
+    ShowToolTip(Frame1_, f.Frame1.toolTip);
     fraCollection_->setCaption(f.fraCollection.caption);
     Show(cmdCollUp_, f.cmdCollUp);
     Show(cmdCollDown_, f.cmdCollDown);
@@ -216,7 +270,7 @@ void MainView::refresh() {
     for (size_t j = 0; j < kGridRows; ++j) {
         Show(cmdAll_[j], f.cmdAll[j]);
         Show(cmdRemove_[j], f.cmdRemove[j]);
-        Show(lblCollName_[j], f.lblCollName[j]);
+        ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
     }
 
     mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);

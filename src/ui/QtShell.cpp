@@ -28,13 +28,15 @@ QWidget* QtShell::dialogOwner() const {
     return main && main->isVisible() ? main : nullptr;
 }
 
-Answer QtShell::msgBox(const QString& text, const QString& title, MsgButtons buttons) {
+Answer QtShell::msgBox(const QString& text, const QString& title, MsgButtons buttons,
+                       DefaultButton defaultButton) {
     const bool yesNo = buttons == MsgButtons::YesNo;
     QMessageBox box(QMessageBox::NoIcon, title, DisplayText(text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    const bool second = yesNo && defaultButton == DefaultButton::Second;
+    box.setDefaultButton(!yesNo ? QMessageBox::Ok : second ? QMessageBox::No : QMessageBox::Yes);
     const int result = box.exec();
     if (!yesNo) return Answer::OK;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;

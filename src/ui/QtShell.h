@@ -75,7 +75,8 @@ public:
         });
     }
 
-    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;
+    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons,
+                  DefaultButton defaultButton) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;

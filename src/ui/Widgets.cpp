@@ -302,12 +302,13 @@ void PictureButton::paintEvent(QPaintEvent*) {
         }
     }
     if (hasFocus()) {
+        // The classic focus mark, a dotted black rectangle inside the edge: it shows on the
+        // light face whatever the style would draw on the black window.
         painter.setClipping(false);
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(3, 3, -3, -3);
-        focus.backgroundColor = kFace;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+        QPen dots(Qt::black, 0, Qt::DotLine);
+        painter.setPen(dots);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
     }
 }
 

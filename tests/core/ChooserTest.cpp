@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
 namespace vx::test {
 namespace {
@@ -233,6 +234,90 @@ TEST_F(Chooser, TheDriveListOffersTheRootTheHomeAndWinesDrives) {
         EXPECT_TRUE(d.Dir1.entries.contains(QStringLiteral("Games")));
     });
     qputenv("HOME", savedHome);
+}
+
+// Every kind of Wine prefix a player may have, each offered by its drive_c under a caption of
+// its own; folders that are no prefix are left out, and a place reached through a link is
+// offered once.
+TEST(DriveList, OffersTheDriveCOfEveryWinePrefixUnderItsOwnCaption) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    struct Layout {
+        const char* prefix;  // inside the home folder
+        const char* caption;
+    };
+    const Layout layouts[] = {
+        {"elsewhere/pfx", "Wine ~/elsewhere/pfx (C:)"},  // $WINEPREFIX
+        {".wine", "Wine ~/.wine (C:)"},
+        {".local/share/wineprefixes/ssc", "Wine prefix ssc (C:)"},
+        {"Games/continuum", "Lutris continuum (C:)"},
+        {".local/share/bottles/bottles/Continuum", "Bottles Continuum (C:)"},
+        {".var/app/com.usebottles.bottles/data/bottles/bottles/Continuum",
+         "Bottles (Flatpak) Continuum (C:)"},
+        {".PlayOnLinux/wineprefix/SubSpace", "PlayOnLinux SubSpace (C:)"},
+        {".local/share/Steam/steamapps/compatdata/2950000000/pfx",
+         "Steam Proton app 2950000000 (C:)"},
+        {".local/share/Steam/steamapps/compatdata/3105550/pfx", "Steam Proton Continuum (C:)"},
+        {".var/app/com.valvesoftware.Steam/.local/share/Steam/steamapps/compatdata/7/pfx",
+         "Steam (Flatpak) Proton app 7 (C:)"},
+    };
+    for (const Layout& layout : layouts)
+        ASSERT_TRUE(QDir().mkpath(home + u'/' + QString::fromLatin1(layout.prefix) +
+                                  QStringLiteral("/drive_c")));
+    WriteBytes(home + QStringLiteral("/.local/share/Steam/steamapps/appmanifest_3105550.acf"),
+               "\"AppState\"\n{\n\t\"appid\"\t\t\"3105550\"\n\t\"name\"\t\t\"Continuum\"\n}\n");
+    // Not prefixes: a Lutris game without drive_c, a Proton folder without its pfx.
+    QDir().mkpath(home + QStringLiteral("/Games/notes"));
+    QDir().mkpath(home + QStringLiteral("/.local/share/Steam/steamapps/compatdata/99"));
+    // ~/.steam/steam is usually a link to Steam's folder: its prefixes are offered once.
+    QDir().mkpath(home + QStringLiteral("/.steam"));
+    std::filesystem::create_directory_symlink(
+        QFile::encodeName(home + QStringLiteral("/.local/share/Steam")).toStdString(),
+        QFile::encodeName(home + QStringLiteral("/.steam/steam")).toStdString());
+
+    const auto drives = AvailableDrives({home, home + QStringLiteral("/elsewhere/pfx")});
+    std::vector<QString> captions, expected{QStringLiteral("/"), home};
+    std::vector<QString> paths, expectedPaths{QStringLiteral("/"), home};
+    for (const DriveEntry& drive : drives) {
+        captions.push_back(drive.caption);
+        paths.push_back(drive.path);
+    }
+    for (const Layout& layout : layouts) {
+        expected.push_back(QString::fromLatin1(layout.caption));
+        expectedPaths.push_back(home + u'/' + QString::fromLatin1(layout.prefix) +
+                                QStringLiteral("/drive_c"));
+    }
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(paths, expectedPaths);
+
+    // Two prefixes that would read alike are told apart by their folders.
+    QDir().mkpath(home + QStringLiteral("/.var/app/com.valvesoftware.Steam/data/Steam/steamapps/"
+                                        "compatdata/7/pfx/drive_c"));
+    std::vector<QString> all;
+    for (const DriveEntry& drive : AvailableDrives({home, {}})) all.push_back(drive.caption);
+    EXPECT_EQ(std::set<QString>(all.begin(), all.end()).size(), all.size());
+    EXPECT_EQ(all.back(), QStringLiteral("Steam (Flatpak) Proton app 7 (C:) ") + home +
+                              QStringLiteral("/.var/app/com.valvesoftware.Steam/data/Steam/"
+                                             "steamapps/compatdata/7/pfx/drive_c"));
+}
+
+// The drive list is made afresh each time the chooser opens: a prefix made meanwhile appears.
+TEST_F(Chooser, APrefixMadeWhileTheProgramRunsAppearsAtTheNextOpening) {
+    QTemporaryDir home;
+    startWith(0);
+    main().chooseDir = std::make_unique<frmChooseDir>(program->app);
+    main().chooseDir->driveSearch.home = home.path();
+    auto captions = [](const frmChooseDir& d) {
+        QStringList list;
+        for (const DriveEntry& drive : d.Drive1.entries) list << drive.caption;
+        return list;
+    };
+    QStringList first, second;
+    openChooser([&](frmChooseDir& d) { first = captions(d); });
+    QDir().mkpath(home.path() + QStringLiteral("/Games/continuum/drive_c"));
+    openChooser([&](frmChooseDir& d) { second = captions(d); });
+    EXPECT_FALSE(first.contains(QStringLiteral("Lutris continuum (C:)")));
+    EXPECT_TRUE(second.contains(QStringLiteral("Lutris continuum (C:)")));
 }
 
 TEST_F(Chooser, AMissingIconEndsTheProgram) {

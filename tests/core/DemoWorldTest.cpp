@@ -4,6 +4,8 @@
 #include "ships/ShipGraphics.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,52 @@ TEST(DemoWorld, ScanCollectionSetsAreAcceptedAndShareTheirFiles) {
             EXPECT_GE(std::filesystem::hard_link_count(path), 2u) << path;
         }
     }
+}
+
+// The first run draws the demo world only into an empty program folder and writes the
+// settings file last; a program folder with settings or a collection (in any letter case)
+// is left as it is, and no file that is there already is ever written over.
+TEST(DemoWorld, FirstRunDrawsOnlyIntoAnEmptyProgramFolderAndOverNoFile) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString game = dir.filePath(QStringLiteral("game"));
+    // A game folder left from before: its own files stay.
+    QDir().mkpath(game + QStringLiteral("/graphics"));
+    WriteBytes(game + QStringLiteral("/Continuum.exe"), "the player's own");
+    ASSERT_EQ(demo::MakeFirstRunWorld(program, game, 3), demo::FirstRun::Made);
+    EXPECT_EQ(ReadBytes(program + QStringLiteral("/zVantorix.ini")), game.toLocal8Bit() + "\r\n");
+    EXPECT_EQ(
+        QDir(program + QStringLiteral("/Shipsets")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+        (QStringList{SetName(0), SetName(1), SetName(2)}));
+    EXPECT_EQ(ReadBytes(game + QStringLiteral("/Continuum.exe")), "the player's own");
+    EXPECT_FALSE(QFileInfo::exists(game + QStringLiteral("/continuum.exe")));
+    EXPECT_TRUE(QFileInfo::exists(game + QStringLiteral("/graphics/ships.bm2")));
+
+    // The player removes a set, changes another and loses the settings file: a second run
+    // draws nothing.
+    QDir(program + QStringLiteral("/Shipsets/") + SetName(1)).removeRecursively();
+    WriteBytes(program + QStringLiteral("/Shipsets/") + SetName(0) + QStringLiteral("/ships.bm2"),
+               "changed");
+    QFile::remove(program + QStringLiteral("/zVantorix.ini"));
+    EXPECT_EQ(demo::MakeFirstRunWorld(program, game, 3), demo::FirstRun::AlreadySetUp);
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/Shipsets/") + SetName(1)));
+    EXPECT_EQ(ReadBytes(program + QStringLiteral("/Shipsets/") + SetName(0) +
+                        QStringLiteral("/ships.bm2")),
+              "changed");
+    EXPECT_FALSE(QFileInfo::exists(program + QStringLiteral("/zVantorix.ini")));
+
+    // Settings alone, or a collection folder alone, in other letter cases, are enough.
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    WriteBytes(other + QStringLiteral("/ZVANTORIX.INI"), "C:\\Games\\Continuum\r\n");
+    EXPECT_EQ(demo::MakeFirstRunWorld(other, game, 3), demo::FirstRun::AlreadySetUp);
+    EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("ZVANTORIX.INI")});
+    const QString third = dir.filePath(QStringLiteral("third"));
+    QDir().mkpath(third + QStringLiteral("/shipSets"));
+    EXPECT_EQ(demo::MakeFirstRunWorld(third, game, 3), demo::FirstRun::AlreadySetUp);
+    EXPECT_EQ(QDir(third).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("shipSets")});
 }
 
 }  // namespace

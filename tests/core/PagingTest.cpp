@@ -3,10 +3,15 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace vx::test {
 namespace {
 
-using Paging = CollectionFixture;
+struct Paging : CollectionFixture {
+    // The seed of the set at `index` of the listing ("Set10" sorts before "Set2").
+    int seedOf(int index) { return SetSeed(main().CollectionNames[index].mid(3).toInt()); }
+};
 
 TEST_F(Paging, NineSetsDownReadsOnlyTheNewSetAndUpOnlyTheFirst) {
     startWith(9);
@@ -98,6 +103,80 @@ TEST_F(Paging, ASheetThatVanishedEndsTheProgramWithItsMessage) {
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :")))
         << texts[1].toStdString();
     EXPECT_EQ(shell().messages[1].title, QStringLiteral("Vantorix"));
+}
+
+// The wheel (a set a notch), Page Up / Page Down (eight sets), Home and End all page through
+// the handlers, within 0 .. CollectionCount - 8, with the buttons as single steps leave them.
+TEST_F(Paging, WheelAndKeysPageWithinTheCollection) {
+    startWith(20);
+    struct Step {
+        const char* what;
+        std::function<void(frmMain&)> act;
+        int offset;
+    };
+    auto wheel = [](int notches) {
+        return [=](frmMain& f) { f.fraCollection_MouseWheel(notches); };
+    };
+    auto key = [](PagingKey k) { return [=](frmMain& f) { f.Form_KeyDown(k); }; };
+    const Step steps[] = {
+        {"wheel one notch towards the player", wheel(-1), 1},
+        {"wheel three notches towards the player", wheel(-3), 4},
+        {"wheel two notches away", wheel(2), 2},
+        {"Page Down", key(PagingKey::PageDown), 10},
+        {"Page Down stops at the last page", key(PagingKey::PageDown), 12},
+        {"Page Down on the last page", key(PagingKey::PageDown), 12},
+        {"wheel on the last page", wheel(-1), 12},
+        {"Page Up", key(PagingKey::PageUp), 4},
+        {"Home", key(PagingKey::Home), 0},
+        {"wheel away on the first page", wheel(1), 0},
+        {"End", key(PagingKey::End), 12},
+        {"Page Up from the last page", key(PagingKey::PageUp), 4},
+        {"Page Up stops at the first page", key(PagingKey::PageUp), 0},
+        {"End from the first page", key(PagingKey::End), 12},
+        {"Home from the last page", key(PagingKey::Home), 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act(main());
+        ASSERT_EQ(main().PageOffset, step.offset);
+        for (int j = 0; j < 8; ++j) {
+            EXPECT_TRUE(rowShows(j, seedOf(step.offset + j)));
+            EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption,
+                      main().CollectionNames[step.offset + j]);
+        }
+        EXPECT_EQ(main().cmdCollUp.enabled, step.offset > 0);
+        EXPECT_EQ(main().cmdCollDown.enabled, step.offset < 12);
+    }
+    EXPECT_TRUE(shell().messages.empty());
+    for (const PictureBox& cell : main().picShipColl) EXPECT_TRUE(cell.enabled);
+}
+
+TEST_F(Paging, KeysAndWheelDoNothingWithEightSets) {
+    startWith(8);
+    for (PagingKey k : {PagingKey::PageDown, PagingKey::End, PagingKey::PageUp, PagingKey::Home})
+        main().Form_KeyDown(k);
+    main().fraCollection_MouseWheel(-3);
+    EXPECT_EQ(main().PageOffset, 0);
+    for (int j = 0; j < 8; ++j) EXPECT_TRUE(rowShows(j, SetSeed(j)));
+    EXPECT_FALSE(main().cmdCollUp.enabled);
+    EXPECT_FALSE(main().cmdCollDown.enabled);
+}
+
+// A jump that draws a whole page reads each of its sheets afresh; one that vanished is told
+// as paging tells it.
+TEST_F(Paging, AJumpReadsTheWholePageAndAVanishedSheetEndsTheProgram) {
+    startWith(30);
+    for (int i = 0; i < 30; ++i) rewriteSheet(i, SetSeed(i) + 100);
+    main().Form_KeyDown(PagingKey::End);
+    for (int j = 0; j < 8; ++j) EXPECT_TRUE(rowShows(j, seedOf(22 + j) + 100));
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("Shipsets/") + main().CollectionNames[3] +
+                                          QStringLiteral("/ships.bm2"))));
+    EXPECT_THROW(main().Form_KeyDown(PagingKey::Home), ProgramEnded);
+    const QStringList texts = shell().texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("File Not Found "))) << texts[0].toStdString();
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :")))
+        << texts[1].toStdString();
 }
 
 TEST_F(Paging, ClearCollectionGridEmptiesTheWholeView) {

@@ -39,6 +39,8 @@ TEST_F(RemoveSet, AnsweredNoChangesNothing) {
     EXPECT_EQ(shell().messages[0].text, Question(QStringLiteral("Set2")));
     EXPECT_EQ(shell().messages[0].title, QStringLiteral("Confirm Remove"));
     EXPECT_EQ(shell().messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(shell().messages[0].defaultButton, DefaultButton::Second)
+        << "Enter answers No: the removal is for good";
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("Shipsets/Set2/ships.bm2"))), sheet);
     EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{1, 1, 0, 0, 0}));
     EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[0].image, SetSeed(1), 1, 0));
@@ -57,6 +59,7 @@ TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
     EXPECT_EQ(shell().texts(),
               (QStringList{Question(QStringLiteral("Set2")), Notice(QStringLiteral("Set2"))}));
     EXPECT_EQ(shell().messages[1].title, QStringLiteral("Vantorix"));
+    EXPECT_EQ(shell().messages[1].defaultButton, DefaultButton::First);
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set2"))));
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set1/ships.bm2"))));
     EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 2 Shipset(s) : 16 Ships"));

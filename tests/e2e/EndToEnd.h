@@ -60,6 +60,10 @@ protected:
     QTemporaryDir dir;
     QString program, game, display;
     QProcess xvfb, app;
+    // What a check may choose before SetUp (in its constructor): the screen, and the scale
+    // factor the desktop asks the program for (QT_SCALE_FACTOR; none when empty).
+    QString screenGeometry = QStringLiteral("1024x768x24");
+    QString scaleFactor;
 
     void SetUp() override {
         // A missing tool fails the check rather than skipping it: scripts/deps.sh installs them.
@@ -89,10 +93,9 @@ protected:
                QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
             ++n;
         display = QStringLiteral(":%1").arg(n);
-        xvfb.start(
-            Tool(QStringLiteral("Xvfb")),
-            {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1024x768x24"),
-             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start(Tool(QStringLiteral("Xvfb")),
+                   {display, QStringLiteral("-screen"), QStringLiteral("0"), screenGeometry,
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted());
         for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
             QThread::msleep(50);
@@ -101,6 +104,7 @@ protected:
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("QT_SCALE_FACTOR"));
+        if (!scaleFactor.isEmpty()) env.insert(QStringLiteral("QT_SCALE_FACTOR"), scaleFactor);
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(program + QStringLiteral("/vantorix"), {});

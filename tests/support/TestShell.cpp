@@ -4,8 +4,9 @@
 
 namespace vx::test {
 
-Answer TestShell::msgBox(const QString& text, const QString& title, MsgButtons buttons) {
-    messages.push_back({text, title, buttons});
+Answer TestShell::msgBox(const QString& text, const QString& title, MsgButtons buttons,
+                         DefaultButton defaultButton) {
+    messages.push_back({text, title, buttons, defaultButton});
     if (buttons == MsgButtons::OK) return Answer::OK;
     if (answers.empty()) {
         ADD_FAILURE() << "unscripted Yes/No question: " << text.toStdString();

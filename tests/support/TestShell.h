@@ -29,12 +29,14 @@ struct ShownMessage {
     QString text;
     QString title;
     MsgButtons buttons;
+    DefaultButton defaultButton = DefaultButton::First;  // the button Enter would press
 };
 
 // A shell that answers from a script and records what the user would have seen.
 class TestShell : public Shell {
 public:
-    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons) override;
+    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons,
+                  DefaultButton defaultButton) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;

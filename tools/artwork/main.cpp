@@ -1,4 +1,5 @@
-// Draws the program's icons and splash picture into the folder given as argument:
+// Draws the program's icons and splash picture into the folder given as argument (and
+// vantorix.png, the program's icon at 128 x 128 for the desktop's menu):
 // zMultiS.ico (the program), zExit.ico (exit), UpA.ico and DownA.ico (page up and down),
 // LeftA.ico (load a whole set into the current ships), Trash.ico (remove a set), each with
 // a 32 x 32 and a 16 x 16 picture on a transparent ground, and Splash1.jpg (327 x 117).
@@ -327,6 +328,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "vantorix_artwork: cannot write %s\n", name);
             return 1;
         }
+    }
+    // The program's icon for the desktop's menu, where icons are shown larger.
+    if (!Render(DrawProgramIcon, 128).save(out + QStringLiteral("vantorix.png"), "PNG")) {
+        std::fputs("vantorix_artwork: cannot write vantorix.png\n", stderr);
+        return 1;
     }
     if (!DrawSplash().save(out + QStringLiteral("Splash1.jpg"), "JPG", 92)) {
         std::fputs("vantorix_artwork: cannot write Splash1.jpg\n", stderr);

@@ -286,7 +286,12 @@ bool MakeFolder(const QString& path) {
            Failed(QStringLiteral("cannot create ") + path);
 }
 
-bool WriteFile(const QString& path, const QByteArray& bytes) {
+// Whether files that exist already are written over (never on a first run).
+enum class Existing { Replace, Keep };
+
+bool WriteFile(const QString& path, const QByteArray& bytes,
+               Existing existing = Existing::Replace) {
+    if (existing == Existing::Keep && QFileInfo::exists(FileSystem::Resolve(path))) return true;
     try {
         WriteFileAtomically(path, bytes);
         return true;
@@ -295,19 +300,37 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
-bool WriteBitmap(const QString& path, const QImage& image) {
-    return WriteFile(path, EncodeBitmap(image));
+bool WriteBitmap(const QString& path, const QImage& image, Existing existing = Existing::Replace) {
+    if (existing == Existing::Keep && QFileInfo::exists(FileSystem::Resolve(path))) return true;
+    return WriteFile(path, EncodeBitmap(image), existing);
 }
 
 // Writes a sheet and its eight rolls into a folder as ".bm2" files.
-bool WriteShipFiles(const QString& folder, const QImage& sheet) {
+bool WriteShipFiles(const QString& folder, const QImage& sheet,
+                    Existing existing = Existing::Replace) {
     if (!MakeFolder(folder)) return false;
-    if (!WriteBitmap(JoinPath(folder, QStringLiteral("ships.bm2")), sheet)) return false;
+    if (!WriteBitmap(JoinPath(folder, QStringLiteral("ships.bm2")), sheet, existing)) return false;
     for (int s = 0; s < kShipCount; ++s) {
         const QString name = kRollNames[static_cast<size_t>(s)] + QStringLiteral(".bm2");
-        if (!WriteBitmap(JoinPath(folder, name), DrawRoll(sheet, s))) return false;
+        if (!WriteBitmap(JoinPath(folder, name), DrawRoll(sheet, s), existing)) return false;
     }
     return true;
+}
+
+// The demo sets and the stand-in game folder.
+bool DrawWorld(const QString& programDir, const QString& gameDir, int setCount, Existing existing) {
+    if (setCount < 0) return Failed(QStringLiteral("the number of sets must not be negative"));
+    for (int n = 0; n < setCount; ++n) {
+        const QString folder = JoinPath(programDir, QStringLiteral("Shipsets/") + SetName(n));
+        if (!WriteShipFiles(folder, DrawSheet(n), existing)) return false;
+    }
+    if (!MakeFolder(gameDir)) return false;
+    if (!WriteFile(JoinPath(gameDir, QStringLiteral("continuum.exe")),
+                   QByteArrayLiteral("Stand-in for the game's program, made by vantorix_demo.\r\n"),
+                   existing))
+        return false;
+    return WriteShipFiles(JoinPath(gameDir, QStringLiteral("graphics")), DrawSheet(kGameSet),
+                          existing);
 }
 
 std::filesystem::path FsPath(const QString& path) {
@@ -378,17 +401,21 @@ QImage DrawRoll(const QImage& sheet, int ship) {
 }
 
 bool MakeDemoWorld(const QString& programDir, const QString& gameDir, int setCount) {
-    if (setCount < 0) return Failed(QStringLiteral("the number of sets must not be negative"));
-    for (int n = 0; n < setCount; ++n) {
-        const QString folder = JoinPath(programDir, QStringLiteral("Shipsets/") + SetName(n));
-        if (!WriteShipFiles(folder, DrawSheet(n))) return false;
-    }
-    if (!MakeFolder(gameDir)) return false;
-    if (!WriteFile(
-            JoinPath(gameDir, QStringLiteral("continuum.exe")),
-            QByteArrayLiteral("Stand-in for the game's program, made by vantorix_demo.\r\n")))
-        return false;
-    return WriteShipFiles(JoinPath(gameDir, QStringLiteral("graphics")), DrawSheet(kGameSet));
+    return DrawWorld(programDir, gameDir, setCount, Existing::Replace);
+}
+
+FirstRun MakeFirstRunWorld(const QString& programDir, const QString& gameDir, int setCount) {
+    const QString ini = JoinPath(programDir, QStringLiteral("zVantorix.ini"));
+    const QString shipsets = JoinPath(programDir, QStringLiteral("Shipsets"));
+    if (QFileInfo::exists(FileSystem::Resolve(ini)) ||
+        QFileInfo::exists(FileSystem::Resolve(shipsets)))
+        return FirstRun::AlreadySetUp;
+    if (!MakeFolder(programDir) || !DrawWorld(programDir, gameDir, setCount, Existing::Keep))
+        return FirstRun::Failed;
+    // The settings file last, once the game folder it names is complete.
+    if (!WriteFile(ini, QDir::cleanPath(gameDir).toLocal8Bit() + "\r\n", Existing::Keep))
+        return FirstRun::Failed;
+    return FirstRun::Made;
 }
 
 bool MakeScanCollection(const QString& programDir, int setCount) {

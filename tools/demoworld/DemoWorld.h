@@ -30,6 +30,16 @@ QImage DrawRoll(const QImage& sheet, int ship);
 // files are overwritten, whatever the letter case of their names; nothing is deleted.
 bool MakeDemoWorld(const QString& programDir, const QString& gameDir, int setCount = 12);
 
+// What MakeFirstRunWorld did.
+enum class FirstRun { Made, AlreadySetUp, Failed };
+
+// A newcomer's first run: only into a program folder that has neither a settings file
+// (zVantorix.ini) nor a Shipsets folder, in any letter case, it draws setCount sets and the
+// stand-in game as MakeDemoWorld does, and then writes the settings file naming gameDir.
+// It never writes over a file that is there already (a game folder left from an earlier
+// demo keeps its files). A program folder that is set up is left as it is.
+FirstRun MakeFirstRunWorld(const QString& programDir, const QString& gameDir, int setCount = 12);
+
 // For benchmarks: setCount complete set folders in programDir/Shipsets whose files are hard
 // links to a few real sheets and rolls written once, so that the disk holds little.
 bool MakeScanCollection(const QString& programDir, int setCount);

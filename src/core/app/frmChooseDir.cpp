@@ -7,7 +7,9 @@
 #include "ships/ShipGraphics.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -53,33 +55,97 @@ QString DirListBox::pathOf(int index) const {
     return JoinPath(path, entries[index]);
 }
 
-std::vector<DriveEntry> AvailableDrives() {
+std::vector<DriveEntry> AvailableDrives(const DriveSearch& search) {
     std::vector<DriveEntry> drives;
-    auto add = [&](const QString& caption, const QString& folder) {
+    std::vector<QString> seen;  // canonical paths, so that a place reached by a link is one entry
+    auto add = [&](QString caption, const QString& folder) {
         if (folder.isEmpty()) return;  // a link that leads nowhere
         const QString path = CleanFolder(folder);
-        const bool known = std::any_of(drives.begin(), drives.end(),
-                                       [&](const DriveEntry& d) { return d.path == path; });
-        if (!known && QFileInfo(path).isDir()) drives.push_back({caption, path});
+        const QFileInfo info(path);
+        if (!info.isDir()) return;
+        const QString canonical = info.canonicalFilePath();
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) return;
+        const bool captionTaken =
+            std::any_of(drives.begin(), drives.end(),
+                        [&](const DriveEntry& d) { return d.caption == caption; });
+        if (captionTaken) caption += u' ' + QDir::toNativeSeparators(path);
+        seen.push_back(canonical);
+        drives.push_back({caption, path});
     };
 #ifdef _WIN32
+    (void)search;
     for (const QFileInfo& drive : QDir::drives())
         add(QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
 #else
+    const QString home = CleanFolder(search.home.isEmpty() ? QDir::homePath() : search.home);
+    const QString winePrefix =
+        search.winePrefix.isEmpty() ? qEnvironmentVariable("WINEPREFIX") : search.winePrefix;
+    auto inHome = [&](const char* relative) {
+        return JoinPath(home, QString::fromLatin1(relative));
+    };
+    // A path as a player reads it: the home folder as "~".
+    auto shortPath = [&](const QString& path) {
+        const QString clean = CleanFolder(path);
+        if (clean == home) return QStringLiteral("~");
+        if (clean.startsWith(home + u'/')) return u'~' + clean.mid(home.size());
+        return clean;
+    };
+    auto addPrefix = [&](const QString& label, const QString& prefix) {
+        add(label + QStringLiteral(" (C:)"), JoinPath(prefix, QStringLiteral("drive_c")));
+    };
+    // Every prefix folder directly inside `folder`, named after its folder.
+    auto addPrefixesIn = [&](const QString& kind, const QString& folder) {
+        for (const QString& name : SubFolders(folder))
+            addPrefix(kind + u' ' + name, JoinPath(folder, name));
+    };
+    // Wine keeps a prefix's drives as links "c:", "d:" ... in dosdevices; C: is drive_c.
+    auto addWinePrefix = [&](const QString& prefix) {
+        const QString label = QStringLiteral("Wine ") + shortPath(prefix);
+        addPrefix(label, prefix);
+        const QDir devices(JoinPath(prefix, QStringLiteral("dosdevices")));
+        for (const QFileInfo& letter :
+             devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            if (letter.fileName().size() == 2 && letter.fileName().endsWith(u':'))
+                add(label + u' ' + letter.fileName().toUpper() + u' ' +
+                        CleanFolder(letter.canonicalFilePath()),
+                    letter.canonicalFilePath());
+        }
+    };
+    // Steam gives each game run through Proton a prefix, steamapps/compatdata/<app id>/pfx;
+    // the game's name is in the library's manifest for that app id, when it has one.
+    auto addSteam = [&](const QString& kind, const QString& steam) {
+        const QString apps = JoinPath(steam, QStringLiteral("steamapps"));
+        const QString compat = JoinPath(apps, QStringLiteral("compatdata"));
+        static const QRegularExpression nameLine(QStringLiteral("\"name\"\\s+\"([^\"]+)\""));
+        for (const QString& id : SubFolders(compat)) {
+            QString title = QStringLiteral("app ") + id;
+            QFile manifest(
+                JoinPath(apps, QStringLiteral("appmanifest_") + id + QStringLiteral(".acf")));
+            if (manifest.open(QIODevice::ReadOnly)) {
+                const QRegularExpressionMatch match =
+                    nameLine.match(QString::fromUtf8(manifest.read(64 * 1024)));
+                if (match.hasMatch()) title = match.captured(1);
+            }
+            addPrefix(kind + u' ' + title, JoinPath(JoinPath(compat, id), QStringLiteral("pfx")));
+        }
+    };
+
     add(QDir::rootPath(), QDir::rootPath());
-    add(QDir::homePath(), QDir::homePath());
-    // Wine keeps its drives as links "c:", "d:" ... in dosdevices, and drive_c beside it.
-    const QDir wine(JoinPath(QDir::homePath(), QStringLiteral(".wine")));
-    const QDir devices(wine.filePath(QStringLiteral("dosdevices")));
-    for (const QFileInfo& letter :
-         devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (letter.fileName().size() == 2 && letter.fileName().endsWith(u':'))
-            add(letter.fileName() + u' ' + CleanFolder(letter.canonicalFilePath()),
-                letter.canonicalFilePath());
-    }
-    for (const QFileInfo& folder : wine.entryInfoList(
-             {QStringLiteral("drive_*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        add(folder.absoluteFilePath(), folder.canonicalFilePath());
+    add(home, home);
+    if (!winePrefix.isEmpty()) addWinePrefix(CleanFolder(winePrefix));
+    addWinePrefix(inHome(".wine"));
+    addPrefixesIn(QStringLiteral("Wine prefix"), inHome(".local/share/wineprefixes"));
+    addPrefixesIn(QStringLiteral("Lutris"), inHome("Games"));
+    addPrefixesIn(QStringLiteral("Bottles"), inHome(".local/share/bottles/bottles"));
+    addPrefixesIn(QStringLiteral("Bottles (Flatpak)"),
+                  inHome(".var/app/com.usebottles.bottles/data/bottles/bottles"));
+    addPrefixesIn(QStringLiteral("PlayOnLinux"), inHome(".PlayOnLinux/wineprefix"));
+    addSteam(QStringLiteral("Steam Proton"), inHome(".local/share/Steam"));
+    addSteam(QStringLiteral("Steam Proton"), inHome(".steam/steam"));  // mostly a link to it
+    addSteam(QStringLiteral("Steam (Flatpak) Proton"),
+             inHome(".var/app/com.valvesoftware.Steam/.local/share/Steam"));
+    addSteam(QStringLiteral("Steam (Flatpak) Proton"),
+             inHome(".var/app/com.valvesoftware.Steam/data/Steam"));
 #endif
     return drives;
 }
@@ -94,15 +160,20 @@ void frmChooseDir::Form_Load() {
     Guarded(app.shell, QStringLiteral("Error frmChooseDir.Load() :"), AfterFailure::EndProgram,
             [&] { icon = LoadPicture(app.programPath(QStringLiteral("zMultiS.ico"))); });
     // The lists start at the working directory; Load does not test it.
-    Drive1.entries = AvailableDrives();
     Dir1.path = CleanFolder(QDir::currentPath());
-    Drive1.ListIndex = DriveOf(Drive1.entries, Dir1.path);
+    RefreshDrives();
     Dir1.entries = SubFolders(Dir1.path);
     if (!IsRoot(Dir1.path)) Dir1.entries.prepend(QStringLiteral(".."));
     Dir1.ListIndex = -1;
     lblSelectDir.caption.clear();
+    lblSelectDir.toolTip.clear();
     cmdOK.enabled = false;
     loaded = true;
+}
+
+void frmChooseDir::RefreshDrives() {
+    Drive1.entries = AvailableDrives(driveSearch);
+    Drive1.ListIndex = DriveOf(Drive1.entries, Dir1.path);
 }
 
 void frmChooseDir::Drive1_Change(int index) {
@@ -119,6 +190,7 @@ void frmChooseDir::Dir1_Change(const QString& newPath) {
     Dir1.ListIndex = -1;
 
     lblSelectDir.caption = Dir1.path;
+    lblSelectDir.toolTip = Dir1.path;
     cmdOK.enabled = app.fs().FileExists(JoinPath(Dir1.path, QStringLiteral("continuum.exe"))) &&
                     CheckContDir(Dir1.path);
 }
@@ -126,6 +198,7 @@ void frmChooseDir::Dir1_Change(const QString& newPath) {
 void frmChooseDir::Dir1_Click(int index) {
     if (index >= 0 && index < Dir1.entries.size()) Dir1.ListIndex = index;
     lblSelectDir.caption = Dir1.path;
+    lblSelectDir.toolTip = Dir1.path;
 }
 
 void frmChooseDir::cmdOK_Click() {

@@ -34,8 +34,19 @@ struct DirListBox {
     QString pathOf(int index) const;
 };
 
-// The places a folder search can start from on this system.
-std::vector<DriveEntry> AvailableDrives();
+// Where the drive list looks for places. Empty fields are read from the environment at each
+// look: the user's home folder and $WINEPREFIX.
+struct DriveSearch {
+    QString home;
+    QString winePrefix;
+};
+
+// The places a folder search can start from on this system. On Windows the drives; on other
+// systems the file-system root, the home folder and the drive_c of every Wine prefix found:
+// $WINEPREFIX, ~/.wine (with its other drive letters), ~/.local/share/wineprefixes/*,
+// Lutris (~/Games/*), Bottles (native and Flatpak), PlayOnLinux and Steam's Proton prefixes.
+// Every entry has a caption of its own.
+std::vector<DriveEntry> AvailableDrives(const DriveSearch& search = {});
 
 // The game directory chooser. OK is enabled only on a folder that holds continuum.exe, a
 // ship sheet of the right size and eight rolls of the right size.
@@ -48,6 +59,7 @@ public:
 
     DriveListBox Drive1;
     DirListBox Dir1;
+    DriveSearch driveSearch;  // where RefreshDrives looks
     Label lblSelectDir;
     Button cmdOK;
     Canvas picTest;  // hidden; holds the size of the picture last measured
@@ -55,6 +67,9 @@ public:
     // Loads the window icon and starts the lists at the working directory; a failure ends
     // the program with its message.
     void Form_Load();
+    // The drive list afresh, as the dialog is shown: places made since the last look appear.
+    // The shown drive follows the directory list's folder.
+    void RefreshDrives();
     // Another drive was picked: the directory list moves to it.
     void Drive1_Change(int index);
     // The directory list's folder changed (a double click on a folder, a drive change): the

@@ -93,7 +93,10 @@ void frmMain::mnuAbout_Click() {
 void frmMain::mnuContDir_Click() {
     StopAnimation();
     if (!chooseDir) chooseDir = std::make_unique<frmChooseDir>(app);
-    if (!chooseDir->loaded) chooseDir->Form_Load();
+    if (!chooseDir->loaded)
+        chooseDir->Form_Load();
+    else
+        chooseDir->RefreshDrives();  // a prefix made since the last opening is offered too
     chooseDir->visible = true;
     app.shell.showModal(*chooseDir);
     if (!chooseDir->loaded) chooseDir.reset();  // closed with its close box
@@ -115,6 +118,28 @@ void frmMain::cmdCollUp_Click() {
 
 void frmMain::cmdCollDown_Click() {
     if (cmdCollDown.enabled) PageDown(*this);
+}
+
+void frmMain::fraCollection_MouseWheel(int notches) {
+    for (; notches > 0; --notches) cmdCollUp_Click();
+    for (; notches < 0; ++notches) cmdCollDown_Click();
+}
+
+void frmMain::Form_KeyDown(PagingKey key) {
+    switch (key) {
+        case PagingKey::PageUp:
+            PageBy(*this, -8);
+            break;
+        case PagingKey::PageDown:
+            PageBy(*this, 8);
+            break;
+        case PagingKey::Home:
+            PageHome(*this);
+            break;
+        case PagingKey::End:
+            PageEnd(*this);
+            break;
+    }
 }
 
 void frmMain::picShipColl_MouseMove(int c) {

@@ -8,6 +8,9 @@
 
 namespace vx {
 
+// The keys that page the collection.
+enum class PagingKey { PageUp, PageDown, Home, End };
+
 // The main window: its event handlers. Each one dispatches to the routine that owns the
 // behaviour; the controls and shared state live in MainState.
 class frmMain : public MainState {
@@ -30,6 +33,11 @@ public:
     // The collection view: paging and the description of the ship under the pointer.
     void cmdCollUp_Click();
     void cmdCollDown_Click();
+    // The wheel over the collection: one set per notch, as the paging buttons (positive
+    // notches turn it away from the player: back towards the first set).
+    void fraCollection_MouseWheel(int notches);
+    // Page Up / Page Down: eight sets; Home / End: the first and the last page.
+    void Form_KeyDown(PagingKey key);
     void picShipColl_MouseMove(int c);
     void fraCollection_MouseMove();
 
@@ -47,6 +55,11 @@ public:
     void cmdRemove_Click(int j);
     // Each 100 ms while Timer1 is enabled: the preview's next frame.
     void Timer1_Timer();
+
+    // Derives the tool tips that tell where things come from: the game folder on the Current
+    // Ships frame, each current slot's pending ship and colouring, each collection row's whole
+    // set name. The view runs it before drawing, so that no handler can leave them stale.
+    void UpdateToolTips();
 
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.

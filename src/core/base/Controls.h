@@ -25,6 +25,7 @@ struct Label {
 
 struct Frame {
     QString caption;
+    QString toolTip{};
 };
 
 struct MenuItem {
@@ -36,6 +37,7 @@ struct MenuItem {
 // read back. Positions are in twips inside its container.
 struct PictureBox {
     QImage image = BlackImage(36, 36);
+    QString toolTip;
     bool enabled = false;
     bool visible = true;
     int left = 0;

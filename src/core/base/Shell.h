@@ -20,6 +20,8 @@ public:
 
 enum class MsgButtons { OK, YesNo };
 enum class Answer { OK, Yes, No };
+// The button that Enter presses: the first (OK, Yes) unless the second (No) is asked for.
+enum class DefaultButton { First, Second };
 
 inline const QString kAppTitle = QStringLiteral("Vantorix");
 
@@ -30,7 +32,8 @@ public:
 
     // A message box without icon; OK only unless YesNo is asked for.
     virtual Answer msgBox(const QString& text, const QString& title = kAppTitle,
-                          MsgButtons buttons = MsgButtons::OK) = 0;
+                          MsgButtons buttons = MsgButtons::OK,
+                          DefaultButton defaultButton = DefaultButton::First) = 0;
     // The input box; an empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title) = 0;
     // Shows the window modally over the main window; returns once it is hidden or closed.

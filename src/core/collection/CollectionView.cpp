@@ -4,6 +4,9 @@
 #include "base/Guard.h"
 #include "ships/ShipGraphics.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vx {
 namespace {
 
@@ -77,6 +80,32 @@ void PageUp(MainState& m) {
     FastLoad(m, -1);
     m.cmdCollDown.enabled = true;
     if (m.PageOffset == 0) m.cmdCollUp.enabled = false;
+}
+
+void PageBy(MainState& m, int sets) {
+    if (sets == 0 || !(sets < 0 ? m.cmdCollUp.enabled : m.cmdCollDown.enabled)) return;
+    const int last = std::max(0, m.CollectionCount - kGridRows);
+    const int target = std::clamp(m.PageOffset + sets, 0, last);
+    if (std::abs(target - m.PageOffset) < kGridRows) {
+        while (m.PageOffset < target) PageDown(m);
+        while (m.PageOffset > target) PageUp(m);
+        return;
+    }
+    m.StopAnimation();
+    m.PageOffset = Checked16(target);
+    Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
+        for (int j = 0; j < kGridRows; ++j) ReadRow(m, j, m.PageOffset + j);
+    });
+    m.cmdCollUp.enabled = m.PageOffset > 0;
+    m.cmdCollDown.enabled = m.CollectionCount - m.PageOffset > kGridRows;
+}
+
+void PageHome(MainState& m) {
+    PageBy(m, -m.PageOffset);
+}
+
+void PageEnd(MainState& m) {
+    PageBy(m, m.CollectionCount - kGridRows - m.PageOffset);
 }
 
 void HoverCell(MainState& m, int c) {

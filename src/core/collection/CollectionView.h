@@ -23,6 +23,15 @@ void ClearCollectionGrid(MainState& m);
 void PageDown(MainState& m);
 void PageUp(MainState& m);
 
+// Pages the view by `sets` sets (negative: back), as far as the collection goes: a few
+// sets slide one at a time as the paging buttons do; a jump of a page or more draws the new
+// page's eight rows. The paging buttons end up enabled exactly as single steps leave them.
+// Does nothing when the paging button of that direction is disabled.
+void PageBy(MainState& m, int sets);
+// The first and the last page.
+void PageHome(MainState& m);
+void PageEnd(MainState& m);
+
 // The pointer is over cell c: remembers its set and ship and describes them
 // ("Alpha's Weasal").
 void HoverCell(MainState& m, int c);

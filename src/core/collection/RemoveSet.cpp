@@ -19,7 +19,8 @@ void RemoveSet(MainState& m, int j) {
                 const Answer answer = shell.msgBox(
                     QStringLiteral("Are you sure you want to permanetly remove the shipset [") +
                         name + QStringLiteral("] from the collection"),
-                    QStringLiteral("Confirm Remove"), MsgButtons::YesNo);
+                    QStringLiteral("Confirm Remove"), MsgButtons::YesNo,
+                    DefaultButton::Second);  // Enter keeps the set: removing it is for good
                 if (answer != Answer::Yes) return;
 
                 m.ResetSlots();

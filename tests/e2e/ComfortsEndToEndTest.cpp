@@ -1,0 +1,88 @@
+// The real program under Xvfb: the wheel over a ship, the paging keys, and Enter in
+// "Confirm Remove", which keeps the set.
+#include "EndToEnd.h"
+
+namespace vx::e2e {
+namespace {
+
+// Whether grid row `row` shows frame 0 of every ship of `sheet`.
+bool RowShows(const QImage& screen, QPoint client, int row, const QImage& sheet) {
+    for (int k = 0; k < 8; ++k)
+        if (!ShowsAt(screen, client + CellAt(8 * row + k), vx::Thumbnail(sheet, k))) return false;
+    return true;
+}
+
+class Comforts : public EndToEnd {
+protected:
+    // Gives the main window the keyboard, as a click on its title would.
+    void focusMain() {
+        QByteArray ids;
+        ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")},
+                        &ids));
+        const QString id = QString::fromLatin1(ids).split(u'\n').first().trimmed();
+        ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
+    }
+    void key(const char* name) {
+        ASSERT_TRUE(
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
+    }
+};
+
+TEST_F(Comforts, TheWheelOverAShipPagesOneSetAndPageDownEight) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QStringList sets = setNames();
+    ASSERT_EQ(sets.size(), 12);
+    ASSERT_TRUE(RowShows(before, *client, 0, setSheet(sets[0])));
+
+    // One notch of the wheel towards the player (button 5) over a collection ship.
+    click(*client + CellAt(10) + QPoint(18, 18), 5);
+    const QImage turned = screenshot();
+    EXPECT_TRUE(RowShows(turned, *client, 0, setSheet(sets[1])));
+    EXPECT_TRUE(RowShows(turned, *client, 7, setSheet(sets[8])));
+
+    // Page Down: eight sets on, as far as the last page (sets 4 to 11).
+    focusMain();
+    key("Next");
+    const QImage paged = screenshot();
+    EXPECT_TRUE(RowShows(paged, *client, 0, setSheet(sets[4])));
+    EXPECT_TRUE(RowShows(paged, *client, 7, setSheet(sets[11])));
+    key("Home");
+    EXPECT_TRUE(RowShows(screenshot(), *client, 0, setSheet(sets[0])));
+}
+
+TEST_F(Comforts, EnterInConfirmRemoveKeepsTheSet) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QString first = setNames()[0];
+
+    click(*client + QPoint(488 + 16, 56 + 8));  // row 0's trash button
+    QByteArray ids;
+    ASSERT_TRUE(
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--name"), QStringLiteral("^Confirm Remove$")},
+            &ids))
+        << "no Confirm Remove box";
+    const QString box = QString::fromLatin1(ids).split(u'\n').first().trimmed();
+    ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box}));
+    key("Return");
+
+    // The box is gone, no notice of a removal follows, and the set is still there.
+    QThread::msleep(500);
+    EXPECT_FALSE(run(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^(Confirm Remove|Vantorix)$")}))
+        << "a message box is still open";
+    EXPECT_TRUE(QFileInfo(program + QStringLiteral("/Shipsets/") + first).isDir());
+    EXPECT_TRUE(RowShows(screenshot(), *client, 0, setSheet(first)));
+}
+
+}  // namespace
+}  // namespace vx::e2e

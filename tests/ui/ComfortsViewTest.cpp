@@ -1,0 +1,284 @@
+// The keyboard, the wheel, held buttons, tool tips, the focus mark, Escape and Enter, default
+// buttons and the whole scale factor, on the views.
+#include "Fixtures.h"
+#include "app/frmChooseDir.h"
+#include "base/AuxWindows.h"
+#include "base/FileSystem.h"
+#include "base/ShipTables.h"
+#include "ui/MainView.h"
+#include "ui/QtShell.h"
+#include "ui/ScaleFactor.h"
+#include "ui/Widgets.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace vx::test {
+namespace {
+
+// A started program over the given sets (seed 20 + i) and its main view, shown and active.
+struct ShownProgram {
+    explicit ShownProgram(const QStringList& sets, bool withGame = false) {
+        for (int i = 0; i < sets.size(); ++i) folder.addSet(sets[i], 20 + i);
+        if (withGame)
+            folder.writeIni(QFile::encodeName(folder.addGame(7)) + QByteArrayLiteral("\r\n"));
+        program = std::make_unique<Program>(folder);
+        started = program->start();
+        view = std::make_unique<MainView>(program->main);
+        view->show();
+        view->activateWindow();
+        exposed = QTest::qWaitForWindowActive(view.get());
+    }
+    template <class W>
+    W* widget(const QString& name) const {
+        W* found = view->findChild<W*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    ProgramFolder folder;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<MainView> view;
+    bool started = false, exposed = false;
+};
+
+QStringList Numbered(int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("Set%1").arg(i, 2, 10, QLatin1Char('0'));
+    return names;
+}
+
+void Wheel(QWidget* widget, int angle) {
+    const QPointF at(10, 10);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST(MainViewPaging, WheelKeysAndAHeldButtonPageTheCollection) {
+    ShownProgram p(Numbered(20));
+    ASSERT_TRUE(p.started && p.exposed);
+    const frmMain& f = p.program->main;
+    // The frame takes the wheel for all its cells and labels (the window system hands a wheel
+    // that a child does not use on to its parent; the end-to-end check turns it over a ship).
+    auto* frame = p.widget<QWidget>(QStringLiteral("fraCollection"));
+    auto rowName = [&](int j) {
+        return p.widget<TextLabel>(QStringLiteral("lblCollName(%1)").arg(j))->text();
+    };
+
+    Wheel(frame, -120);  // one notch towards the player
+    EXPECT_EQ(f.PageOffset, 1);
+    Wheel(frame, -60);  // half notches of a fine wheel
+    EXPECT_EQ(f.PageOffset, 1);
+    Wheel(frame, -60);
+    EXPECT_EQ(f.PageOffset, 2);
+    Wheel(frame, 360);  // three notches away: stops at the first set
+    EXPECT_EQ(f.PageOffset, 0);
+    EXPECT_EQ(rowName(0), QStringLiteral("Set00"));
+
+    QTest::keyClick(p.view.get(), Qt::Key_PageDown);
+    EXPECT_EQ(f.PageOffset, 8);
+    QTest::keyClick(p.view.get(), Qt::Key_End);
+    EXPECT_EQ(f.PageOffset, 12);
+    EXPECT_EQ(rowName(7), QStringLiteral("Set19"));
+    EXPECT_FALSE(p.widget<PictureButton>(QStringLiteral("cmdCollDown"))->isEnabled());
+    QTest::keyClick(p.view.get(), Qt::Key_PageUp);
+    EXPECT_EQ(f.PageOffset, 4);
+    QTest::keyClick(p.view.get(), Qt::Key_Home);
+    EXPECT_EQ(f.PageOffset, 0);
+    EXPECT_FALSE(p.widget<PictureButton>(QStringLiteral("cmdCollUp"))->isEnabled());
+
+    // Held down, the arrow button pages on until released.
+    auto* down = p.widget<PictureButton>(QStringLiteral("cmdCollDown"));
+    QTest::mousePress(down, Qt::LeftButton);
+    QTest::qWait(down->autoRepeatDelay() + 4 * down->autoRepeatInterval());
+    QTest::mouseRelease(down, Qt::LeftButton);
+    EXPECT_GE(f.PageOffset, 3);
+    const int released = f.PageOffset;
+    QTest::qWait(3 * down->autoRepeatInterval());
+    EXPECT_EQ(f.PageOffset, released);
+    EXPECT_TRUE(p.program->shell.messages.empty());
+}
+
+TEST(MainViewToolTips, TellTheGameFolderTheSlotsSourcesAndCutNames) {
+    const QString longName = QStringLiteral("A Very Long Ship Set Name Indeed");
+    ShownProgram p({QStringLiteral("Alpha"), longName}, true);
+    ASSERT_TRUE(p.started && p.exposed);
+    frmMain& f = p.program->main;
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("Frame1"))->toolTip(),
+              QStringLiteral("Game folder: ") + f.app.ContinuumDir);
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("picThumbCurrent(1)"))->toolTip(),
+              QStringLiteral("The game's own Javelin, in its own colours"));
+
+    // A whole set loaded by its row button: every slot names its new source.
+    QTest::mouseClick(p.widget<PictureButton>(QStringLiteral("cmdAll(0)")), Qt::LeftButton);
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("picThumbCurrent(6)"))->toolTip(),
+              longName + QStringLiteral("'s Lancaster, in its own colours"));
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("lblSName(6)"))->toolTip(),
+              longName + QStringLiteral("'s Lancaster, in its own colours"));
+
+    // Only a name the label cuts off has its whole name as a tool tip.
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("lblCollName(1)"))->toolTip(), QString());
+    EXPECT_EQ(p.widget<QWidget>(QStringLiteral("lblCollName(0)"))->toolTip(), longName);
+    EXPECT_EQ(p.widget<TextLabel>(QStringLiteral("lblCollName(0)"))->text(), longName)
+        << "the label itself shows no new text";
+}
+
+TEST(MainViewFocus, TheFocusedButtonShowsADottedMark) {
+    ShownProgram p({QStringLiteral("Alpha")});
+    ASSERT_TRUE(p.started && p.exposed);
+    auto* button = p.widget<PictureButton>(QStringLiteral("cmdAll(0)"));
+    // Black pixels on the line three pixels inside the face's top edge.
+    auto markPixels = [&] {
+        const QImage shot = button->grab().toImage();
+        int black = 0;
+        for (int x = 3; x < shot.width() - 3; ++x)
+            if ((shot.pixel(x, 3) & 0xFFFFFF) == 0) ++black;
+        return black;
+    };
+    p.widget<PictureButton>(QStringLiteral("cmdRemove(0)"))->setFocus();
+    EXPECT_EQ(markPixels(), 0);
+    button->setFocus();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_GT(markPixels(), 3);
+    EXPECT_LT(markPixels(), button->width() - 6) << "dotted, not a solid line";
+}
+
+// The chooser on its own, shown through the Qt shell, as the menu shows it.
+struct ChooserKeys : ::testing::Test {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app{shell, folder.path};
+    frmChooseDir chooser{app};
+    QString saved = QDir::currentPath();
+
+    void SetUp() override {
+        app.fileSystem = std::make_unique<FileSystem>();
+        app.RollNames = kRollNames;
+        QDir::setCurrent(folder.path);
+    }
+    void TearDown() override { QDir::setCurrent(saved); }
+
+    void open(const std::function<void(QDialog&)>& user) {
+        if (!chooser.loaded) chooser.Form_Load();
+        chooser.visible = true;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(shell.viewOf(chooser));
+            ASSERT_NE(dialog, nullptr);
+            user(*dialog);
+        });
+        QTimer::singleShot(5000, [&] {
+            ADD_FAILURE() << "the chooser did not close";
+            shell.hideWindow(chooser);
+        });
+        shell.showModal(chooser);
+    }
+};
+
+TEST_F(ChooserKeys, EnterEntersAFolderAndEscapeClosesLikeTheCloseBox) {
+    const QString deep = folder.path + QStringLiteral(
+                                           "/a folder with a rather long name/and another one "
+                                           "below it/and a third");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    app.ContinuumDir = QStringLiteral("/somewhere/else");
+    open([&](QDialog& dialog) {
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("Dir1"));
+        auto* label = dialog.findChild<TextLabel*>(QStringLiteral("lblSelectDir"));
+        ASSERT_TRUE(list && label);
+        list->setFocus();
+        for (const char* entry :
+             {"a folder with a rather long name", "and another one below it", "and a third"}) {
+            const auto found = list->findItems(QString::fromLatin1(entry), Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << entry;
+            list->setCurrentItem(found.front());
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        EXPECT_EQ(chooser.Dir1.path, deep);
+        // The folder is shown with its middle left out, whole in the tool tip.
+        EXPECT_EQ(label->toolTip(), deep);
+        EXPECT_NE(label->text(), deep);
+        EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_TRUE(label->text().endsWith(QStringLiteral("third")));
+        EXPECT_TRUE(deep.startsWith(label->text().section(QChar(0x2026), 0, 0)));
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(chooser.loaded) << "Escape unloads the dialog as its close box does";
+    EXPECT_EQ(shell.viewOf(chooser), nullptr);
+    EXPECT_EQ(app.ContinuumDir, QStringLiteral("/somewhere/else"));
+}
+
+TEST(AuxViewKeys, EscapeClosesAboutAndUsage) {
+    ProgramFolder folder;
+    QtShell shell;
+    AppState app(shell, folder.path);
+    frmAbout about(app);
+    frmUsage usage(app);
+    about.Form_Load();
+    usage.Form_Load();
+    for (Window* window : {static_cast<Window*>(&about), static_cast<Window*>(&usage)}) {
+        SCOPED_TRACE(window->name.toStdString());
+        window->visible = true;
+        bool closedByEscape = true;
+        QTimer::singleShot(0, [&] { QTest::keyClick(shell.viewOf(*window), Qt::Key_Escape); });
+        QTimer::singleShot(5000, [&] {
+            closedByEscape = false;
+            shell.hideWindow(*window);
+        });
+        shell.showModal(*window);
+        EXPECT_TRUE(closedByEscape);
+        EXPECT_FALSE(window->visible);
+    }
+}
+
+// Enter presses the default button the core asks for.
+TEST(QtShellDefaults, EnterAnswersWithTheDefaultButton) {
+    QtShell shell;
+    struct Case {
+        DefaultButton asked;
+        Answer enter;
+    };
+    for (const Case c :
+         {Case{DefaultButton::First, Answer::Yes}, Case{DefaultButton::Second, Answer::No}}) {
+        QTimer::singleShot(0, [] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        EXPECT_EQ(shell.msgBox(QStringLiteral("Remove?"), QStringLiteral("Confirm Remove"),
+                               MsgButtons::YesNo, c.asked),
+                  c.enter);
+    }
+}
+
+TEST(WholeScale, RoundsTheDesktopsFactorUpOnlyWhereTheWindowFits) {
+    const QSize window(694, 462);
+    struct Case {
+        qreal desktop;
+        QSize available;
+        int whole;
+    };
+    const Case cases[] = {
+        {1.0, {1024, 768}, 1},   {1.25, {3840, 2160}, 1}, {1.5, {2048, 1536}, 2},
+        {1.5, {1920, 1080}, 2},  {1.5, {1280, 800}, 1},   {1.5, {1400, 900}, 1},
+        {1.75, {2560, 1440}, 2}, {2.0, {1024, 768}, 2},   {2.5, {3840, 2160}, 3},
+        {2.5, {1920, 1200}, 2},  {0.75, {800, 600}, 1},   {3.0, {1024, 768}, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WholeScaleFactor(c.desktop, c.available, window), c.whole)
+            << c.desktop << " on " << c.available.width() << "x" << c.available.height();
+}
+
+}  // namespace
+}  // namespace vx::test
