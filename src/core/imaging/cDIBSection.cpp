@@ -1,11 +1,11 @@
 #include "imaging/cDIBSection.h"
 
+#include "base/AtomicWriter.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -58,8 +58,27 @@ std::int64_t WriteToFile(QIODevice& file, const char* data, std::int64_t size) {
 
 cDIBSection::BlockWriter g_blockWriter = &WriteToFile;
 
-bool WriteBlock(QIODevice& file, const void* data, std::int64_t size) {
-    return g_blockWriter(file, static_cast<const char*>(data), size) == size;
+// The writer's step for each block: the block writer in force, noting that the file was
+// opened and writing began.
+class BlockStep : public WriteStep {
+public:
+    std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const override {
+        started = true;
+        return g_blockWriter(file, data, size);
+    }
+    mutable bool started = false;
+};
+
+// The system error behind a writer's refusal to open a file.
+int OpenErrno(int number) {
+    switch (number) {
+        case err::PathNotFound:
+            return ENOENT;
+        case err::DiskFull:
+            return ENOSPC;
+        default:
+            return EACCES;
+    }
 }
 
 // The writer's failure: 17, raised under the executable's name, with the system's text for
@@ -206,21 +225,18 @@ QImage cDIBSection::ToImage() const {
     return image;
 }
 
-bool cDIBSection::SavePicture(const QString& sFileName) const {
+bool cDIBSection::SavePicture(const QString& sFileName, int* writeError) const {
+    if (writeError) *writeError = 0;
     const QString path = FileSystem::Resolve(sFileName);
     const QFileInfo info(path);
     if (info.isDir()) RaiseOpenFailure(EISDIR);
-    if (info.exists() && IsReadOnly(info)) RaiseOpenFailure(EACCES);
+    if (info.isSymLink() || (info.exists() && IsReadOnly(info))) RaiseOpenFailure(EACCES);
     const QFileInfo folder(info.path());
     if (!folder.isDir()) RaiseOpenFailure(folder.exists() ? ENOTDIR : ENOENT);
-
-    // The new content goes to a temporary file beside the target, which replaces the target
-    // only once every byte is on disk.
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        RaiseOpenFailure(errno ? errno : EACCES);
-    if (IsEmpty()) return false;  // nothing to write: the old file stays
+    if (IsEmpty()) {
+        if (writeError) *writeError = err::PathFileAccess;
+        return false;  // nothing to write: the old file stays
+    }
 
     std::array<std::uint8_t, kFileHeaderBytes> fileHeader{};
     fileHeader[0] = 'B';
@@ -228,14 +244,23 @@ bool cDIBSection::SavePicture(const QString& sFileName) const {
     Put32(&fileHeader[2], static_cast<std::uint32_t>(storageBytes_) + kPixelOffset);
     Put32(&fileHeader[10], kPixelOffset);
 
-    const bool written = WriteBlock(file, fileHeader.data(), kFileHeaderBytes) &&
-                         WriteBlock(file, header_.data(), kHeaderBytes) &&
-                         WriteBlock(file, bits_.get(), storageBytes_);
-    if (!written) {
-        file.cancelWriting();
+    // The program's one writer puts the three blocks into a file beside the target, which
+    // replaces the target only once every byte is on disk.
+    const BlockStep step;
+    try {
+        StageFile(path,
+                  {QByteArrayView(fileHeader.data(), kFileHeaderBytes),
+                   QByteArrayView(header_.data(), kHeaderBytes),
+                   QByteArrayView(bits_.get(), storageBytes_)},
+                  &step)
+            .commit();
+        return true;
+    } catch (const Error& e) {
+        // Refused before a byte was written: the file could not be opened.
+        if (!step.started) RaiseOpenFailure(OpenErrno(e.number()));
+        if (writeError) *writeError = e.number();
         return false;
     }
-    return file.commit();
 }
 
 cDIBSection::BlockWriter cDIBSection::SetBlockWriter(BlockWriter writer) {

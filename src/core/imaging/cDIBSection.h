@@ -72,12 +72,14 @@ public:
 
     // Writes the buffer as a bitmap file: the 14-byte file header, the 44 header bytes, then
     // the pixel storage as it is, from offset 58. The name is matched without regard to case
-    // and the file is replaced atomically: true when every block was written in full; false
-    // after a failed or short write, and then the old file (or none) is left as it was.
-    // Callers must treat false as a failure. A file that cannot be opened (missing folder,
-    // read-only or a folder in the way, no access) fails with 17, the system's message text
-    // as description.
-    bool SavePicture(const QString& sFileName) const;
+    // and the file is replaced atomically, through the program's one writer: true when every
+    // block was written in full; false after a failed or short write (and for an empty
+    // buffer), and then the old file (or none) is left as it was. Callers must treat false as
+    // a failure; `writeError`, when given, receives its classic number (61 for a full disk),
+    // 0 on success. A file that cannot be opened (missing folder, read-only, a folder or a
+    // symbolic link in the way, no access) fails with 17, the system's message text as
+    // description.
+    bool SavePicture(const QString& sFileName, int* writeError = nullptr) const;
 
     // Releases the pixel storage. Width() and Height() keep their last values.
     void ClearUp();
