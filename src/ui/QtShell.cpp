@@ -4,6 +4,7 @@
 #include "base/AuxWindows.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
+#include "ui/HueSatView.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ QtShell::QtShell() {
         [](frmUsage& w, QWidget* owner) { return std::make_unique<UsageView>(w, owner); });
     registerModal<frmChooseDir>(
         [](frmChooseDir& w, QWidget* owner) { return std::make_unique<ChooseDirView>(w, owner); });
+    registerModal<frmHueSat>(
+        [](frmHueSat& w, QWidget* owner) { return std::make_unique<HueSatView>(w, owner); });
     registerModeless<frmSplash>(
         [](frmSplash& w, QWidget*) { return std::make_unique<SplashView>(w); });
     registerModeless<frmWorking>(
