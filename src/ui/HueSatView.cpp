@@ -8,6 +8,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 
+#include <functional>
 #include <memory>
 
 namespace vx {
@@ -199,13 +200,15 @@ QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler 
     auto dragStart = std::make_shared<int>(0);
     connect(bar, &QAbstractSlider::sliderPressed, this,
             [bar, dragStart] { *dragStart = bar->value(); });
-    connect(bar, &QAbstractSlider::sliderMoved, this,
-            [this, onScroll](int position) { forward([&] { (window_.*onScroll)(position); }); });
+    connect(bar, &QAbstractSlider::sliderMoved, this, [this, onScroll](int position) {
+        forward([&] { std::invoke(onScroll, window_, position); });
+    });
     connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, onChange, dragStart] {
-        if (bar->value() != *dragStart) forward([&] { (window_.*onChange)(bar->value()); });
+        if (bar->value() != *dragStart)
+            forward([&] { std::invoke(onChange, window_, bar->value()); });
     });
     connect(bar, &QAbstractSlider::valueChanged, this, [this, bar, onChange](int value) {
-        if (!bar->isSliderDown()) forward([&] { (window_.*onChange)(value); });
+        if (!bar->isSliderDown()) forward([&] { std::invoke(onChange, window_, value); });
     });
     return bar;
 }

@@ -71,8 +71,9 @@ TEST_F(EndToEnd, RecolouringSlot0WithTheKeyboardShowsItInTheSlotAndBoldsTheLabel
                     {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}));
     const QImage open = screenshot();
     open.save(dir.filePath(QStringLiteral("huesat-open.png")));
-    // The source box shows the slot's ship.
-    EXPECT_TRUE(Find(open, warbird).has_value());
+    // The result box starts as the gray of each pixel's lightness.
+    EXPECT_TRUE(Find(open, Recoloured(warbird, 0, 0, 0)).has_value())
+        << "the result box does not show the gray preview";
 
     // Focus starts on Hue: Tab to Sat, 60 steps right, Tab twice to OK, Enter.
     constexpr int kSat = 60;
