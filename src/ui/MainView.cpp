@@ -328,8 +328,11 @@ void MainView::thumbnailDropped(int s, const QByteArray& payload) {
     if (isNumber) dispatch([&] { form_.picThumbCurrent_DragDrop(s, sourceCell); });
 }
 
-void MainView::thumbnailPressed(int, Qt::MouseButton) {
-    // The right button will open the hue and saturation dialog for the slot.
+void MainView::thumbnailPressed(int s, Qt::MouseButton button) {
+    // The right button opens the hue and saturation dialog for the slot, modally: this
+    // returns once it has closed.
+    if (button == Qt::RightButton)
+        dispatch([&] { form_.picThumbCurrent_MouseDown(s, MouseButton::Right); });
 }
 
 void MainView::showCentred() {

@@ -2,6 +2,7 @@
 #include "base/AuxWindows.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
+#include "ui/HueSatView.h"
 #include "ui/QtShell.h"
 
 namespace vx {
@@ -11,6 +12,7 @@ void RegisterViews(QtShell& shell) {
     shell.registerModalView<frmAbout, AboutView>();
     shell.registerModalView<frmUsage, UsageView>();
     shell.registerModalView<frmChooseDir, ChooseDirView>();
+    shell.registerModalView<frmHueSat, HueSatView>();
     shell.registerModelessView<frmSplash, SplashView>();
     shell.registerModelessView<frmWorking, WorkingView>();
 }

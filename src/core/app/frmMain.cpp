@@ -8,6 +8,7 @@
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
+#include "imaging/frmHueSat.h"
 #include "mix/Mixing.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
@@ -167,6 +168,14 @@ void frmMain::picShipColl_MouseDown(int c, MouseButton button) {
 
 void frmMain::picThumbCurrent_DragDrop(int s, int sourceCell) {
     DropOnSlot(*this, s, sourceCell);
+}
+
+void frmMain::picThumbCurrent_MouseDown(int s, MouseButton button) {
+    if (button != MouseButton::Right || s < 0 || s >= kShipCount ||
+        !picThumbCurrent[static_cast<size_t>(s)].enabled)
+        return;
+    Guarded(app.shell, QStringLiteral("Error picThumbCurrent_MouseDown() :"),
+            AfterFailure::EndProgram, [&] { OpenHueSat(*this, s); });
 }
 
 void frmMain::DragEnded() {

@@ -48,6 +48,9 @@ public:
     void picThumbCurrent_DragDrop(int s, int sourceCell);
     // The drag was released, wherever that was (after picThumbCurrent_DragDrop on a slot).
     void DragEnded();
+    // A press on current slot s: the right button opens the hue and saturation dialog for
+    // the slot; other buttons do nothing.
+    void picThumbCurrent_MouseDown(int s, MouseButton button);
     // Whole-set load of grid row r, and Cancel.
     void cmdAll_Click(int r);
     void cmdCancel_Click();

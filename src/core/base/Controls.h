@@ -67,4 +67,33 @@ struct Timer {
     bool enabled = false;
 };
 
+// A horizontal scroll bar. An arrow click or a click in the track moves the value by
+// smallChange or largeChange; the view reports the movement to the window's Scroll and Change
+// handlers, which take the new value.
+struct ScrollBar {
+    int min = 0;
+    int max = 32767;
+    int value = 0;
+    int smallChange = 1;
+    int largeChange = 1;
+    bool enabled = true;
+    QString toolTip;
+
+    // The value a movement to `wanted` leaves: inside min to max.
+    int bounded(int wanted) const { return wanted < min ? min : wanted > max ? max : wanted; }
+};
+
+// A picture display; a stretching one shows its picture at the display's size.
+struct ImageBox {
+    QImage picture;
+    bool stretch = false;
+};
+
+// A text box; a locked one shows its text but takes no typing.
+struct TextBox {
+    QString text;
+    bool locked = false;
+    bool enabled = true;
+};
+
 }  // namespace vx

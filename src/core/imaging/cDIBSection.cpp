@@ -170,14 +170,20 @@ void cDIBSection::PaintPicture(QImage& target, int lDestLeft, int lDestTop, int 
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         target = target.convertToFormat(QImage::Format_RGB32);
-    const int scanLine = BytesPerScanLine();
+    // The live preview paints on every scroll bar movement: the target's rows are reached
+    // from one detached base address, and each row is a plain run of pointer steps.
+    const long long scanLine = BytesPerScanLine();
+    const long long rows = Height();
+    const long long targetLine = target.bytesPerLine();
+    std::uint8_t* targetBits = target.bits();
+    const long long run = i1 - i0;
     for (long long j = j0; j < j1; ++j) {
-        const std::uint8_t* in = bits_.get() + (Height() - 1 - (lSrcTop + j)) * scanLine;
-        auto* out = reinterpret_cast<QRgb*>(target.scanLine(static_cast<int>(lDestTop + j)));
-        for (long long i = i0; i < i1; ++i) {
-            const std::uint8_t* pixel = in + 3 * (lSrcLeft + i);
-            out[lDestLeft + i] = qRgb(pixel[2], pixel[1], pixel[0]);
-        }
+        const std::uint8_t* in =
+            bits_.get() + (rows - 1 - (lSrcTop + j)) * scanLine + 3 * (lSrcLeft + i0);
+        auto* out =
+            reinterpret_cast<QRgb*>(targetBits + (lDestTop + j) * targetLine) + (lDestLeft + i0);
+        for (long long n = 0; n < run; ++n, in += 3)
+            out[n] = 0xff000000u | std::uint32_t{in[2]} << 16 | std::uint32_t{in[1]} << 8 | in[0];
     }
 }
 
@@ -189,7 +195,9 @@ QImage cDIBSection::ToImage() const {
     return image;
 }
 
-bool cDIBSection::SavePicture(const QString& sFileName, const WriteStep* step) const {
+bool cDIBSection::SavePicture(const QString& sFileName, const WriteStep* step,
+                              int* writeError) const {
+    if (writeError) *writeError = 0;
     std::array<std::uint8_t, kFileHeaderBytes> fileHeader{};
     fileHeader[0] = 'B';
     fileHeader[1] = 'M';
@@ -202,6 +210,7 @@ bool cDIBSection::SavePicture(const QString& sFileName, const WriteStep* step) c
         if (IsEmpty()) {
             // Nothing to write: the file is opened as for a save, and the old one stays.
             StageFile(sFileName, {}, step).discard();
+            if (writeError) *writeError = err::PathFileAccess;
             return false;
         }
         StageFile(sFileName,
@@ -211,7 +220,10 @@ bool cDIBSection::SavePicture(const QString& sFileName, const WriteStep* step) c
             .commit();
         return true;
     } catch (const WriteError& e) {
-        if (e.whileWriting()) return false;
+        if (e.whileWriting()) {
+            if (writeError) *writeError = e.number();
+            return false;
+        }
         RaiseOpenFailure(e.systemCode());
     }
 }

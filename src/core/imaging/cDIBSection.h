@@ -78,7 +78,10 @@ public:
     // false as a failure. A file that cannot be opened (missing folder, read-only, a folder or
     // a link in the way, no access) fails with 17, the system's message text as description.
     // `step` writes each block (tests pass one that fails); null writes to the file.
-    [[nodiscard]] bool SavePicture(const QString& sFileName, const WriteStep* step = nullptr) const;
+    // `writeError`, when given, receives the classic number of a failed write (61 for a full
+    // disk), 0 on success.
+    [[nodiscard]] bool SavePicture(const QString& sFileName, const WriteStep* step = nullptr,
+                                   int* writeError = nullptr) const;
 
     // Releases the pixel storage. Width() and Height() keep their last values.
     void ClearUp();

@@ -282,9 +282,15 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
         QString path;
         QString description;
     };
+    // A symbolic link is not written through, wherever it points.
+    const QString victim = dir.filePath(QStringLiteral("victim.bmp"));
+    WriteBytes(victim, QByteArray("keep"));
+    ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("link.dat"))));
     const Case cases[] = {
         {dir.filePath(QStringLiteral("missing/temp.dat")),
          QStringLiteral("No such file or directory")},
+        {dir.filePath(QStringLiteral("link.dat")),
+         QStringLiteral("Too many levels of symbolic links")},
         {dir.filePath(QStringLiteral("LOCKED.bmp")), QStringLiteral("Permission denied")},
         {dir.filePath(QStringLiteral("folder.bmp")), QStringLiteral("Is a directory")},
     };
@@ -302,8 +308,10 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
         }
     }
     EXPECT_EQ(ReadBytes(readOnly), QByteArray("old"));
+    EXPECT_EQ(ReadBytes(victim), QByteArray("keep"));
     EXPECT_EQ(Entries(dir.path()),
-              (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("locked.bmp")}));
+              (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("link.dat"),
+                           QStringLiteral("locked.bmp"), QStringLiteral("victim.bmp")}));
     EXPECT_TRUE(Entries(dir.filePath(QStringLiteral("folder.bmp"))).isEmpty());
 }
 
@@ -336,7 +344,10 @@ TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
             WriteBytes(old, oldBytes);
             {
                 const FullDisk full(failAt, outright);
-                EXPECT_FALSE(buffer.SavePicture(dir.filePath(QStringLiteral("ships.bm2")), &full));
+                int failure = 0;
+                EXPECT_FALSE(
+                    buffer.SavePicture(dir.filePath(QStringLiteral("ships.bm2")), &full, &failure));
+                EXPECT_EQ(failure, 61) << "a full disk";
                 const FullDisk fullAgain(failAt, outright);
                 EXPECT_FALSE(
                     buffer.SavePicture(dir.filePath(QStringLiteral("new.bmp")), &fullAgain));

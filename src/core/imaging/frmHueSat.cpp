@@ -1,0 +1,202 @@
+#include "imaging/frmHueSat.h"
+
+#include "base/AtomicWriter.h"
+#include "base/Error.h"
+#include "base/Guard.h"
+#include "base/Pictures.h"
+#include "base/ShipTables.h"
+#include "imaging/ImagingState.h"
+
+namespace vx {
+namespace {
+
+QString WorkingFile(const AppState& app) {
+    return app.programPath(QStringLiteral("temp.dat"));
+}
+
+void Place(PictureBox& box, int left, int top) {
+    box.image = BlackImage(kFrameSize, kFrameSize);
+    box.enabled = true;
+    box.left = left;
+    box.top = top;
+}
+
+void Caption(Label& label, const char* caption, const char* toolTip) {
+    label.caption = QString::fromLatin1(caption);
+    label.toolTip = QString::fromLatin1(toolTip);
+}
+
+}  // namespace
+
+frmHueSat::frmHueSat(MainState& owner)
+    : Window(QStringLiteral("frmHueSat")), main(owner), app(owner.app) {
+    caption = QStringLiteral("Hue/Saturation Adjuster");
+    Place(picSource, 600, 360);
+    Place(picResult, 2040, 360);
+    Caption(Label1, "Hue", "Adjust the Hue");
+    Caption(Label2, "Sat", "Adjust the Saturation");
+    Caption(Label3, "GDif", "Adjust the Threshold for Gray Values");
+    lblGrayDif.caption = QStringLiteral("0");
+    for (ScrollBar* bar : {&scrHue, &scrSat, &scrGrayDif}) {
+        bar->min = 0;
+        bar->max = 255;
+        bar->value = 0;
+        bar->smallChange = 1;
+        bar->largeChange = 1;
+    }
+    scrGrayDif.max = 50;
+    for (TextBox* box : {&txtHue, &txtSat}) {
+        box->text = QStringLiteral("0");
+        box->locked = true;
+    }
+    cmdOK.caption = QStringLiteral("OK");
+    cmdOK.enabled = false;
+    cmdCancel.caption = QStringLiteral("Cancel");
+    cmdCancel.enabled = true;
+    imgZoom.stretch = true;
+}
+
+QString frmHueSat::tempPath() const {
+    return WorkingFile(app);
+}
+
+void frmHueSat::Form_Load() {
+    Guarded(app.shell, QStringLiteral("Error frmHueSat.Load() :"), AfterFailure::EndProgram, [&] {
+        icon = LoadPicture(app.programPath(QStringLiteral("zMultiS.ico")));
+        openImage();
+        picSource_Paint();
+    });
+}
+
+void frmHueSat::openImage() {
+    Guarded(app.shell, QStringLiteral("Error frmHueSat.openImage() :"), AfterFailure::EndProgram,
+            [&] {
+                ImagingState& imaging = Imaging(app);
+                imaging.SourceImage.CreateFromPicture(LoadPicture(tempPath()));
+                picSource_Paint();
+                if (!imaging.ResultImage.Create(imaging.SourceImage.Width(),
+                                                imaging.SourceImage.Height()))
+                    Raise(err::InvalidPicture);  // no picture to recolour
+                // All three bars stand at 0: every pixel shows the gray of its lightness.
+                scrHue_Change(scrHue.value);
+            });
+}
+
+void frmHueSat::UpdatePreview() {
+    txtHue.text = QString::number(scrHue.value);
+    txtSat.text = QString::number(scrSat.value);
+    lblGrayDif.caption = QString::number(scrGrayDif.value);
+    app.GrayThreshold = static_cast<std::int16_t>(scrGrayDif.value);
+    ImagingState& imaging = Imaging(app);
+    imaging.Colouriser.SetHue(scrHue.value);
+    imaging.Colouriser.SetSaturation(scrSat.value);
+    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
+    picResult_Paint();
+    cmdOK.enabled = scrSat.value > 0;
+}
+
+void frmHueSat::UpdateZoom() {
+    const cDIBSection& result = Imaging(app).ResultImage;
+    // temp.dat holds the latest preview; nothing reads it back here, so a failed write leaves
+    // only a stale working file. The enlarged view shows the buffer itself, which is what the
+    // file holds after a good write. OK writes again and reports a failure.
+    (void)result.SavePicture(tempPath(), writeStep);
+    imgZoom.picture = result.ToImage();
+}
+
+void frmHueSat::picSource_Paint() {
+    Imaging(app).SourceImage.PaintPicture(picSource.image, 0, 0, -1, -1, 0, 0);
+}
+
+void frmHueSat::picResult_Paint() {
+    Imaging(app).ResultImage.PaintPicture(picResult.image, 0, 0, -1, -1, 0, 0);
+}
+
+void frmHueSat::scroll(ScrollBar& bar, int value) {
+    bar.value = bar.bounded(value);
+    UpdatePreview();
+}
+
+void frmHueSat::change(ScrollBar& bar, int value) {
+    bar.value = bar.bounded(value);
+    UpdatePreview();
+    UpdateZoom();
+}
+
+void frmHueSat::scrHue_Scroll(int value) {
+    scroll(scrHue, value);
+}
+void frmHueSat::scrHue_Change(int value) {
+    change(scrHue, value);
+}
+void frmHueSat::scrSat_Scroll(int value) {
+    scroll(scrSat, value);
+}
+void frmHueSat::scrSat_Change(int value) {
+    change(scrSat, value);
+}
+void frmHueSat::scrGrayDif_Scroll(int value) {
+    scroll(scrGrayDif, value);
+}
+void frmHueSat::scrGrayDif_Change(int value) {
+    change(scrGrayDif, value);
+}
+
+void frmHueSat::cmdOK_Click() {
+    if (!cmdOK.enabled) return;
+    Guarded(app.shell, QStringLiteral("Error frmHueSat.cmdOK_Click() :"), AfterFailure::EndProgram,
+            [&] {
+                const cDIBSection& result = Imaging(app).ResultImage;
+                // The slot takes the buffer's own pixels, which the file holds only after a
+                // good write; a failed or short write is a failure, not a stale thumbnail.
+                int failure = 0;
+                if (!result.SavePicture(tempPath(), writeStep, &failure))
+                    Raise(failure != 0 ? failure : err::PathFileAccess);
+                const int s = app.HueSatSlot;
+                if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
+                const auto slot = static_cast<size_t>(s);
+
+                PictureBox& thumb = main.picThumbCurrent[slot];
+                QImage shown = BlackImage(thumb.image.width(), thumb.image.height());
+                result.PaintPicture(shown);
+                thumb.image = shown;
+
+                SlotRecord& record = app.SlotAssignment[slot];
+                record.hue = static_cast<std::int16_t>(scrHue.value);
+                record.saturation = static_cast<std::int16_t>(scrSat.value);
+                record.grayDif = static_cast<std::int16_t>(scrGrayDif.value);
+                main.cmdCancel.enabled = true;
+                main.lblSName[slot].bold = true;
+                if (app.CurrentValid) main.cmdSave.enabled = true;
+                close();
+            });
+}
+
+void frmHueSat::cmdCancel_Click() {
+    close();
+}
+
+void frmHueSat::Form_Unload() {
+    close();
+}
+
+void frmHueSat::close() {
+    visible = false;
+    app.shell.hideWindow(*this);
+}
+
+void OpenHueSat(MainState& m, int s) {
+    if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
+    m.StopAnimation();
+    AppState& app = m.app;
+    WriteFileAtomically(WorkingFile(app),
+                        EncodeBitmap(m.picThumbCurrent[static_cast<size_t>(s)].image));
+    app.HueSatSlot = static_cast<std::int16_t>(s);
+
+    frmHueSat dialog(m);
+    dialog.Form_Load();
+    dialog.visible = true;
+    app.shell.showModal(dialog);
+}
+
+}  // namespace vx

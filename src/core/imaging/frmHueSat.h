@@ -1,0 +1,82 @@
+#pragma once
+
+#include "base/AppState.h"
+#include "base/AtomicWriter.h"
+#include "base/Controls.h"
+#include "base/MainState.h"
+#include "base/Shell.h"
+
+#include <QString>
+
+namespace vx {
+
+// The hue and saturation dialog over the main window: the thumbnail of slot HueSatSlot, a
+// live recoloured copy and an enlarged view of it, and three scroll bars. OK stores the
+// colouring in the slot's record and shows the recoloured thumbnail in the slot; the saves
+// apply it to the ship's pictures. The dialog is made anew for each opening and starts at
+// 0, 0, 0 from the thumbnail as it looks then.
+//
+// The pictures pass through the working file temp.dat in the program's folder: the main
+// window writes the thumbnail there, the dialog writes the recoloured picture there after
+// every Change and on OK.
+class frmHueSat : public Window {
+public:
+    explicit frmHueSat(MainState& owner);
+
+    MainState& main;  // the owner, whose slot is recoloured
+    AppState& app;
+
+    Frame Frame1{QStringLiteral("Source\\Result")};
+    PictureBox picSource, picResult;  // 36 x 36, black
+    Label Label1, Label2, Label3, lblGrayDif;
+    ScrollBar scrHue, scrSat, scrGrayDif;
+    TextBox txtHue, txtSat;
+    Button cmdOK, cmdCancel;
+    Frame Frame2{QStringLiteral("Zoomed Preview")};
+    ImageBox imgZoom;  // the recoloured picture, shown stretched to 145 x 145 pixels
+
+    // How the writes of temp.dat put their blocks on disk; tests put in one that fails.
+    const WriteStep* writeStep = nullptr;
+
+    // Opening: the window icon, then the picture from temp.dat. A failure ends the program.
+    void Form_Load();
+    // Reads temp.dat into SourceImage and shows the first preview. A failure ends the program.
+    void openImage();
+    // The numbers, the colouriser's settings, ResultImage and the result box, and OK.
+    void UpdatePreview();
+    // Writes ResultImage to temp.dat and shows it in the enlarged view.
+    void UpdateZoom();
+    void picSource_Paint();
+    void picResult_Paint();
+
+    // Each scroll bar's value is now `value`. Scroll comes while its thumb is dragged and
+    // updates the preview; Change comes for every other movement and once at the end of a
+    // drag, and updates the enlarged view as well. Failures escape to the caller.
+    void scrHue_Scroll(int value);
+    void scrHue_Change(int value);
+    void scrSat_Scroll(int value);
+    void scrSat_Change(int value);
+    void scrGrayDif_Scroll(int value);
+    void scrGrayDif_Change(int value);
+
+    // Puts the colouring into the slot and closes. A failure, also a failed write of
+    // temp.dat, ends the program.
+    void cmdOK_Click();
+    // Closes; nothing changes.
+    void cmdCancel_Click();
+    // The title-bar close box: as Cancel.
+    void Form_Unload();
+
+private:
+    void scroll(ScrollBar& bar, int value);
+    void change(ScrollBar& bar, int value);
+    void close();
+    QString tempPath() const;
+};
+
+// What a right press on current slot s of the main window does: stops a running rotation
+// preview, writes the slot's thumbnail to temp.dat and shows the dialog modally for the slot;
+// returns once it has closed. Failures escape to the caller, which guards it.
+void OpenHueSat(MainState& m, int s);
+
+}  // namespace vx
