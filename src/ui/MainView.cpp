@@ -134,6 +134,10 @@ MainView::MainView(frmMain& form, QWidget* parent)
             [this] { forward([this] { form_.cmdCollDown_Click(); }); });
     connect(cmdCancel_, &QAbstractButton::clicked, this,
             [this] { forward([this] { form_.cmdCancel_Click(); }); });
+    connect(cmdSave_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdSave_Click(); }); });
+    connect(cmdSaveAs_, &QAbstractButton::clicked, this,
+            [this] { forward([this] { form_.cmdSaveAs_Click(); }); });
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -144,6 +148,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuFile_->setObjectName(QStringLiteral("mnuFile"));
     mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
     mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
+    mnuRestore_ = makeAction(mnuFile_, form.mnuRestore, "mnuRestore");
     mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
     mnuHelp_ = menuBar()->addMenu(form.mnuHelp.caption);
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
@@ -151,6 +156,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
     connect(mnuContDir_, &QAction::triggered, this,
             [this] { forward([this] { form_.mnuContDir_Click(); }); });
+    connect(mnuRestore_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuRestore_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this,
             [this] { forward([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this,
@@ -220,6 +227,7 @@ void MainView::refresh() {
     mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
     mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
     mnuContDir_->setEnabled(f.mnuContDir.enabled);
+    mnuRestore_->setEnabled(f.mnuRestore.enabled);
     mnuExit_->setEnabled(f.mnuExit.enabled);
     mnuUsage_->setEnabled(f.mnuUsage.enabled);
     mnuAbout_->setEnabled(f.mnuAbout.enabled);

@@ -77,6 +77,7 @@ void QtShell::showModal(Window& window) {
 }
 
 void QtShell::showModeless(Window& window) {
+    if (beforeEvents_) beforeEvents_();
     QWidget* view = viewOf(window);
     if (!view) {
         std::unique_ptr<QWidget> made;
@@ -117,6 +118,7 @@ void QtShell::hideWindow(Window& window) {
 }
 
 void QtShell::processEvents() {
+    if (beforeEvents_) beforeEvents_();
     QCoreApplication::processEvents();
 }
 

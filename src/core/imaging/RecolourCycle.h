@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/AppState.h"
+
+#include <QImage>
+
+namespace vx {
+
+// Recolours a picture with one slot's colouring, the way the saves do it: the picture goes
+// into SourceImage, GrayThreshold takes the slot's grayDif and the Colouriser its hue and
+// saturation, Process writes ResultImage, and the result comes back as a picture.
+//
+// The hand-over happens in memory. A bitmap file of the picture, read back, holds exactly the
+// picture's pixels (24 bits, no loss either way), so the result is pixel for pixel what the
+// round trip through a working bitmap file would give, and a file saved from it is byte for
+// byte the same. Fails with 481 for an empty picture and 7 when the buffers cannot be had.
+QImage RecolourCycle(AppState& app, const QImage& picture, const SlotRecord& colouring);
+
+}  // namespace vx
