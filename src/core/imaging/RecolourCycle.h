@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/AppState.h"
+#include "imaging/cDIBSection.h"
+
+#include <QByteArray>
 
 #include <QImage>
 
@@ -15,5 +18,9 @@ namespace vx {
 // round trip through a working bitmap file would give, and a file saved from it is byte for
 // byte the same. Fails with 481 for an empty picture and 7 when the buffers cannot be had.
 QImage RecolourCycle(AppState& app, const QImage& picture, const SlotRecord& colouring);
+
+// The file a picture canvas saves for the buffer's picture (the bytes EncodeBitmap gives for
+// it), made from the buffer's own rows, which already have the layout of that file's pixels.
+QByteArray CanvasBitmapOf(const cDIBSection& buffer);
 
 }  // namespace vx

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Pictures.h"
+#include "imaging/ImagingState.h"
 #include "imaging/RecolourCycle.h"
 #include "ships/ShipGraphics.h"
 
@@ -81,7 +82,7 @@ QByteArray RecolourRoll(MainState& m, const QString& source, int slot) {
     m.picWork.load(LoadPicture(source));
     m.picWork.load(
         RecolourCycle(m.app, m.picWork.picture, m.app.SlotAssignment[static_cast<size_t>(slot)]));
-    return EncodeBitmap(m.picWork.picture);
+    return CanvasBitmapOf(Imaging(m.app).ResultImage);
 }
 
 void ResetWorkCanvas(MainState& m) {
