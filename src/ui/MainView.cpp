@@ -196,7 +196,10 @@ void MainView::refresh() {
         shownIcon_ = f.icon;
         setWindowIcon(shownIcon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shownIcon_)));
     }
-    setEnabled(f.enabled);
+    // A disabled main window takes no input: its controls and its menus. The window itself
+    // stays enabled so that the busy window it owns is drawn as it is, not grayed out.
+    client_->setEnabled(f.enabled);
+    menuBar()->setEnabled(f.enabled);
 
     Frame1_->setCaption(f.Frame1.caption);
     fraCollection_->setCaption(f.fraCollection.caption);
@@ -294,6 +297,10 @@ void MainView::showCentred() {
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
+    if (!form_.enabled) {  // busy: the title bar's close button waits too
+        event->ignore();
+        return;
+    }
     // Closing from the title bar is the window's unload: the core rewrites the settings file
     // and ends the program.
     forward([this] { form_.Form_Unload(); });

@@ -339,7 +339,7 @@ TEST_F(MainViewTest, SaveSaveAsAndRestoreGameShipsActOnTheGame) {
     for (int s = 0; s < 8; ++s)
         EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), bravo, s, 0)) << "slot " << s;
     EXPECT_FALSE(button(QStringLiteral("cmdSave"))->isEnabled());
-    EXPECT_TRUE(view->isEnabled());
+    EXPECT_TRUE(view->client()->isEnabled());
     EXPECT_TRUE(restore->isEnabled());
 
     program->shell.inputs = {QStringLiteral("Zulu")};
