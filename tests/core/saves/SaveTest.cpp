@@ -176,6 +176,22 @@ TEST_F(Save, AReadOnlyGameFileIsRefusedBeforeAnythingIsReplaced) {
     EXPECT_EQ(Snapshot(game), before);
 }
 
+TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
+    startWith(2, true);
+    Drag(*this, 15, 0);
+    Drag(*this, 9, 1);
+    ASSERT_TRUE(QFile::remove(set(1, QStringLiteral("shroll.bm2"))));
+    const auto before = Snapshot(folder.path);
+    answer(Answer::Yes);
+    EXPECT_THROW(main().cmdSave_Click(), ProgramEnded);
+    const QStringList texts = shell().texts();
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("File Not Found "))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[1].endsWith(QStringLiteral("shroll.bm2/.bmp [BMPorBM2Full]")));
+    EXPECT_EQ(texts[2], QStringLiteral("Error Saving into Current. cmdSave_Click :53"));
+    EXPECT_EQ(Snapshot(folder.path), before);
+}
+
 // A write that fails, or comes up short, at each of the outputs in turn (backup copies,
 // manifest, sheet, rolls): every game file stays byte for byte as it was, no temporary file
 // stays anywhere, and the player is told 61.
