@@ -15,21 +15,68 @@ namespace {
 
 constexpr int kOutOfMemory = 7;
 
-}  // namespace
+std::uint32_t U32(const char* p) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, p, 4);  // little-endian, as the file stores it
+    return value;
+}
+std::uint16_t U16(const char* p) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, p, 2);
+    return value;
+}
 
-QImage RecolourCycle(AppState& app, const QImage& picture, const SlotRecord& colouring) {
-    if (picture.isNull()) Raise(err::InvalidPicture);
+// Fills the buffer from a plain bitmap: a 40-byte information header, 24 bits a pixel, no
+// compression, rows bottom-up, every row in the file. False for anything else.
+bool FillFromPlainBitmap(cDIBSection& buffer, const QByteArray& file) {
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return false;
+    const char* p = file.constData();
+    const std::uint32_t offset = U32(p + 10);
+    const auto width = static_cast<std::int32_t>(U32(p + 18));
+    const auto height = static_cast<std::int32_t>(U32(p + 22));
+    if (U32(p + 14) != 40 || U16(p + 26) != 1 || U16(p + 28) != 24 || U32(p + 30) != 0 ||
+        width <= 0 || height <= 0 || offset < 54 ||
+        static_cast<long long>(width) * height * 4 > kMaxPictureBytes)
+        return false;
+    const long long stride = (static_cast<long long>(width) * 3 + 3) / 4 * 4;
+    if (static_cast<long long>(offset) + stride * height > file.size()) return false;
+    if (!buffer.Create(width, height)) Raise(kOutOfMemory);
+    std::memcpy(buffer.DIBSectionBitsPtr(), p + offset, static_cast<size_t>(stride * height));
+    return true;
+}
+
+void RecolourSource(AppState& app, const SlotRecord& colouring) {
     ImagingState& imaging = Imaging(app);
     cDIBSection& source = imaging.SourceImage;
     cDIBSection& result = imaging.ResultImage;
-    source.CreateFromPicture(picture);
-    if (source.IsEmpty()) Raise(kOutOfMemory);
     if (!result.Create(source.Width(), source.Height())) Raise(kOutOfMemory);
     app.GrayThreshold = colouring.grayDif;
     imaging.Colouriser.SetHue(colouring.hue);
     imaging.Colouriser.SetSaturation(colouring.saturation);
     imaging.Colouriser.Process(source, result);
-    QImage recoloured = result.ToImage();
+}
+
+}  // namespace
+
+void RecolourIntoResult(AppState& app, const QImage& picture, const SlotRecord& colouring) {
+    if (picture.isNull()) Raise(err::InvalidPicture);
+    cDIBSection& source = Imaging(app).SourceImage;
+    source.CreateFromPicture(picture);
+    if (source.IsEmpty()) Raise(kOutOfMemory);
+    RecolourSource(app, colouring);
+}
+
+void RecolourBitmapIntoResult(AppState& app, const QByteArray& file, const QString& path,
+                              const SlotRecord& colouring) {
+    if (FillFromPlainBitmap(Imaging(app).SourceImage, file))
+        RecolourSource(app, colouring);
+    else
+        RecolourIntoResult(app, LoadPicture(path), colouring);
+}
+
+QImage RecolourCycle(AppState& app, const QImage& picture, const SlotRecord& colouring) {
+    RecolourIntoResult(app, picture, colouring);
+    QImage recoloured = Imaging(app).ResultImage.ToImage();
     if (recoloured.isNull()) Raise(kOutOfMemory);
     return recoloured;
 }

@@ -4,6 +4,7 @@
 #include "imaging/cDIBSection.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <QImage>
 
@@ -18,6 +19,17 @@ namespace vx {
 // round trip through a working bitmap file would give, and a file saved from it is byte for
 // byte the same. Fails with 481 for an empty picture and 7 when the buffers cannot be had.
 QImage RecolourCycle(AppState& app, const QImage& picture, const SlotRecord& colouring);
+
+// The same cycle, leaving the result in ResultImage only (for a picture that is written out
+// and not drawn again).
+void RecolourIntoResult(AppState& app, const QImage& picture, const SlotRecord& colouring);
+
+// RecolourIntoResult for the picture of a bitmap file's bytes. A plain bottom-up 24-bit bitmap
+// (the kind the program writes) goes into SourceImage row for row, as its rows already have
+// the buffer's layout; any other file is decoded by the picture loader from `path`, where the
+// same bytes lie. The result is the same either way.
+void RecolourBitmapIntoResult(AppState& app, const QByteArray& file, const QString& path,
+                              const SlotRecord& colouring);
 
 // The file a picture canvas saves for the buffer's picture (the bytes EncodeBitmap gives for
 // it), made from the buffer's own rows, which already have the layout of that file's pixels.

@@ -60,7 +60,8 @@ void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
     for (int i = 0; i < kShipCount; ++i) {
         if (app.SlotAssignment[static_cast<size_t>(i)].saturation > 0)
             outputs[static_cast<size_t>(i) + 1].bytes =
-                RecolourRoll(m, rollSource[static_cast<size_t>(i)], i);
+                RecolourRoll(m, rollSource[static_cast<size_t>(i)], i,
+                             &outputs[static_cast<size_t>(i) + 1].bytes);
         app.shell.processEvents();
     }
     outputs[0] = {JoinPath(folder, QStringLiteral("Ships.bmp")), EncodeBitmap(sheet)};

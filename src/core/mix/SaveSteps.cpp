@@ -78,10 +78,13 @@ void RecolourBands(MainState& m, QImage& sheet, SaveTarget target) {
     }
 }
 
-QByteArray RecolourRoll(MainState& m, const QString& source, int slot) {
-    m.picWork.load(LoadPicture(source));
-    m.picWork.load(
-        RecolourCycle(m.app, m.picWork.picture, m.app.SlotAssignment[static_cast<size_t>(slot)]));
+QByteArray RecolourRoll(MainState& m, const QString& source, int slot, const QByteArray* file) {
+    // An empty name (a source that was not found) loads no picture.
+    if (source.isEmpty()) Raise(err::InvalidPicture);
+    // The recoloured roll is only written, never drawn: it goes to the file straight from the
+    // image buffer.
+    const QByteArray bytes = file ? *file : ReadWholeFile(source);
+    RecolourBitmapIntoResult(m.app, bytes, source, m.app.SlotAssignment[static_cast<size_t>(slot)]);
     return CanvasBitmapOf(Imaging(m.app).ResultImage);
 }
 

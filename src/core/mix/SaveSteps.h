@@ -43,8 +43,10 @@ void ComposeSheet(MainState& m, SaveTarget target);
 // the band canvas picAni; lets events run after every slot.
 void RecolourBands(MainState& m, QImage& sheet, SaveTarget target);
 
-// The bitmap file of a roll picture recoloured with slot i's colouring, through picWork.
-QByteArray RecolourRoll(MainState& m, const QString& source, int slot);
+// The bitmap file of the roll picture `source` recoloured with slot i's colouring; `file`, when
+// given, holds the source's bytes already read.
+QByteArray RecolourRoll(MainState& m, const QString& source, int slot,
+                        const QByteArray* file = nullptr);
 
 // picWork back to its empty 100 x 100 pixels.
 void ResetWorkCanvas(MainState& m);

@@ -127,7 +127,7 @@ private:
 };
 
 // A demo world (shaded ships with gray and white parts), its game's Spider roll only as
-// ".bmp", started.
+// ".bmp" and its Shark roll an 8-bit bitmap with a palette, started.
 struct DemoWorld {
     ProgramFolder folder;
     QString game = folder.file(QStringLiteral("Game"));
@@ -137,6 +137,10 @@ struct DemoWorld {
         EXPECT_TRUE(demo::MakeDemoWorld(folder.path, game, 3));
         const QString sproll = game + QStringLiteral("/graphics/sproll");
         QFile::rename(sproll + QStringLiteral(".bm2"), sproll + QStringLiteral(".bmp"));
+        const QString shroll = game + QStringLiteral("/graphics/shroll.bm2");
+        const QImage paletted = QImage(shroll, "BMP").convertToFormat(QImage::Format_Indexed8);
+        EXPECT_TRUE(paletted.save(shroll, "BMP"));
+        EXPECT_EQ(ReadBytes(shroll).at(28), 8) << "the Shark roll is not an 8-bit bitmap";
         folder.writeIni(game.toLocal8Bit() + QByteArrayLiteral("\r\n"));
         program = std::make_unique<Program>(folder);
         EXPECT_TRUE(program->start());
