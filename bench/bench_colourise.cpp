@@ -1,6 +1,7 @@
 // The colouriser against a plain memcpy of the same bytes: a whole roll (360 x 1440, as the
 // saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
 // movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
+#include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
 #include "imaging/cColourise.h"
@@ -21,19 +22,6 @@
 namespace {
 
 using namespace vx;
-
-class NoShell : public Shell {
-public:
-    Answer msgBox(const QString&, const QString&, MsgButtons, DefaultButton) override {
-        return Answer::OK;
-    }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    void showModal(Window&) override {}
-    void showModeless(Window&) override {}
-    void hideWindow(Window&) override {}
-    void processEvents() override {}
-    [[noreturn]] void endProgram(int) override { std::abort(); }
-};
 
 // A roll of shaded ships: on black, 40 frames a ship, each a rotated hull with a colour
 // gradient, gray wings and a white cockpit, drawn with antialiasing.
@@ -110,7 +98,7 @@ void BM_Memcpy(benchmark::State& state) {
 }
 
 void BM_Process(benchmark::State& state) {
-    NoShell shell;
+    QuietShell shell;
     AppState app(shell, QString());
     app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
     cColourise colouriser(app);
@@ -134,7 +122,7 @@ void BM_Process(benchmark::State& state) {
 // For comparison: the formulas evaluated pixel by pixel, as the colouriser would do without its
 // tables.
 void BM_PlainFormulas(benchmark::State& state) {
-    NoShell shell;
+    QuietShell shell;
     AppState app(shell, QString());
     app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
     cDIBSection src, dst;

@@ -3,6 +3,7 @@
 // temp.dat written and the enlarged view) for every other movement. Floors measured in the
 // same run: the colouriser alone for Scroll; a plain write of the same 3946 bytes, without and
 // with the flush to disk, for the write of temp.dat.
+#include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/MainState.h"
 #include "base/Pictures.h"
@@ -28,19 +29,6 @@ namespace {
 
 using namespace vx;
 
-class NoShell : public Shell {
-public:
-    Answer msgBox(const QString&, const QString&, MsgButtons, DefaultButton) override {
-        return Answer::OK;
-    }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    void showModal(Window&) override {}
-    void showModeless(Window&) override {}
-    void hideWindow(Window&) override {}
-    void processEvents() override {}
-    [[noreturn]] void endProgram(int) override { std::abort(); }
-};
-
 // A shaded ship on black with gray wings, as a slot shows it.
 QImage Thumbnail() {
     QImage image(36, 36, QImage::Format_RGB32);
@@ -62,7 +50,7 @@ QImage Thumbnail() {
 // own.
 struct OpenDialog {
     QTemporaryDir folder;
-    NoShell shell;
+    QuietShell shell;
     AppState app{shell, folder.path()};
     MainState main{app};
     frmHueSat dialog{main};

@@ -1,6 +1,7 @@
 // Start-up's collection scan on 1000 complete sets, against a plain loop that opens each of
 // the same 9000 files and reads its first 26 bytes (a bitmap's fixed size fields).
 #include "DemoWorld.h"
+#include "QuietShell.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
@@ -25,23 +26,6 @@ namespace {
 constexpr int kSets = 1000;
 
 // Counts message boxes; a scan of complete sets must show none.
-class CountingShell : public vx::Shell {
-public:
-    struct Ended {};
-
-    vx::Answer msgBox(const QString&, const QString&, vx::MsgButtons, vx::DefaultButton) override {
-        ++messages;
-        return vx::Answer::OK;
-    }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    void showModal(vx::Window& window) override { window.visible = false; }
-    void showModeless(vx::Window&) override {}
-    void hideWindow(vx::Window&) override {}
-    void processEvents() override {}
-    [[noreturn]] void endProgram(int) override { throw Ended{}; }
-
-    int messages = 0;
-};
 
 // The collection, made once for the whole run, and the names of its 9000 files.
 struct Collection {
@@ -97,7 +81,7 @@ void BM_StartupScan(benchmark::State& state) {
     double scanSeconds = 0;
     double loopSeconds = 0;
     for (auto _ : state) {
-        CountingShell shell;
+        vx::QuietShell shell;
         vx::AppState app(shell, programDir);
         vx::frmMain main(app);
         app.fileSystem = std::make_unique<vx::FileSystem>();
@@ -107,7 +91,7 @@ void BM_StartupScan(benchmark::State& state) {
         const auto start = Clock::now();
         try {
             vx::LoadCollection(main);
-        } catch (const CountingShell::Ended&) {
+        } catch (const vx::QuietShell::Ended&) {
             state.SkipWithError("the scan ended the program");
             return;
         }

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     vx::frmMain form(state);
     vx::MainView view(form);
     shell.setMainWindow(&view);
+    shell.setBeforeEvents([&view] { view.refresh(); });
 
     // Start-up runs before the window is first shown; the splash comes and goes meanwhile.
     // A failure in it ends the program through the shell.

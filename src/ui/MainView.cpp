@@ -187,6 +187,10 @@ MainView::MainView(frmMain& form, QWidget* parent)
         connect(shortcut, &QShortcut::activated, this,
                 [this, paging = paging] { dispatch([&] { form_.Form_KeyDown(paging); }); });
     }
+    connect(cmdSave_, &QAbstractButton::clicked, this,
+            [this] { dispatch([this] { form_.cmdSave_Click(); }); });
+    connect(cmdSaveAs_, &QAbstractButton::clicked, this,
+            [this] { dispatch([this] { form_.cmdSaveAs_Click(); }); });
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -198,6 +202,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuFile_->setObjectName(QStringLiteral("mnuFile"));
     mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
     mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
+    mnuRestore_ = makeAction(mnuFile_, form.mnuRestore, "mnuRestore");
     mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
     mnuHelp_ = menuBar()->addMenu(form.mnuHelp.caption);
     mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
@@ -205,6 +210,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
     connect(mnuContDir_, &QAction::triggered, this,
             [this] { dispatch([this] { form_.mnuContDir_Click(); }); });
+    connect(mnuRestore_, &QAction::triggered, this,
+            [this] { dispatch([this] { form_.mnuRestore_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this,
             [this] { dispatch([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this,
@@ -244,7 +251,10 @@ void MainView::refresh() {
         shownIcon_ = f.icon;
         setWindowIcon(shownIcon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shownIcon_)));
     }
-    setEnabled(f.enabled);
+    // A disabled main window takes no input: its controls and its menus. The window itself
+    // stays enabled so that the busy window it owns is drawn as it is, not grayed out.
+    client_->setEnabled(f.enabled);
+    menuBar()->setEnabled(f.enabled);
 
     Frame1_->setCaption(f.Frame1.caption);
     ShowToolTip(Frame1_, f.Frame1.toolTip);
@@ -276,6 +286,7 @@ void MainView::refresh() {
     mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
     mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
     mnuContDir_->setEnabled(f.mnuContDir.enabled);
+    mnuRestore_->setEnabled(f.mnuRestore.enabled);
     mnuExit_->setEnabled(f.mnuExit.enabled);
     mnuUsage_->setEnabled(f.mnuUsage.enabled);
     mnuAbout_->setEnabled(f.mnuAbout.enabled);
@@ -345,6 +356,10 @@ void MainView::showCentred() {
 }
 
 void MainView::closeEvent(QCloseEvent* event) {
+    if (!form_.enabled) {  // busy: the title bar's close button waits too
+        event->ignore();
+        return;
+    }
     // Closing from the title bar is the window's unload: the core rewrites the settings file
     // and ends the program.
     dispatch([this] { form_.Form_Unload(); });

@@ -80,7 +80,7 @@ private:
     std::array<TextLabel*, kGridRows> lblCollName_{};
 
     QMenu *mnuFile_, *mnuHelp_;
-    QAction *mnuContDir_, *mnuExit_, *mnuUsage_, *mnuAbout_;
+    QAction *mnuContDir_, *mnuRestore_, *mnuExit_, *mnuUsage_, *mnuAbout_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;

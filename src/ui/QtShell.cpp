@@ -66,6 +66,7 @@ void QtShell::showModal(Window& window) {
 }
 
 void QtShell::showModeless(Window& window) {
+    if (beforeEvents_) beforeEvents_();
     QWidget* view = viewOf(window);
     if (!view) {
         std::unique_ptr<QWidget> made;
@@ -106,6 +107,7 @@ void QtShell::hideWindow(Window& window) {
 }
 
 void QtShell::processEvents() {
+    if (beforeEvents_) beforeEvents_();
     QCoreApplication::processEvents();
 }
 

@@ -32,6 +32,12 @@ public:
 
     // The main window: it owns the modal windows and the busy window.
     void setMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    // Runs before events are let through from inside a handler (processEvents, and the wait
+    // for a modeless window to appear), so that the views show the core's state first: a
+    // main window the core has disabled takes no input while a save lets events run.
+    void setBeforeEvents(std::function<void()> beforeEvents) {
+        beforeEvents_ = std::move(beforeEvents);
+    }
 
     template <class CoreWindow>
     using ModalMaker = std::function<std::unique_ptr<QDialog>(CoreWindow&, QWidget* owner)>;
@@ -99,6 +105,7 @@ private:
     std::map<const Window*, QPointer<QDialog>> modal_;     // waiting in showModal
     std::map<const Window*, QPointer<QWidget>> modeless_;  // shown by showModeless
     QPointer<QWidget> mainWindow_;
+    std::function<void()> beforeEvents_;
 };
 
 }  // namespace vx

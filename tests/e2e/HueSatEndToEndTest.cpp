@@ -1,6 +1,7 @@
 // Recolouring a slot in the real program: a right click on slot 0 opens the hue and
 // saturation dialog, the keyboard moves Sat, Enter on OK puts the colouring into the slot.
 #include "EndToEnd.h"
+#include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
 #include "imaging/cColourise.h"
@@ -11,22 +12,9 @@
 namespace vx::e2e {
 namespace {
 
-class NoShell : public Shell {
-public:
-    Answer msgBox(const QString&, const QString&, MsgButtons, DefaultButton) override {
-        return Answer::OK;
-    }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    void showModal(Window&) override {}
-    void showModeless(Window&) override {}
-    void hideWindow(Window&) override {}
-    void processEvents() override {}
-    [[noreturn]] void endProgram(int) override { std::abort(); }
-};
-
 // What the colouriser makes of a picture.
 QImage Recoloured(const QImage& picture, int hue, int saturation, int grayDif) {
-    NoShell shell;
+    QuietShell shell;
     AppState app(shell, QString());
     app.GrayThreshold = static_cast<std::int16_t>(grayDif);
     cDIBSection source, result;

@@ -41,7 +41,10 @@ public:
     void showModal(Window& window) override;
     void showModeless(Window& window) override;
     void hideWindow(Window& window) override;
-    void processEvents() override { ++processEventsCalls; }
+    void processEvents() override {
+        ++processEventsCalls;
+        if (onProcessEvents) onProcessEvents();
+    }
     [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
 
     // The texts of every message box so far, in order.
@@ -50,8 +53,9 @@ public:
     std::vector<ShownMessage> messages;
     std::deque<Answer> answers;  // for Yes/No boxes, in order; a missing answer fails the test
     std::deque<QString> inputs;  // for input boxes
-    std::function<void(Window&)> onModal;  // what the user does while a modal window is open
-    QStringList windowLog;                 // "modal frmAbout", "show frmSplash", "hide frmSplash"
+    std::function<void(Window&)> onModal;   // what the user does while a modal window is open
+    std::function<void()> onProcessEvents;  // what happens while pending events run
+    QStringList windowLog;                  // "modal frmAbout", "show frmSplash", "hide frmSplash"
     int processEventsCalls = 0;
 };
 

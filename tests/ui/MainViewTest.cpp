@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -316,6 +317,41 @@ TEST_F(MainViewTest, RowButtonsAndCancelActOnTheMix) {
                      QStringLiteral("ShipSet [Alpha] removed from Collection")}));
     EXPECT_EQ(label(QStringLiteral("lblCollName(0)")), QStringLiteral("Bravo"));
     EXPECT_FALSE(button(QStringLiteral("cmdRemove(2)"))->isEnabled());
+}
+
+// Save and Save As reach their handlers; File, Restore Game Ships sits between the separator
+// and Exit and is available once a Save has kept the game's own ships.
+TEST_F(MainViewTest, SaveSaveAsAndRestoreGameShipsActOnTheGame) {
+    auto* file = widget<QMenu>(QStringLiteral("mnuFile"));
+    QStringList order;
+    for (QAction* action : file->actions()) order.push_back(action->objectName());
+    EXPECT_EQ(order, (QStringList{QStringLiteral("mnuContDir"), QStringLiteral("mnuSpacer"),
+                                  QStringLiteral("mnuRestore"), QStringLiteral("mnuExit")}));
+    QAction* restore = widget<QAction>(QStringLiteral("mnuRestore"));
+    EXPECT_EQ(restore->text(), QStringLiteral("&Restore Game Ships"));
+    EXPECT_FALSE(restore->isEnabled());
+
+    QTest::mouseClick(button(QStringLiteral("cmdAll(1)")), Qt::LeftButton);
+    program->shell.answers = {Answer::Yes};
+    QTest::mouseClick(button(QStringLiteral("cmdSave")), Qt::LeftButton);
+    EXPECT_EQ(program->shell.messages.back().title, QStringLiteral("Save Warning"));
+    const int bravo = kSetSeeds.at(QStringLiteral("Bravo"));
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), bravo, s, 0)) << "slot " << s;
+    EXPECT_FALSE(button(QStringLiteral("cmdSave"))->isEnabled());
+    EXPECT_TRUE(view->client()->isEnabled());
+    EXPECT_TRUE(restore->isEnabled());
+
+    program->shell.inputs = {QStringLiteral("Zulu")};
+    QTest::mouseClick(button(QStringLiteral("cmdSaveAs")), Qt::LeftButton);
+    EXPECT_EQ(program->shell.texts().back(),
+              QStringLiteral("ShipSet saved into collection as [Zulu]"));
+    EXPECT_EQ(program->main.CollectionNames.back(), QStringLiteral("Zulu"));
+
+    program->shell.answers = {Answer::Yes};
+    restore->trigger();
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
 }
 
 // The paging buttons slide the collection one set at a time. The description line names the

@@ -9,7 +9,9 @@
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
 #include "imaging/frmHueSat.h"
+#include "mix/Backup.h"
 #include "mix/Mixing.h"
+#include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -56,6 +58,7 @@ void frmMain::Form_Load() {
                 if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
                 BuildCollectionGrid();
                 LoadCollection(*this);
+                UpdateRestoreMenu(*this);
 
                 splash->visible = false;
                 shell.hideWindow(*splash);
@@ -109,6 +112,7 @@ void frmMain::mnuContDir_Click() {
         cmdCancel.enabled = false;
         cmdSave.enabled = false;
     }
+    UpdateRestoreMenu(*this);
 }
 
 // A disabled control receives no events: each handler below ignores one that reaches it.
@@ -188,6 +192,19 @@ void frmMain::cmdAll_Click(int r) {
 
 void frmMain::cmdCancel_Click() {
     if (cmdCancel.enabled) CancelMix(*this);
+}
+
+void frmMain::cmdSave_Click() {
+    if (cmdSave.enabled) SaveIntoGame(*this);
+}
+
+void frmMain::cmdSaveAs_Click() {
+    if (cmdSaveAs.enabled) SaveAs(*this);
+}
+
+void frmMain::mnuRestore_Click() {
+    if (mnuRestore.enabled) RestoreGameShips(*this);
+    UpdateRestoreMenu(*this);
 }
 
 void frmMain::cmdRemove_Click(int j) {

@@ -48,6 +48,8 @@ public:
         mnuSpacer{QStringLiteral("-")}, mnuExit{QStringLiteral("&Exit")},
         mnuHelp{QStringLiteral("&Help")}, mnuUsage{QStringLiteral("&Usage")},
         mnuAbout{QStringLiteral("&About")};
+    // File, Restore Game Ships: available while the game folder has a backup.
+    MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
 
     // Collection state.
     QStringList CollectionNames;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "base/AtomicWriter.h"
+#include "base/MainState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace vx {
+
+// The backup of the game's own ships: Backups/<name>/ in the program's folder, one per game
+// folder. <name> is the game folder's last name followed by a short hash of its full path,
+// so two game folders never share a backup. Before a save replaces a file of the game for the
+// first time, the file goes into the backup as it is on disk; a manifest there records every
+// name the saves have written and whether the game had that file before. The backup is never
+// overwritten: it always holds the game's ships as they were before the first save.
+QString BackupFolder(const AppState& app);
+
+// Whether the current game folder has a backup.
+bool HasBackup(const AppState& app);
+
+// Stages the backup of the files a save is about to write (full paths as the save spells
+// them): copies of those the backup does not know yet and that exist, and the manifest
+// extended with every name it does not know yet. Commit these before the save's own files.
+std::vector<StagedFile> StageBackup(AppState& app, const QStringList& targets,
+                                    const WriteStep* step = nullptr);
+
+// File, Restore Game Ships: after a Yes, writes the backup back into the game folder (all
+// files staged first, then put in place), removes the files the saves created where the game
+// had none, and shows the game's ships again. Failures show "Error Restoring Game Ships.
+// mnuRestore_Click :" and the number, and end the program.
+void RestoreGameShips(MainState& m, const WriteStep* step = nullptr);
+
+// The menu item is available exactly when the current game folder has a backup.
+void UpdateRestoreMenu(MainState& m);
+
+}  // namespace vx

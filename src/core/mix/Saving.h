@@ -1,0 +1,33 @@
+#pragma once
+
+#include "base/AtomicWriter.h"
+#include "base/MainState.h"
+
+#include <QString>
+
+namespace vx {
+
+// Save: after the player's Yes, makes the mix the game's ship graphics. The new sheet
+// ("Ships.bm2") and the rolls of the slots with a collection ship or a colouring are composed
+// in memory and staged beside their targets; only once every one of them is written in full
+// (and the game's own files are in the backup) do they replace the targets, so a failure
+// leaves every game file as it was. Failures show "Error Saving into Current. cmdSave_Click :"
+// and the number, and end the program. `step` is the writers' test seam.
+void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
+
+// Save As: asks for a set name, creates the set folder in the collection and stores the mix
+// there (SaveSetAs), then shows the collection again with the new set.
+void SaveAs(MainState& m, const WriteStep* step = nullptr);
+
+// Writes the mix into the existing, empty set folder `name`: "Ships.bmp" and the eight rolls
+// as ".bmp", all staged first and then put in place. Changes no slot, label or button. Fails
+// with a classic number; the caller reports it.
+void SaveSetAs(MainState& m, const QString& name, const WriteStep* step = nullptr);
+
+// Whether a typed set name is refused as invalid before anything is created: path separators,
+// the characters of the invalid-name message, the double quote, control characters, a
+// trailing dot or space, device names, names too long for a file system. "." and ".." are not
+// invalid here: they name folders that exist.
+bool IsInvalidSetName(const QString& name);
+
+}  // namespace vx

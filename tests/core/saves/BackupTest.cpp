@@ -1,0 +1,118 @@
+// The backup of the game's own ships, kept before the first Save, and File > Restore Game
+// Ships.
+#include "SaveHelpers.h"
+
+#include <QFile>
+
+namespace vx::test {
+namespace {
+
+struct Backups : CollectionFixture {
+    QString graphics(const QString& name = {}) const {
+        return game + QStringLiteral("/graphics/") + name;
+    }
+    void save() {
+        shell().answers.push_back(Answer::Yes);
+        main().cmdSave_Click();
+    }
+};
+
+TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
+    startWith(2, true);
+    // The Spider's roll exists only as ".bmp"; a Save makes a ".bm2" beside it.
+    ASSERT_TRUE(QFile::rename(graphics(QStringLiteral("sproll.bm2")),
+                              graphics(QStringLiteral("sproll.bmp"))));
+    const auto original = Snapshot(game);
+    EXPECT_FALSE(main().mnuRestore.enabled);
+
+    Drag(*this, 15, 0);
+    Colour(*this, 2, 100, 200, 0);
+    save();
+    EXPECT_TRUE(main().mnuRestore.enabled);
+    const QString backup = BackupFolder(program->app);
+    EXPECT_TRUE(backup.startsWith(folder.file(QStringLiteral("Backups/Game-"))));
+    const auto first = Snapshot(backup);
+    EXPECT_EQ(first.at(QStringLiteral("ships.bm2")),
+              original.at(QStringLiteral("graphics/ships.bm2")));
+    EXPECT_EQ(first.at(QStringLiteral("wbroll.bm2")),
+              original.at(QStringLiteral("graphics/wbroll.bm2")));
+    EXPECT_EQ(first.size(), 3u);  // the sheet, the Warbird's roll, the manifest
+
+    // A second save keeps the first copies and adds only what the backup did not hold.
+    Drag(*this, 10, 0);
+    Drag(*this, 11, 3);
+    save();
+    const auto second = Snapshot(backup);
+    for (const auto& [name, bytes] : first) {
+        if (name != QStringLiteral("Manifest.txt")) {
+            EXPECT_EQ(second.at(name), bytes) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(second.at(QStringLiteral("lvroll.bm2")),
+              original.at(QStringLiteral("graphics/lvroll.bm2")));
+    EXPECT_EQ(second.size(), 4u);
+    EXPECT_NE(Snapshot(game), original);
+
+    // No changes nothing; Yes puts the game's own files back and removes the ".bm2" roll the
+    // saves made beside the ".bmp" one.
+    Drag(*this, 9, 5);
+    const auto beforeNo = Snapshot(game);
+    shell().messages.clear();
+    shell().answers.push_back(Answer::No);
+    main().mnuRestore_Click();
+    ASSERT_EQ(shell().messages.size(), 1u);
+    EXPECT_EQ(shell().messages[0].title, QStringLiteral("Restore Game Ships"));
+    EXPECT_EQ(shell().messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(Snapshot(game), beforeNo);
+    EXPECT_TRUE(main().lblSName[5].bold);
+
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(shell().messages.size(), 2u);
+    EXPECT_EQ(Snapshot(game), original);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(k)].image, kGameSeed, k, 0));
+    EXPECT_FALSE(main().lblSName[5].bold);
+    EXPECT_FALSE(main().cmdSave.enabled);
+    EXPECT_TRUE(main().mnuRestore.enabled) << "the backup stays for later";
+    EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
+}
+
+TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
+    startWith(2, true);
+    Drag(*this, 15, 0);
+    Drag(*this, 12, 4);
+    save();
+    const auto saved = Snapshot(game);
+    for (int failAt = 0; failAt < 3; ++failAt) {
+        SCOPED_TRACE(failAt);
+        shell().answers.push_back(Answer::Yes);
+        FailingStep step(failAt);
+        EXPECT_THROW(RestoreGameShips(main(), &step), ProgramEnded);
+        EXPECT_EQ(shell().texts().last(),
+                  QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :61"));
+        EXPECT_EQ(Snapshot(game), saved);
+        EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
+    }
+}
+
+TEST(BackupFolders, TwoGamesOfTheSameFolderNameHaveTheirOwnBackup) {
+    ProgramFolder folder;
+    const QString a = folder.addGame(1, QStringLiteral("one/Continuum"));
+    const QString b = folder.addGame(2, QStringLiteral("two/Continuum"));
+    TestShell shell;
+    AppState app(shell, folder.path);
+    app.ContinuumDir = a;
+    const QString backupA = BackupFolder(app);
+    app.ContinuumDir = b;
+    const QString backupB = BackupFolder(app);
+    EXPECT_NE(backupA, backupB);
+    EXPECT_TRUE(QFileInfo(backupA).fileName().startsWith(QStringLiteral("Continuum-")));
+    // The same folder spelled another way keeps its backup.
+    app.ContinuumDir = folder.file(QStringLiteral("two/continuum/"));
+    EXPECT_EQ(BackupFolder(app), backupB);
+}
+
+}  // namespace
+}  // namespace vx::test

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "../CollectionHelpers.h"
+#include "base/AtomicWriter.h"
+#include "base/Pictures.h"
+#include "imaging/RecolourCycle.h"
+#include "mix/Backup.h"
+#include "mix/Saving.h"
+#include "ships/ShipGraphics.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QIODevice>
+
+#include <cerrno>
+#include <map>
+
+namespace vx::test {
+
+// Every file under a folder, hidden ones too, by path relative to it, with its bytes.
+inline std::map<QString, QByteArray> Snapshot(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = ReadBytes(path);
+    }
+    return files;
+}
+
+// What the user does to drag collection cell `cell` onto current slot `slot`.
+inline void Drag(World& w, int cell, int slot) {
+    w.main().picShipColl_MouseMove(cell);
+    w.main().picShipColl_MouseDown(cell, MouseButton::Left);
+    w.main().picThumbCurrent_DragDrop(slot, cell);
+    w.main().DragEnded();
+}
+
+// An accepted hue and saturation dialog for slot s.
+inline void Colour(World& w, int s, int hue, int saturation, int grayDif) {
+    SlotRecord& slot = w.program->app.SlotAssignment[static_cast<size_t>(s)];
+    slot.hue = static_cast<std::int16_t>(hue);
+    slot.saturation = static_cast<std::int16_t>(saturation);
+    slot.grayDif = static_cast<std::int16_t>(grayDif);
+    w.main().lblSName[static_cast<size_t>(s)].bold = true;
+    w.main().cmdCancel.enabled = true;
+    if (w.program->app.CurrentValid) w.main().cmdSave.enabled = true;
+}
+
+// A write step that fails at its n-th block (counting from 0), as a full disk does: nothing
+// written, or only half of the block when `shortWrite`.
+class FailingStep : public WriteStep {
+public:
+    explicit FailingStep(int failAt, bool shortWrite = false)
+        : failAt_(failAt), short_(shortWrite) {}
+    std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const override {
+        if (calls++ == failAt_) {
+            const std::int64_t written = short_ ? file.write(data, size / 2) : -1;
+            errno = ENOSPC;
+            return written;
+        }
+        return file.write(data, size);
+    }
+    mutable int calls = 0;
+
+private:
+    int failAt_;
+    bool short_;
+};
+
+// The picture of a bitmap file, by Qt's reader.
+inline QImage Picture(const QString& path) {
+    return LoadPicture(path);
+}
+
+// Band `ship` of a picture.
+inline QImage Band(const QImage& sheet, int ship) {
+    return sheet.copy(BandRect(ship)).convertToFormat(QImage::Format_RGB32);
+}
+
+// The picture recoloured with a colouring, by the cycle the saves use.
+inline QImage Recoloured(const QImage& picture, int hue, int saturation, int grayDif) {
+    TestShell shell;
+    AppState app(shell, QString());
+    return RecolourCycle(
+        app, picture.convertToFormat(QImage::Format_RGB32),
+        SlotRecord{0, -1, static_cast<std::int16_t>(hue), static_cast<std::int16_t>(saturation),
+                   static_cast<std::int16_t>(grayDif)});
+}
+
+// Files whose name says they are a writer's temporary file.
+inline QStringList TemporaryFiles(const QString& folder) {
+    QStringList found;
+    for (const auto& [path, bytes] : Snapshot(folder))
+        if (path.endsWith(QStringLiteral(".tmp"))) found.push_back(path);
+    return found;
+}
+
+}  // namespace vx::test

@@ -1,0 +1,83 @@
+// Saving for real: a dragged ship goes into the game's sheet with Save, and the mix into the
+// collection with Save As.
+#include "EndToEnd.h"
+
+namespace vx::e2e {
+namespace {
+
+const QRect kSaveAsButton(88, 376, 57, 17);
+
+class SaveEndToEnd : public EndToEnd {
+protected:
+    // Waits for the window with this exact title, gives it the keyboard and types `keys`.
+    bool answer(const QString& title, const QStringList& keys, const QString& text = {}) {
+        QByteArray id;
+        if (!run(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"),
+                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"), u'^' + title + u'$'},
+                 &id))
+            return false;
+        const QString window = QString::fromLatin1(id.split('\n').first().trimmed());
+        if (!run(QStringLiteral("xdotool"),
+                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}))
+            return false;
+        QThread::msleep(200);
+        if (!text.isEmpty() &&
+            !run(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), text}))
+            return false;
+        return run(QStringLiteral("xdotool"), QStringList{QStringLiteral("key")} + keys);
+    }
+
+    // Waits until `done` holds, up to ten seconds.
+    template <typename Condition>
+    bool waitFor(Condition done) {
+        for (int i = 0; i < 100; ++i) {
+            if (done()) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+};
+
+TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollection) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QImage setSheetPicture = setSheet(setNames()[1]);
+    const QImage shark = vx::Thumbnail(setSheetPicture, 7);
+    drag(*client + CellAt(15) + QPoint(18, 18), *client + SlotAt(0) + QPoint(18, 18));
+    ASSERT_TRUE(ShowsAt(screenshot(), *client + SlotAt(0), shark));
+
+    // Save, then Yes (the default button) with the keyboard.
+    click(*client + kSaveButton.center());
+    ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
+    ASSERT_TRUE(waitFor([&] {
+        const QImage sheet = gameSheet();
+        return !sheet.isNull() &&
+               sheet.copy(vx::BandRect(0)) == setSheetPicture.copy(vx::BandRect(7));
+    })) << "the game's sheet does not hold the Shark's band in the Warbird's place";
+    const QImage saved = screenshot();
+    saved.save(dir.filePath(QStringLiteral("saved.png")));
+    EXPECT_TRUE(ShowsAt(saved, *client + SlotAt(0), vx::Thumbnail(gameSheet(), 0)));
+    EXPECT_TRUE(ShowsAt(saved, *client + SlotAt(0), shark));
+    EXPECT_FALSE(LooksEnabled(saved, kSaveButton.translated(*client)));
+    EXPECT_TRUE(LooksEnabled(saved, kSaveAsButton.translated(*client)));
+
+    // Save As with a typed name: "AAA Mine" sorts first, so the collection's first row shows it.
+    click(*client + kSaveAsButton.center());
+    ASSERT_TRUE(answer(QStringLiteral("ShipSet Name"), {QStringLiteral("Return")},
+                       QStringLiteral("AAA Mine")));
+    ASSERT_TRUE(answer(QStringLiteral("Vantorix"), {QStringLiteral("Return")}));
+    EXPECT_TRUE(setNames().contains(QStringLiteral("AAA Mine")));
+    const QImage newSheet = sheet(program + QStringLiteral("/Shipsets/AAA Mine/Ships.bmp"));
+    ASSERT_FALSE(newSheet.isNull());
+    const QImage shown = screenshot();
+    shown.save(dir.filePath(QStringLiteral("saved-as.png")));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(ShowsAt(shown, *client + CellAt(k), vx::Thumbnail(newSheet, k))) << k;
+    EXPECT_TRUE(ShowsAt(shown, *client + CellAt(0), shark));
+}
+
+}  // namespace
+}  // namespace vx::e2e
