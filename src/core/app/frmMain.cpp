@@ -3,6 +3,7 @@
 #include "app/Module1.h"
 #include "base/Error.h"
 #include "base/Pictures.h"
+#include "collection/AddSets.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
@@ -107,6 +108,14 @@ void frmMain::mnuContDir_Click() {
         cmdCancel.enabled = false;
         cmdSave.enabled = false;
     }
+}
+
+void frmMain::mnuAddSet_Click() {
+    if (mnuAddSet.enabled) ChooseAndAddSets(*this);
+}
+
+void frmMain::fraCollection_OLEDragDrop(const QStringList& paths) {
+    if (enabled) AddSets(*this, paths);
 }
 
 // A disabled control receives no events: each handler below ignores one that reaches it.

@@ -50,6 +50,7 @@ public:
         mnuSpacer{QStringLiteral("-")}, mnuExit{QStringLiteral("&Exit")},
         mnuHelp{QStringLiteral("&Help")}, mnuUsage{QStringLiteral("&Usage")},
         mnuAbout{QStringLiteral("&About")};
+    MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
 
     // Collection state.
     QStringList CollectionNames;
