@@ -125,6 +125,13 @@ MainView::MainView(frmMain& form, QWidget* parent)
     // as on the classic desktop.)
     connect(fraCollection_, &GroupFrame::moved, this,
             [this] { forward([this] { form_.fraCollection_MouseMove(); }); });
+    // Archives and folders dropped from the file manager become sets. The file manager waits
+    // until the drop is over, so the sets are added (with their questions) just after it.
+    fraCollection_->acceptFileDrops();
+    connect(fraCollection_, &GroupFrame::filesDropped, this, [this](const QStringList& paths) {
+        QTimer::singleShot(
+            0, this, [this, paths] { forward([&] { form_.fraCollection_OLEDragDrop(paths); }); });
+    });
 
     connect(cmdExit_, &QAbstractButton::clicked, this,
             [this] { forward([this] { form_.cmdExit_Click(); }); });
@@ -143,6 +150,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
     mnuFile_->setObjectName(QStringLiteral("mnuFile"));
     mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
+    mnuAddSet_ = makeAction(mnuFile_, form.mnuAddSet, "mnuAddSet");
     mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
     mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
     mnuHelp_ = menuBar()->addMenu(form.mnuHelp.caption);
@@ -151,6 +159,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
     connect(mnuContDir_, &QAction::triggered, this,
             [this] { forward([this] { form_.mnuContDir_Click(); }); });
+    connect(mnuAddSet_, &QAction::triggered, this,
+            [this] { forward([this] { form_.mnuAddSet_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this,
             [this] { forward([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this,
@@ -220,6 +230,7 @@ void MainView::refresh() {
     mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
     mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
     mnuContDir_->setEnabled(f.mnuContDir.enabled);
+    mnuAddSet_->setEnabled(f.mnuAddSet.enabled);
     mnuExit_->setEnabled(f.mnuExit.enabled);
     mnuUsage_->setEnabled(f.mnuUsage.enabled);
     mnuAbout_->setEnabled(f.mnuAbout.enabled);

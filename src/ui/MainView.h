@@ -86,6 +86,7 @@ private:
 
     QMenu *mnuFile_, *mnuHelp_;
     QAction *mnuContDir_, *mnuExit_, *mnuUsage_, *mnuAbout_;
+    QAction* mnuAddSet_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;
