@@ -38,6 +38,9 @@ bool WriteArchive(const QString& path, ArchiveFormat format,
             archive_write_set_format_pax_restricted(a);
             archive_write_add_filter_gzip(a);
             break;
+        case ArchiveFormat::SevenZip:
+            archive_write_set_format_7zip(a);
+            break;
     }
     if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
         return false;

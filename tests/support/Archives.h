@@ -24,7 +24,7 @@ struct ArchiveEntry {
     QString target;  // what a link points to
 };
 
-enum class ArchiveFormat { Zip, ZipStored, Tar, TarGz };
+enum class ArchiveFormat { Zip, ZipStored, Tar, TarGz, SevenZip };
 
 // Writes the entries, in order, as an archive through libarchive's writer; false on failure.
 bool WriteArchive(const QString& path, ArchiveFormat format,
