@@ -4,16 +4,22 @@
 #include "Fixtures.h"
 #include "base/Pictures.h"
 #include "ui/MainView.h"
+#include "ui/QtShell.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -144,6 +150,66 @@ TEST_F(AddSetViewTest, FileMenuOffersAddShipSetAfterContinuumDir) {
               QStringList{QStringLiteral("choose Add Ship Set")});
     EXPECT_EQ(view->findChild<TextLabel*>(QStringLiteral("lblCollName(2)"))->text(),
               QStringLiteral("Delta"));
+}
+
+// The desktop's chooser takes a file, or with its own button the folder it shows; Cancel
+// gives nothing.
+TEST(QtShellAddSet, ChooserTakesAFileOrTheFolderShown) {
+    QTemporaryDir dir;
+    const QString pack = dir.filePath(QStringLiteral("Pack"));
+    ASSERT_TRUE(QDir().mkpath(pack));
+    const QString zip = dir.filePath(QStringLiteral("sets.zip"));
+    WriteBytes(zip, "PK");
+    QtShell shell;
+    auto inDialog = [](std::function<void(QFileDialog&)> act) {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Ship Set"));
+            act(*dialog);
+        });
+    };
+
+    inDialog([&](QFileDialog& dialog) {
+        dialog.setDirectory(pack);
+        auto* useFolder = dialog.findChild<QPushButton*>(QStringLiteral("useFolder"));
+        ASSERT_NE(useFolder, nullptr);
+        EXPECT_EQ(useFolder->text(), QStringLiteral("Add This &Folder"));
+        useFolder->click();
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), pack);
+
+    inDialog([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        dialog.selectFile(zip);
+        static_cast<QDialog&>(dialog).accept();  // as the Open button does
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), zip);
+
+    inDialog([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
+}
+
+TEST(QtShellAddSet, ProgressDialogShowsUntilDestroyedAndTellsCancel) {
+    QtShell shell;
+    auto progress = shell.openProgress(QStringLiteral("Add Ship Set"),
+                                       QStringLiteral("Unpacking ship sets..."), 100);
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) dialog = p;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Ship Set"));
+    progress->setValue(40);
+    EXPECT_EQ(dialog->value(), 40);
+    EXPECT_FALSE(progress->wasCancelled());
+    auto* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    cancel->click();
+    EXPECT_TRUE(progress->wasCancelled());
+    QPointer<QProgressDialog> watched(dialog);
+    progress.reset();
+    EXPECT_TRUE(watched.isNull());
 }
 
 }  // namespace
