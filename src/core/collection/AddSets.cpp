@@ -95,12 +95,11 @@ bool ProcessAlive(qint64 pid) {
 // Hidden set folders that an earlier run left behind when it was killed while adding.
 void RemoveStaleStages(const FileSystem& files, const QString& collectionDir) {
     const qint64 self = QCoreApplication::applicationPid();
-    std::error_code ec;
     std::vector<QString> stale;
-    for (fs::directory_iterator it(ToFsPath(collectionDir), ec);
-         !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().filename()));
-        if (!name.startsWith(kStagePrefix)) continue;
+    const QStringList names =
+        QDir(collectionDir)
+            .entryList({kStagePrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
         bool isNumber = false;
         const qint64 pid = name.mid(kStagePrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
         if (isNumber && pid != self && !ProcessAlive(pid))
