@@ -161,6 +161,13 @@ MainView::MainView(frmMain& form, QWidget* parent)
     // as on the classic desktop.)
     connect(fraCollection_, &GroupFrame::moved, this,
             [this] { dispatch([this] { form_.fraCollection_MouseMove(); }); });
+    // Archives and folders dropped from the file manager become sets. The file manager waits
+    // until the drop is over, so the sets are added (with their questions) just after it.
+    fraCollection_->acceptFileDrops();
+    connect(fraCollection_, &GroupFrame::filesDropped, this, [this](const QStringList& paths) {
+        QTimer::singleShot(
+            0, this, [this, paths] { dispatch([&] { form_.fraCollection_OLEDragDrop(paths); }); });
+    });
 
     connect(cmdExit_, &QAbstractButton::clicked, this,
             [this] { dispatch([this] { form_.cmdExit_Click(); }); });
@@ -201,6 +208,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
     mnuFile_->setObjectName(QStringLiteral("mnuFile"));
     mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
+    mnuAddSet_ = makeAction(mnuFile_, form.mnuAddSet, "mnuAddSet");
     mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
     mnuRestore_ = makeAction(mnuFile_, form.mnuRestore, "mnuRestore");
     mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
@@ -212,6 +220,8 @@ MainView::MainView(frmMain& form, QWidget* parent)
             [this] { dispatch([this] { form_.mnuContDir_Click(); }); });
     connect(mnuRestore_, &QAction::triggered, this,
             [this] { dispatch([this] { form_.mnuRestore_Click(); }); });
+    connect(mnuAddSet_, &QAction::triggered, this,
+            [this] { dispatch([this] { form_.mnuAddSet_Click(); }); });
     connect(mnuExit_, &QAction::triggered, this,
             [this] { dispatch([this] { form_.mnuExit_Click(); }); });
     connect(mnuUsage_, &QAction::triggered, this,
@@ -287,6 +297,7 @@ void MainView::refresh() {
     mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
     mnuContDir_->setEnabled(f.mnuContDir.enabled);
     mnuRestore_->setEnabled(f.mnuRestore.enabled);
+    mnuAddSet_->setEnabled(f.mnuAddSet.enabled);
     mnuExit_->setEnabled(f.mnuExit.enabled);
     mnuUsage_->setEnabled(f.mnuUsage.enabled);
     mnuAbout_->setEnabled(f.mnuAbout.enabled);

@@ -81,6 +81,7 @@ private:
 
     QMenu *mnuFile_, *mnuHelp_;
     QAction *mnuContDir_, *mnuRestore_, *mnuExit_, *mnuUsage_, *mnuAbout_;
+    QAction* mnuAddSet_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;

@@ -3,9 +3,16 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QWindow>
 #include <QtDebug>
 
@@ -48,6 +55,67 @@ QString QtShell::inputBox(const QString& prompt, const QString& title) {
     dialog.setLabelText(DisplayText(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+QString QtShell::chooseFileOrFolder(const QString& title) {
+    QFileDialog dialog(dialogOwner(), title);
+    // The toolkit's own dialog on every desktop, so that the folder button below exists.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Ship set archives (*.zip *.7z *.rar *.tar *.tgz *.gz "
+                                          "*.bz2 *.xz *.zst *.lha *.lzh *.cab *.iso)"),
+                           QStringLiteral("All files (*)")});
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+
+    // A folder is taken with its own button: the one selected in the list, else the one shown.
+    QString folder;
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        QPushButton* useFolder =
+            buttons->addButton(QStringLiteral("Add This &Folder"), QDialogButtonBox::ActionRole);
+        useFolder->setObjectName(QStringLiteral("useFolder"));
+        QObject::connect(useFolder, &QPushButton::clicked, &dialog, [&dialog, &folder] {
+            const QStringList selected = dialog.selectedFiles();
+            folder = !selected.isEmpty() && QFileInfo(selected.first()).isDir()
+                         ? selected.first()
+                         : dialog.directory().absolutePath();
+            static_cast<QDialog&>(dialog).done(QDialog::Accepted);
+        });
+    }
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (!folder.isEmpty()) return folder;
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+namespace {
+
+class DialogProgress : public Progress {
+public:
+    DialogProgress(const QString& title, const QString& text, int maximum, QWidget* owner)
+        : dialog_(text, QStringLiteral("Cancel"), 0, maximum, owner) {
+        dialog_.setWindowTitle(title);
+        dialog_.setWindowModality(Qt::ApplicationModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        dialog_.setValue(0);
+        dialog_.show();
+        QCoreApplication::processEvents();
+    }
+    // A modal progress dialog lets events run whenever its value changes.
+    void setValue(int value) override { dialog_.setValue(value); }
+    bool wasCancelled() const override { return dialog_.wasCanceled(); }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+std::unique_ptr<Progress> QtShell::openProgress(const QString& title, const QString& text,
+                                                int maximum) {
+    return std::make_unique<DialogProgress>(title, text, maximum, dialogOwner());
 }
 
 void QtShell::showModal(Window& window) {

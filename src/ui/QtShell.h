@@ -89,6 +89,11 @@ public:
     void hideWindow(Window& window) override;
     void processEvents() override;
     [[noreturn]] void endProgram(int exitCode) override;
+    // The toolkit's own file dialog, with a button that takes the folder instead of a file.
+    QString chooseFileOrFolder(const QString& title) override;
+    // A modal progress dialog with Cancel.
+    std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,
+                                           int maximum) override;
 
     // The view now showing a core window, or nullptr.
     QWidget* viewOf(const Window& window) const;

@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QUrl>
 
 namespace vx {
 
@@ -154,6 +155,45 @@ void GroupFrame::paintEvent(QPaintEvent*) {
 
 void GroupFrame::mouseMoveEvent(QMouseEvent*) {
     Q_EMIT moved();
+}
+
+namespace {
+
+QStringList LocalPaths(const QMimeData* data) {
+    QStringList paths;
+    if (!data || !data->hasUrls()) return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty()) paths.push_back(url.toLocalFile());
+    return paths;
+}
+
+// Takes a drag of local files as a copy, when the source offers one.
+bool TakeAsCopy(QDropEvent* event) {
+    if (!(event->possibleActions() & Qt::CopyAction) || LocalPaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    return true;
+}
+
+}  // namespace
+
+void GroupFrame::acceptFileDrops() {
+    setAcceptDrops(true);
+}
+
+void GroupFrame::dragEnterEvent(QDragEnterEvent* event) {
+    TakeAsCopy(event);
+}
+
+void GroupFrame::dragMoveEvent(QDragMoveEvent* event) {
+    TakeAsCopy(event);
+}
+
+void GroupFrame::dropEvent(QDropEvent* event) {
+    if (TakeAsCopy(event)) Q_EMIT filesDropped(LocalPaths(event->mimeData()));
 }
 
 // ---- TextLabel

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace vx {
@@ -76,13 +77,21 @@ public:
 
     const QString& caption() const { return caption_; }
     void setCaption(const QString& caption);
+    // From now on the frame takes files and folders dragged from the file manager, always as
+    // a copy: the file manager keeps its own.
+    void acceptFileDrops();
 
 Q_SIGNALS:
     void moved();
+    // Local files or folders were dropped on the frame (or on a child that takes no drops).
+    void filesDropped(const QStringList& paths);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QString caption_;

@@ -39,6 +39,42 @@ void TestShell::hideWindow(Window& window) {
     windowLog.push_back(QStringLiteral("hide ") + window.name);
 }
 
+namespace {
+
+class ScriptedProgress : public Progress {
+public:
+    ScriptedProgress(TestShell& shell, size_t index) : shell_(shell), index_(index) {}
+    ~ScriptedProgress() override { shown().open = false; }
+    void setValue(int value) override { shown().values.push_back(value); }
+    bool wasCancelled() const override {
+        return shell_.cancelProgressAfter >= 0 &&
+               shell_.progress[index_].values.size() >=
+                   static_cast<size_t>(shell_.cancelProgressAfter);
+    }
+
+private:
+    TestShell::ProgressShown& shown() { return shell_.progress[index_]; }
+    TestShell& shell_;
+    size_t index_;
+};
+
+}  // namespace
+
+QString TestShell::chooseFileOrFolder(const QString& title) {
+    windowLog.push_back(QStringLiteral("choose ") + title);
+    if (chosen.empty()) return {};
+    QString path = chosen.front();
+    chosen.pop_front();
+    return path;
+}
+
+std::unique_ptr<Progress> TestShell::openProgress(const QString& title, const QString& text,
+                                                  int maximum) {
+    windowLog.push_back(QStringLiteral("progress ") + title);
+    progress.push_back({title, text, maximum, {}, true});
+    return std::make_unique<ScriptedProgress>(*this, progress.size() - 1);
+}
+
 QStringList TestShell::texts() const {
     QStringList list;
     for (const ShownMessage& m : messages) list.push_back(m.text);

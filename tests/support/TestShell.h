@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -46,6 +47,9 @@ public:
         if (onProcessEvents) onProcessEvents();
     }
     [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
+    QString chooseFileOrFolder(const QString& title) override;
+    std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,
+                                           int maximum) override;
 
     // The texts of every message box so far, in order.
     QStringList texts() const;
@@ -57,6 +61,20 @@ public:
     std::function<void()> onProcessEvents;  // what happens while pending events run
     QStringList windowLog;                  // "modal frmAbout", "show frmSplash", "hide frmSplash"
     int processEventsCalls = 0;
+
+    std::deque<QString> chosen;  // answers of the file chooser, in order; none is Cancel
+    // Every progress dialog opened, with the values it was moved to.
+    struct ProgressShown {
+        QString title;
+        QString text;
+        int maximum = 0;
+        std::vector<int> values;
+        bool open = true;
+    };
+    std::vector<ProgressShown> progress;
+    // The player presses the progress dialog's Cancel once it was moved this many times
+    // (never when negative).
+    int cancelProgressAfter = -1;
 };
 
 }  // namespace vx::test

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "base/Guard.h"
 #include "base/Pictures.h"
+#include "collection/AddSets.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
@@ -113,6 +114,14 @@ void frmMain::mnuContDir_Click() {
         cmdSave.enabled = false;
     }
     UpdateRestoreMenu(*this);
+}
+
+void frmMain::mnuAddSet_Click() {
+    if (mnuAddSet.enabled) ChooseAndAddSets(*this);
+}
+
+void frmMain::fraCollection_OLEDragDrop(const QStringList& paths) {
+    if (enabled) AddSets(*this, paths);
 }
 
 // A disabled control receives no events: each handler below ignores one that reaches it.

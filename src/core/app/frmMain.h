@@ -29,6 +29,10 @@ public:
     void mnuAbout_Click();
     // File, Continuum Dir: the game directory chooser, then the game's ships afresh.
     void mnuContDir_Click();
+    // File, Add Ship Set...: an archive or a folder of ship sets into the collection.
+    void mnuAddSet_Click();
+    // Files or folders from the file manager dropped on the collection frame (local paths).
+    void fraCollection_OLEDragDrop(const QStringList& paths);
 
     // The collection view: paging and the description of the ship under the pointer.
     void cmdCollUp_Click();

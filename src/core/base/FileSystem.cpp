@@ -245,6 +245,10 @@ bool IsPortableFileName(const QString& name) {
     return !devices.contains(stem);
 }
 
+bool IsValidNewSetName(const QString& name) {
+    return IsPortableFileName(name) && !name.startsWith(u'.');
+}
+
 QByteArray ReadWholeFile(const QString& path) {
     QFile file(FileSystem::Resolve(path));
     if (!file.exists()) Raise(err::FileNotFound);

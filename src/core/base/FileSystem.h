@@ -90,6 +90,10 @@ public:
 // with an extension), and at most 255 characters and 255 bytes.
 bool IsPortableFileName(const QString& name);
 
+// True for a name a new set folder may take: a portable file name that does not start with a
+// dot, since listings leave such hidden folders out and the set would never show.
+bool IsValidNewSetName(const QString& name);
+
 // Reads a whole file (resolving the name without regard to case); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 

@@ -48,6 +48,7 @@ public:
         mnuSpacer{QStringLiteral("-")}, mnuExit{QStringLiteral("&Exit")},
         mnuHelp{QStringLiteral("&Help")}, mnuUsage{QStringLiteral("&Usage")},
         mnuAbout{QStringLiteral("&About")};
+    MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
 

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QString>
 
+#include <memory>
+
 namespace vx {
 
 // Base of every window object of the core. A window holds its controls as plain data;
@@ -25,6 +27,16 @@ enum class DefaultButton { First, Second };
 
 inline const QString kAppTitle = QStringLiteral("Vantorix");
 
+// A progress dialog with a Cancel button, open until the object is destroyed.
+class Progress {
+public:
+    virtual ~Progress() = default;
+    // Moves the bar (0 to the maximum it was opened with) and lets pending events run, so
+    // that the dialog paints and its Cancel button can be pressed.
+    virtual void setValue(int value) = 0;
+    virtual bool wasCancelled() const = 0;
+};
+
 // The one door between the core and the desktop.
 class Shell {
 public:
@@ -46,6 +58,29 @@ public:
     virtual void processEvents() = 0;
     // Terminates at once: no further events, no shut-down routine, no settings rewrite.
     [[noreturn]] virtual void endProgram(int exitCode) = 0;
+
+    // A file chooser that takes either a file or a folder; the chosen path, or an empty text
+    // on Cancel. Without a desktop nothing is chosen.
+    virtual QString chooseFileOrFolder(const QString& title) {
+        (void)title;
+        return {};
+    }
+    // Opens a progress dialog over the main window. Without a desktop it shows nothing and is
+    // never cancelled.
+    virtual std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,
+                                                   int maximum);
 };
+
+namespace detail {
+class SilentProgress : public Progress {
+public:
+    void setValue(int) override {}
+    bool wasCancelled() const override { return false; }
+};
+}  // namespace detail
+
+inline std::unique_ptr<Progress> Shell::openProgress(const QString&, const QString&, int) {
+    return std::make_unique<detail::SilentProgress>();
+}
 
 }  // namespace vx

@@ -17,6 +17,27 @@ QString InBrackets(const QString& name) {
 
 }  // namespace
 
+std::optional<SetPictures::Found> SetPictures::measure(const QString& name) {
+    if (!index_) {
+        tried_ = JoinPath(folder_, name);
+        try {
+            return Found{tried_, PictureSize(tried_)};
+        } catch (const Error& e) {
+            if (e.number() != err::FileNotFound) throw;
+        }
+        index_ = fs_.Index(folder_);
+    }
+    const QString path = index_->file(name);
+    if (path.isEmpty()) return std::nullopt;
+    tried_ = path;
+    return Found{path, PictureSize(path)};
+}
+
+std::optional<SetPictures::Found> SetPictures::find(const QString& base) {
+    std::optional<Found> found = measure(base + QStringLiteral(".bm2"));
+    return found ? found : measure(base + QStringLiteral(".bmp"));
+}
+
 bool GenerateRoll(MainState& m, int ship, const QString& setName) {
     AppState& app = m.app;
     return Guarded(
@@ -37,30 +58,14 @@ namespace {
 bool CheckSetFiles(MainState& m, const QString& stDirName) {
     AppState& app = m.app;
     Shell& shell = app.shell;
-    const FileSystem& fs = app.fs();
     const QString folder = SetFolder(app, stDirName);
-    // Sets mostly name their files the way the game does, so each name is first measured
-    // as spelled: one open per file, which keeps the scan of a large collection close to
-    // the cost of opening its files. Once a name is missing so, one listing of the folder
-    // answers the remaining look-ups, whatever the letter case on disk.
-    std::optional<FileSystem::FolderIndex> index;
-    auto measure = [&](const QString& name) -> std::optional<QSize> {
-        if (!index) {
-            try {
-                return PictureSize(JoinPath(folder, name));
-            } catch (const Error& e) {
-                if (e.number() != err::FileNotFound) throw;
-            }
-            index = fs.Index(folder);
-        }
-        const QString path = index->file(name);
-        if (path.isEmpty()) return std::nullopt;
-        return PictureSize(path);
-    };
-    // The size of the first of base.bm2 and base.bmp that is a file; nothing when neither is.
-    auto find = [&](const QString& base) {
-        const std::optional<QSize> size = measure(base + QStringLiteral(".bm2"));
-        return size ? size : measure(base + QStringLiteral(".bmp"));
+    // Sets mostly name their files the way the game does, so each name is first measured as
+    // spelled; once one is missing so, one listing of the folder answers the rest.
+    SetPictures pictures(app.fs(), folder);
+    auto find = [&](const QString& base) -> std::optional<QSize> {
+        const std::optional<SetPictures::Found> found = pictures.find(base);
+        if (!found) return std::nullopt;
+        return found->size;
     };
 
     const std::optional<QSize> sheetSize = find(QStringLiteral("ships"));

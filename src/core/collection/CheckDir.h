@@ -2,7 +2,41 @@
 
 #include "base/MainState.h"
 
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
 namespace vx {
+
+// Measures the pictures of one set folder the way the scan does. Sets mostly name their
+// files the way the game does, so each name is first measured as spelled: one open per file,
+// which keeps the scan of a large collection close to the cost of opening its files. Once a
+// name is missing so, one listing of the folder answers the remaining look-ups, whatever the
+// letter case on disk.
+class SetPictures {
+public:
+    struct Found {
+        QString path;  // the file's path, in its spelling on disk
+        QSize size;
+    };
+
+    SetPictures(const FileSystem& fs, QString folder) : fs_(fs), folder_(std::move(folder)) {}
+
+    // The first of base + ".bm2" and base + ".bmp" that is a file, with its size; nothing when
+    // neither is. A file that is no picture fails with the measuring's error (481).
+    std::optional<Found> find(const QString& base);
+    // The file last looked at, for naming it when it could not be measured.
+    const QString& lastTried() const { return tried_; }
+
+private:
+    std::optional<Found> measure(const QString& name);
+
+    const FileSystem& fs_;
+    QString folder_;
+    std::optional<FileSystem::FolderIndex> index_;
+    QString tried_;
+};
 
 // Decides whether a folder of the collection is a usable ship set: a sheet of the right
 // size and eight rolls of the right size, writing a flat roll for every missing one. Each

@@ -18,7 +18,7 @@ void DrawCollectionRow(MainState& m, int row, const QString& setName) {
     }
 }
 
-void LoadCollection(MainState& m) {
+void LoadCollection(MainState& m, const QStringList& pageTo) {
     AppState& app = m.app;
     Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
             AfterFailure::EndProgram, [&] {
@@ -33,6 +33,14 @@ void LoadCollection(MainState& m) {
                         m.CollectionCount = Checked16(m.CollectionCount + 1);
                     }
                 }
+
+                // After sets were added the page moves to the first of them.
+                int first = -1;
+                for (const QString& name : pageTo) {
+                    const int at = static_cast<int>(m.CollectionNames.indexOf(name));
+                    if (at >= 0 && (first < 0 || at < first)) first = at;
+                }
+                if (first >= 0) m.PageOffset = Checked16(first);
 
                 // After a rescan the list may have shrunk under the page: keep every row on a set
                 // and every earlier set reachable.

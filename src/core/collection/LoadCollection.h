@@ -6,8 +6,10 @@ namespace vx {
 
 // Scans the Shipsets folder, keeps the names of the sets CheckDir accepts, and fills the
 // visible page of the collection grid, its row buttons, the paging buttons and the frame
-// caption. Any failure ends the program with its message.
-void LoadCollection(MainState& m);
+// caption. Any failure ends the program with its message. When `pageTo` names accepted sets,
+// the page first moves to the one that comes first in the list (to row 0 where enough sets
+// follow it).
+void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
 // Draws frame 0 of each ship of set `setName` into grid row `row` and enables its cells.
 void DrawCollectionRow(MainState& m, int row, const QString& setName);

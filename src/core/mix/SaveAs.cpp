@@ -29,7 +29,7 @@ bool IsDotName(const QString& name) {
 bool IsInvalidSetName(const QString& name) {
     if (name.contains(u'/') || name.contains(u'\\')) return true;
     if (IsDotName(name)) return false;
-    return !IsPortableFileName(name);
+    return !IsValidNewSetName(name);
 }
 
 void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {

@@ -58,7 +58,7 @@ TEST_F(SaveAsTest, NamesThatCannotBeASetAreRefusedAndCreateNothing) {
         {QStringLiteral("COM1"), false},      {QStringLiteral("lpt9.bmp"), false},
         {QString(256, u'x'), false},          {QStringLiteral("."), true},
         {QStringLiteral(".."), true},         {QStringLiteral("set0"), true},
-        {QStringLiteral("SET1"), true},
+        {QStringLiteral("SET1"), true},       {QStringLiteral(".hidden"), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());

@@ -1,0 +1,213 @@
+// Adding a 5 MB zip that holds one complete set to a collection of twelve sets (with the
+// game's ships shown), against the floor: unpacking the same zip with libarchive alone and
+// writing its nine files durably (each written and synced, then the folder synced), timed in
+// the same iterations. Reports the minimum and median of each and their ratios.
+#include "DemoWorld.h"
+#include "QuietShell.h"
+#include "app/frmMain.h"
+#include "base/AppState.h"
+#include "base/Pictures.h"
+#include "base/Shell.h"
+#include "collection/AddSets.h"
+#include "collection/CollectionView.h"
+#include "collection/LoadCollection.h"
+#include "ships/DisplayCurrent.h"
+#include "ships/ShipGraphics.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+using vx::QuietShell;
+
+// A picture's bitmap bytes with the lowest bit of every pixel byte random, so that the
+// set's 13.7 MB pack into a zip of about 5 MB, as a download of detailed artwork does.
+QByteArray Noisy(const QImage& image, std::mt19937& random) {
+    QByteArray bytes = vx::EncodeBitmap(image);
+    for (qsizetype i = 54; i < bytes.size(); ++i)
+        bytes[i] =
+            static_cast<char>((static_cast<unsigned char>(bytes[i]) & 0xFEu) | (random() & 0x01u));
+    return bytes;
+}
+
+bool WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& files) {
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    bool ok = archive_write_open_filename(a, QFile::encodeName(path).constData()) == ARCHIVE_OK;
+    for (const auto& [name, bytes] : files) {
+        if (!ok) break;
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.toUtf8().constData());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_entry_set_size(entry, bytes.size());
+        ok = archive_write_header(a, entry) == ARCHIVE_OK &&
+             archive_write_data(a, bytes.constData(), static_cast<size_t>(bytes.size())) ==
+                 bytes.size();
+        archive_entry_free(entry);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
+}
+
+struct World {
+    QTemporaryDir dir;
+    QString program, game, zip, floorDir;
+    bool ok = false;
+
+    World() {
+        program = dir.filePath(QStringLiteral("program"));
+        game = dir.filePath(QStringLiteral("game"));
+        zip = dir.filePath(QStringLiteral("Bench ships.zip"));
+        floorDir = dir.filePath(QStringLiteral("floor"));
+        ok = dir.isValid() && vx::demo::MakeDemoWorld(program, game, 12);
+        std::mt19937 random(12);
+        const QImage sheet = vx::demo::DrawSheet(30);
+        std::vector<std::pair<QString, QByteArray>> files{
+            {QStringLiteral("Bench/ships.bm2"), Noisy(sheet, random)}};
+        for (int s = 0; s < 8; ++s)
+            files.push_back({QStringLiteral("Bench/") + vx::kRollNames[static_cast<size_t>(s)] +
+                                 QStringLiteral(".bm2"),
+                             Noisy(vx::demo::DrawRoll(sheet, s), random)});
+        ok = ok && WriteZip(zip, files);
+    }
+};
+
+const World& TheWorld() {
+    static const World world;
+    return world;
+}
+
+// libarchive alone: every entry of the zip read and written to a new folder, each file
+// synced, then the folder. Gives the number of files written.
+int UnpackDurably(const QString& zip, const QString& folder) {
+    QDir().mkpath(folder);
+    archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    int written = 0;
+    if (archive_read_open_filename(a, QFile::encodeName(zip).constData(), 64 * 1024) ==
+        ARCHIVE_OK) {
+        std::vector<char> buffer(256 * 1024);
+        archive_entry* entry = nullptr;
+        while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+            if (archive_entry_filetype(entry) != AE_IFREG) continue;
+            const QByteArray name = QFile::encodeName(
+                folder + u'/' + QString::fromUtf8(archive_entry_pathname(entry)).section(u'/', -1));
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (fd < 0) break;
+            bool ok = true;
+            for (;;) {
+                const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+                if (n <= 0) {
+                    ok = n == 0;
+                    break;
+                }
+                if (::write(fd, buffer.data(), static_cast<size_t>(n)) != n) ok = false;
+            }
+            ok = ::fsync(fd) == 0 && ok;
+            ::close(fd);
+            if (ok) ++written;
+        }
+    }
+    archive_read_free(a);
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return written;
+}
+
+using Clock = std::chrono::steady_clock;
+double Millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void BM_AddSetFromZip(benchmark::State& state) {
+    const World& world = TheWorld();
+    if (!world.ok) {
+        state.SkipWithError("could not make the world or the zip");
+        return;
+    }
+    QuietShell shell;
+    vx::AppState app(shell, world.program);
+    vx::frmMain main(app);
+    app.fileSystem = std::make_unique<vx::FileSystem>();
+    app.RollNames = vx::kRollNames;
+    app.ContinuumDir = world.game;
+    main.ResetSlots();
+    main.BuildCollectionGrid();
+    try {
+        vx::DisplayCurrent(main);
+        vx::LoadCollection(main);
+    } catch (const QuietShell::Ended&) {
+        state.SkipWithError("start-up ended the program");
+        return;
+    }
+    const QString added = world.program + QStringLiteral("/Shipsets/Bench");
+    const QString expected = QStringLiteral("ShipSet(s) added to collection: [Bench]");
+
+    std::vector<double> adds, floors;
+    for (auto _ : state) {
+        shell.messages = 0;
+        const auto start = Clock::now();
+        try {
+            vx::AddSets(main, {world.zip});
+        } catch (const QuietShell::Ended&) {
+            state.SkipWithError("adding ended the program");
+            return;
+        }
+        const auto addDone = Clock::now();
+        const int written = UnpackDurably(world.zip, world.floorDir);
+        const auto floorDone = Clock::now();
+
+        if (shell.messages != 1 || shell.lastMessage != expected || main.CollectionCount != 13 ||
+            written != 9) {
+            state.SkipWithError("the set was not added as expected");
+            return;
+        }
+        state.SetIterationTime(Millis(addDone - start) / 1000);
+        adds.push_back(Millis(addDone - start));
+        floors.push_back(Millis(floorDone - addDone));
+
+        state.PauseTiming();
+        app.fs().DeleteFolder(added);
+        QDir(world.floorDir).removeRecursively();
+        vx::ClearCollectionGrid(main);
+        vx::LoadCollection(main);
+        state.ResumeTiming();
+    }
+    const double addMin = *std::min_element(adds.begin(), adds.end());
+    const double floorMin = *std::min_element(floors.begin(), floors.end());
+    state.counters["zip_MB"] = static_cast<double>(QFile(world.zip).size()) / (1024.0 * 1024.0);
+    state.counters["add_min_ms"] = addMin;
+    state.counters["add_median_ms"] = Median(adds);
+    state.counters["floor_min_ms"] = floorMin;
+    state.counters["floor_median_ms"] = Median(floors);
+    state.counters["ratio_min"] = addMin / floorMin;
+    state.counters["ratio_median"] = Median(adds) / Median(floors);
+}
+BENCHMARK(BM_AddSetFromZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+}  // namespace

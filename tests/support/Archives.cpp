@@ -1,0 +1,82 @@
+#include "Archives.h"
+
+#include <QFile>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+
+namespace vx::test {
+namespace {
+
+struct WriterCloser {
+    void operator()(archive* a) const { archive_write_free(a); }
+};
+struct EntryFreer {
+    void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+}  // namespace
+
+bool WriteArchive(const QString& path, ArchiveFormat format,
+                  const std::vector<ArchiveEntry>& entries) {
+    std::unique_ptr<archive, WriterCloser> owner(archive_write_new());
+    archive* a = owner.get();
+    switch (format) {
+        case ArchiveFormat::Zip:
+            archive_write_set_format_zip(a);
+            break;
+        case ArchiveFormat::ZipStored:
+            archive_write_set_format_zip(a);
+            archive_write_zip_set_compression_store(a);
+            break;
+        case ArchiveFormat::Tar:
+            archive_write_set_format_pax_restricted(a);
+            break;
+        case ArchiveFormat::TarGz:
+            archive_write_set_format_pax_restricted(a);
+            archive_write_add_filter_gzip(a);
+            break;
+        case ArchiveFormat::SevenZip:
+            archive_write_set_format_7zip(a);
+            break;
+    }
+    if (archive_write_open_filename(a, QFile::encodeName(path).constData()) != ARCHIVE_OK)
+        return false;
+    for (const ArchiveEntry& e : entries) {
+        std::unique_ptr<archive_entry, EntryFreer> entry(archive_entry_new());
+        const QByteArray name = e.path.toUtf8();
+        archive_entry_set_pathname_utf8(entry.get(), name.constData());
+        archive_entry_set_perm(entry.get(), 0644);
+        archive_entry_set_mtime(entry.get(), 1700000000, 0);
+        const QByteArray target = e.target.toUtf8();
+        switch (e.kind) {
+            case ArchiveEntry::Kind::File:
+                archive_entry_set_filetype(entry.get(), AE_IFREG);
+                archive_entry_set_size(entry.get(), e.bytes.size());
+                break;
+            case ArchiveEntry::Kind::Folder:
+                archive_entry_set_filetype(entry.get(), AE_IFDIR);
+                archive_entry_set_perm(entry.get(), 0755);
+                break;
+            case ArchiveEntry::Kind::Symlink:
+                archive_entry_set_filetype(entry.get(), AE_IFLNK);
+                archive_entry_set_symlink_utf8(entry.get(), target.constData());
+                break;
+            case ArchiveEntry::Kind::Hardlink:
+                archive_entry_set_filetype(entry.get(), AE_IFREG);
+                archive_entry_set_hardlink_utf8(entry.get(), target.constData());
+                archive_entry_set_size(entry.get(), 0);
+                break;
+        }
+        if (archive_write_header(a, entry.get()) != ARCHIVE_OK) return false;
+        if (e.kind == ArchiveEntry::Kind::File && !e.bytes.isEmpty() &&
+            archive_write_data(a, e.bytes.constData(), static_cast<size_t>(e.bytes.size())) !=
+                e.bytes.size())
+            return false;
+    }
+    return archive_write_close(a) == ARCHIVE_OK;
+}
+
+}  // namespace vx::test
