@@ -2,6 +2,7 @@
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/FileSystem.h"
 #include "base/Guard.h"
 #include "base/Pictures.h"
 #include "collection/CheckDir.h"
@@ -40,14 +41,6 @@ const QString kChooserTitle = QStringLiteral("Add Ship Set");
 const QString kGuardPrefix = QStringLiteral("Error Adding Ship Set. AddSets() :");
 // The summary lists this many refusals, then counts the rest.
 constexpr int kMaxListedRefusals = 20;
-
-fs::path ToFsPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
@@ -458,16 +451,7 @@ void AddSets(MainState& m, const QStringList& sources) {
 
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
-        ClearCollectionGrid(m);
-        LoadCollection(m, add.added);
-        if (app.CurrentValid) {
-            DisplayCurrent(m);
-        } else {
-            m.ClearCurrentThumbnails();
-            m.cmdSaveAs.enabled = false;
-        }
-        m.ResetSlots();
-        m.cmdCancel.enabled = false;
+        RescanWithNewSets(m, add.added);
         m.cmdSave.enabled = false;
     }
 

@@ -3,6 +3,8 @@
 #include "base/Error.h"
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
+#include "collection/CollectionView.h"
+#include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
@@ -16,6 +18,19 @@ void DrawCollectionRow(MainState& m, int row, const QString& setName) {
         CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
         cell.enabled = true;
     }
+}
+
+void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
+    ClearCollectionGrid(m);
+    LoadCollection(m, pageTo);
+    if (m.app.CurrentValid) {
+        DisplayCurrent(m);
+    } else {
+        m.ClearCurrentThumbnails();
+        m.cmdSaveAs.enabled = false;
+    }
+    m.ResetSlots();
+    m.cmdCancel.enabled = false;
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {

@@ -11,6 +11,11 @@ namespace vx {
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
+// After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
+// LoadCollection does), the game's ships are shown again (or the thumbnails emptied and Save
+// As disabled without a game), and the mix is dropped, since its set indexes no longer hold.
+void RescanWithNewSets(MainState& m, const QStringList& pageTo = {});
+
 // Draws frame 0 of each ship of set `setName` into grid row `row` and enables its cells.
 void DrawCollectionRow(MainState& m, int row, const QString& setName);
 

@@ -1,5 +1,7 @@
 #include "collection/SetSources.h"
 
+#include "base/FileSystem.h"
+
 #include <QFile>
 
 #include <archive.h>
@@ -15,22 +17,6 @@ namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
-
-fs::path ToFsPath(const QString& path) {
-#ifdef _WIN32
-    return fs::path(path.toStdWString());
-#else
-    return fs::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-QString FromFsName(const fs::path& name) {
-#ifdef _WIN32
-    return QString::fromStdWString(name.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(name.string()));
-#endif
-}
 
 QString LargerThanLimit() {
     return QStringLiteral("is larger than 16 MB");

@@ -131,16 +131,7 @@ void SaveAs(MainState& m, const WriteStep* step) {
                         }
                     });
 
-            ClearCollectionGrid(m);
-            LoadCollection(m);
-            if (app.CurrentValid) {
-                DisplayCurrent(m);
-            } else {
-                m.ClearCurrentThumbnails();
-                m.cmdSaveAs.enabled = false;
-            }
-            m.ResetSlots();
-            m.cmdCancel.enabled = false;
+            RescanWithNewSets(m);
             busy.close();
             m.cmdSave.enabled = false;
             shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
