@@ -107,11 +107,16 @@ void BM_Memcpy(benchmark::State& state) {
     PerPixel(state, src);
 }
 
+// Arguments: picture, threshold and the way Process runs (-1 the one it chooses itself).
 void BM_Process(benchmark::State& state) {
     NoShell shell;
     AppState app(shell, QString());
     app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
     cColourise colouriser(app);
+    if (state.range(2) >= 0 && !colouriser.UsePath(static_cast<ColourisePath>(state.range(2)))) {
+        state.SkipWithError("this processor cannot run that way");
+        return;
+    }
     colouriser.SetSaturation(200);
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
@@ -163,9 +168,13 @@ void BM_PlainFormulas(benchmark::State& state) {
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"picture", "threshold"});
+    b->ArgNames({"picture", "threshold", "path"});
     for (Picture picture : {Roll, Preview, RollNoise, PreviewNoise})
-        for (int threshold : {0, 10}) b->Args({picture, threshold});
+        for (int threshold : {0, 10}) b->Args({picture, threshold, -1});
+    // Each way pinned, for comparison.
+    for (Picture picture : {Roll, Preview, RollNoise})
+        for (ColourisePath path : {ColourisePath::Plain, ColourisePath::Sse2, ColourisePath::Avx2})
+            b->Args({picture, 10, static_cast<int>(path)});
 }
 
 BENCHMARK(BM_Memcpy)->ArgName("picture")->Arg(Roll)->Arg(Preview);
