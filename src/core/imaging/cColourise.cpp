@@ -263,11 +263,8 @@ VX_AVX2_FUNCTION void RecolourAvx2(const std::uint8_t* src, int srcLine, std::ui
                 _mm256_and_si256(_mm256_min_epu8(pixels, _mm256_min_epu8(g, r)), byteMask);
             const __m256i recolour = _mm256_cmpgt_epi32(_mm256_sub_epi32(max, min), below);
             const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(max, 8), min);
-            // Through memory: a load is one instruction, an extraction two. The empty asm keeps
-            // the compiler from turning the loads back into extractions.
             alignas(32) std::uint32_t pairs[8];
             _mm256_store_si256(reinterpret_cast<__m256i*>(pairs), pair);
-            asm("" : "+m"(pairs));
             const auto at = [&](int k) { return static_cast<int>(colours[lightness[pairs[k]]]); };
             const __m256i colour = _mm256_inserti128_si256(
                 _mm256_castsi128_si256(_mm_setr_epi32(at(0), at(1), at(2), at(3))),
