@@ -2,7 +2,9 @@
 // saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
 // movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
 // x_memcpy is the recolouring's time over the fastest copy of the same bytes, measured just
-// before in the same repetition; run with --benchmark_repetitions and read its min and median.
+// before and after in the same repetition (for the 36 x 36 picture the clock's own cost
+// inflates the copy, so read its time, not its ratio); run with --benchmark_repetitions and read
+// its min and median.
 #include "base/AppState.h"
 #include "base/Shell.h"
 #include "imaging/cColourise.h"
@@ -144,7 +146,7 @@ void BM_Process(benchmark::State& state) {
         state.SkipWithError("no buffer");
         return;
     }
-    const double floor = MemcpyFloor(src, dst);
+    const double before = MemcpyFloor(src, dst);
     int hue = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -154,6 +156,9 @@ void BM_Process(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    // Copies before and after: a burst of load on the shared machine during one of them does
+    // not make the floor slower.
+    const double floor = std::min(before, MemcpyFloor(src, dst));
     if (state.iterations() > 0)
         state.counters["x_memcpy"] =
             spent.count() / static_cast<double>(state.iterations()) / floor;
