@@ -1,6 +1,10 @@
 // The colouriser against a plain memcpy of the same bytes: a whole roll (360 x 1440, as the
 // saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
 // movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
+// x_memcpy is the recolouring's time over the fastest copy of the same bytes, measured just
+// before and after in the same repetition (for the 36 x 36 picture the clock's own cost
+// inflates the copy, so read its time, not its ratio); run with --benchmark_repetitions and read
+// its min and median.
 #include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
@@ -16,8 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -82,6 +89,21 @@ void PerPixel(benchmark::State& state, const cDIBSection& src) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * src.StorageBytes());
 }
 
+// The floor each recolouring is measured against, in the same repetition: the fastest of a
+// few copies of the same bytes, in seconds.
+double MemcpyFloor(const cDIBSection& src, cDIBSection& dst) {
+    double best = 1e9;
+    for (int round = 0; round < 30; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(dst.DIBSectionBitsPtr(), src.DIBSectionBitsPtr(),
+                    static_cast<std::size_t>(src.StorageBytes()));
+        benchmark::ClobberMemory();
+        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+        best = std::min(best, spent.count());
+    }
+    return best;
+}
+
 void BM_Memcpy(benchmark::State& state) {
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
@@ -97,11 +119,16 @@ void BM_Memcpy(benchmark::State& state) {
     PerPixel(state, src);
 }
 
+// Arguments: picture, threshold and the way Process runs (-1 the one it chooses itself).
 void BM_Process(benchmark::State& state) {
     QuietShell shell;
     AppState app(shell, QString());
     app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
     cColourise colouriser(app);
+    if (state.range(2) >= 0 && !colouriser.UsePath(static_cast<ColourisePath>(state.range(2)))) {
+        state.SkipWithError("this processor cannot run that way");
+        return;
+    }
     colouriser.SetSaturation(200);
     cDIBSection src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
@@ -109,13 +136,22 @@ void BM_Process(benchmark::State& state) {
         state.SkipWithError("no buffer");
         return;
     }
+    const double before = MemcpyFloor(src, dst);
     int hue = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         colouriser.SetHue(hue);
         hue = (hue + 1) & 255;
         colouriser.Process(src, dst);
         benchmark::ClobberMemory();
     }
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+    // Copies before and after: a burst of load on the shared machine during one of them does
+    // not make the floor slower.
+    const double floor = std::min(before, MemcpyFloor(src, dst));
+    if (state.iterations() > 0)
+        state.counters["x_memcpy"] =
+            spent.count() / static_cast<double>(state.iterations()) / floor;
     PerPixel(state, src);
 }
 
@@ -153,13 +189,22 @@ void BM_PlainFormulas(benchmark::State& state) {
 }
 
 void Pictures(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"picture", "threshold"});
+    b->ArgNames({"picture", "threshold", "path"});
     for (Picture picture : {Roll, Preview, RollNoise, PreviewNoise})
-        for (int threshold : {0, 10}) b->Args({picture, threshold});
+        for (int threshold : {0, 10}) b->Args({picture, threshold, -1});
+    // Each way pinned, for comparison.
+    for (Picture picture : {Roll, Preview, RollNoise})
+        for (ColourisePath path : {ColourisePath::Plain, ColourisePath::Sse2, ColourisePath::Avx2})
+            b->Args({picture, 10, static_cast<int>(path)});
 }
 
-BENCHMARK(BM_Memcpy)->ArgName("picture")->Arg(Roll)->Arg(Preview);
-BENCHMARK(BM_Process)->Apply(Pictures);
+double Smallest(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_Memcpy)->ArgName("picture")->Arg(Roll)->Arg(Preview)->ComputeStatistics("min",
+                                                                                     Smallest);
+BENCHMARK(BM_Process)->Apply(Pictures)->ComputeStatistics("min", Smallest);
 BENCHMARK(BM_PlainFormulas)
     ->ArgNames({"picture", "threshold"})
     ->Args({Roll, 10})

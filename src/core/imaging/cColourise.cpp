@@ -15,6 +15,8 @@
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define VX_CLEAR_UPPER_VECTOR_STATE 1
+#define VX_AVX2 1
+#define VX_AVX2_FUNCTION __attribute__((target("avx2")))
 #endif
 
 // How Process gets its speed while every byte stays what the formulas give:
@@ -24,9 +26,13 @@
 //   colour depends on the lightness alone: each call works out the new colour of all 638
 //   lightness values once (FillColours) and then looks pixels up.
 // - The gray test needs only max - min: two channels never differ by more.
-// - On x86 the largest and smallest channel of five pixels at a time come from byte-wise
+// - With SSE2 the largest and smallest channel of five pixels at a time come from byte-wise
 //   maximum and minimum of the row shifted by one and two bytes; groups that are black or
 //   all gray (the background of a ship picture) are written in one store.
+// - With AVX2 (chosen at run time, RecolourAvx2) eight pixels are spread to one 32-bit lane
+//   each, looked up one by one with plain loads and blended and packed back in the vector;
+//   only all-black groups branch. FillColours works four values at a time.
+// - The plain code does all of it one pixel at a time, through the conversion itself.
 
 namespace vx {
 namespace {
@@ -127,9 +133,176 @@ void ClearUpperVectorState() {
 void ClearUpperVectorState() {}
 #endif
 
+// One pixel place: gray pixels (max - min below the threshold) keep their colour.
+template <bool kCheckRange>
+inline void RecolourOne(const std::uint8_t* in, std::uint8_t* out, int threshold,
+                        const std::uint16_t* lightness, const std::uint32_t* colours) {
+    const unsigned blue = in[0], green = in[1], red = in[2];
+    const unsigned max = Max2(red, Max2(green, blue));
+    const unsigned min = Min2(red, Min2(green, blue));
+    const std::uint32_t own = blue | green << 8 | red << 16;
+    const std::uint32_t colour = colours[lightness[max << 8 | min]];
+    const std::uint32_t recolour =
+        0u - static_cast<std::uint32_t>(static_cast<int>(max - min) >= threshold);
+    if constexpr (kCheckRange) {
+        if (recolour && (colour & kOutOfRange)) Raise(err::Overflow);
+    }
+    const std::uint32_t result = own ^ ((own ^ colour) & recolour);
+    out[0] = static_cast<std::uint8_t>(result);
+    out[1] = static_cast<std::uint8_t>(result >> 8);
+    out[2] = static_cast<std::uint8_t>(result >> 16);
+}
+
+// The 24-bit colour of each of a group's pixels repeated over 32 bytes, for runs of black.
+std::array<std::uint8_t, 32> Repeated(std::uint32_t colour) {
+    std::array<std::uint8_t, 32> bytes{};
+    for (std::size_t b = 0; b < bytes.size(); ++b)
+        bytes[b] = static_cast<std::uint8_t>(colour >> (8 * (b % 3)));
+    return bytes;
+}
+
+#if defined(VX_AVX2)
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// FillColours four lightness values at a time, in the double operations and float roundings of
+// the conversion; returns how many values it has done and sets outOfRange when one of them has
+// a channel outside 0 to 255 (those colours have their top byte set). Written without lambdas:
+// a lambda would not share the function's instruction set.
+VX_AVX2_FUNCTION std::size_t FillColoursAvx2(const float* values, std::size_t count,
+                                             std::uint32_t* colours, const Sector& sector,
+                                             double ds, bool& outOfRange) {
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d vs = _mm256_set1_pd(ds), vFactor = _mm256_set1_pd(sector.factor);
+    const __m256d scale = _mm256_set1_pd(255.0), rounder = _mm256_set1_pd(6755399441055744.0);
+    const __m256d top = _mm256_set1_pd(255.0), bottom = _mm256_setzero_pd();
+    const __m256d wrong = _mm256_set1_pd(-1.0);
+    const __m128i maxCount = _mm_cvtsi32_si128(sector.maxShift);
+    const __m128i minCount = _mm_cvtsi32_si128(sector.minShift);
+    const __m128i midCount = _mm_cvtsi32_si128(sector.midShift);
+    __m128i marks = _mm_setzero_si128();
+#define VX_TO_FLOAT(v) _mm256_cvtps_pd(_mm256_cvtpd_ps(v))
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d dl = _mm256_cvtps_pd(_mm_loadu_ps(values + i));
+        const __m256d low = VX_TO_FLOAT(_mm256_mul_pd(dl, _mm256_sub_pd(one, vs)));
+        const __m256d high =
+            VX_TO_FLOAT(_mm256_sub_pd(dl, _mm256_mul_pd(vs, _mm256_sub_pd(one, dl))));
+        const __m256d min = _mm256_blendv_pd(high, low, _mm256_cmp_pd(dl, half, _CMP_LE_OQ));
+        const __m256d max = VX_TO_FLOAT(_mm256_sub_pd(_mm256_mul_pd(two, dl), min));
+        const __m256d mid =
+            VX_TO_FLOAT(_mm256_add_pd(min, _mm256_mul_pd(vFactor, _mm256_sub_pd(max, min))));
+        __m128i colour = _mm_setzero_si128();
+        const __m256d fractions[3] = {max, min, mid};
+        const __m128i counts[3] = {maxCount, minCount, midCount};
+        for (int c = 0; c < 3; ++c) {
+            const __m256d value =
+                _mm256_sub_pd(_mm256_add_pd(_mm256_mul_pd(fractions[c], scale), rounder), rounder);
+            const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(value, bottom, _CMP_GE_OQ),
+                                                  _mm256_cmp_pd(value, top, _CMP_LE_OQ));
+            const __m128i bytes = _mm256_cvttpd_epi32(_mm256_blendv_pd(wrong, value, inRange));
+            colour = _mm_or_si128(colour, _mm_sll_epi32(bytes, counts[c]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(colours + i), colour);
+        marks = _mm_or_si128(marks, colour);
+    }
+#undef VX_TO_FLOAT
+    if (!_mm_testz_si128(marks, _mm_set1_epi32(static_cast<int>(kOutOfRange)))) outOfRange = true;
+    return i;
+}
+
+// Eight pixels (24 bytes) a step, one 32-bit lane a pixel. Only a group of eight black pixels
+// takes its own branch (long runs of black are the background of a ship picture, so the branch
+// is well predicted); every other group is looked up and blended with its own colours without
+// branching, because on a ship's edges whether a group is gray, coloured or mixed follows no
+// pattern and mispredicted branches cost more than the lookups they would save. The lookups
+// stay plain loads: on the processors measured, gathers cost more than the loads they
+// replace. Each step reads and writes exactly 24 bytes.
+VX_AVX2_FUNCTION void RecolourAvx2(const std::uint8_t* src, int srcLine, std::uint8_t* dst,
+                                   int dstLine, int rows, int places, int threshold,
+                                   const std::uint16_t* __restrict lightness,
+                                   const std::uint32_t* __restrict colours) {
+    // Eight black pixels become eight of black's new colour (black itself in practice).
+    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
+    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
+    const __m128i blackLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
+    const __m128i blackHigh =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blackBytes.data() + 16));
+    // Bytes 0 to 15 in the low half and 8 to 23 in the high half, spread to a lane a pixel.
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
+                                            5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    // And back: three bytes a lane, twelve a half, then the halves joined.
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i below = _mm256_set1_epi32(threshold - 1);
+
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcLine;
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstLine;
+        int i = 0;
+        for (; i + 8 <= places; i += 8, in += 24, out += 24) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+            const __m128i both = _mm_or_si128(first, second);
+            if (_mm_testz_si128(both, both)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackLow);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), blackHigh);
+                continue;
+            }
+            const __m256i pixels = _mm256_shuffle_epi8(
+                _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+            const __m256i g = _mm256_srli_epi32(pixels, 8), r = _mm256_srli_epi32(pixels, 16);
+            const __m256i max =
+                _mm256_and_si256(_mm256_max_epu8(pixels, _mm256_max_epu8(g, r)), byteMask);
+            const __m256i min =
+                _mm256_and_si256(_mm256_min_epu8(pixels, _mm256_min_epu8(g, r)), byteMask);
+            const __m256i recolour = _mm256_cmpgt_epi32(_mm256_sub_epi32(max, min), below);
+            const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(max, 8), min);
+            alignas(32) std::uint32_t pairs[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(pairs), pair);
+            const auto at = [&](int k) { return static_cast<int>(colours[lightness[pairs[k]]]); };
+            const __m256i colour = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_setr_epi32(at(0), at(1), at(2), at(3))),
+                _mm_setr_epi32(at(4), at(5), at(6), at(7)), 1);
+            const __m256i result = _mm256_permutevar8x32_epi32(
+                _mm256_shuffle_epi8(_mm256_blendv_epi8(pixels, colour, recolour), pack), join);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(result));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                             _mm256_extracti128_si256(result, 1));
+        }
+        for (; i < places; ++i, in += 3, out += 3)
+            RecolourOne<false>(in, out, threshold, lightness, colours);
+    }
+}
+#endif
+
 }  // namespace
 
-cColourise::cColourise(const AppState& app) : app_(app), colours_(Lightnesses().values.size(), 0) {}
+std::vector<ColourisePath> ColourisePaths() {
+    std::vector<ColourisePath> paths{ColourisePath::Plain};
+#if defined(__SSE2__)
+    paths.push_back(ColourisePath::Sse2);
+#endif
+#if defined(VX_AVX2)
+    if (HasAvx2()) paths.push_back(ColourisePath::Avx2);
+#endif
+    return paths;
+}
+
+cColourise::cColourise(const AppState& app)
+    : app_(app), colours_(Lightnesses().values.size(), 0), path_(ColourisePaths().back()) {}
+
+bool cColourise::UsePath(ColourisePath path) {
+    const std::vector<ColourisePath> paths = ColourisePaths();
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) return false;
+    path_ = path;
+    return true;
+}
 
 bool IsGray(const AppState& app, int red, int green, int blue) {
     return WithinThreshold(red, green, blue, app.GrayThreshold);
@@ -142,7 +315,7 @@ bool cColourise::FillColours(float h, float s) {
     const std::size_t count = colours_.size();
     std::uint32_t* colours = colours_.data();
     std::uint32_t flags = 0;
-    if (s == 0.0f) {
+    if (s == 0.0f && path_ != ColourisePath::Plain) {
         for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t colour = ChannelByte(values[i], Sector::kBlue) |
                                          ChannelByte(values[i], Sector::kGreen) |
@@ -154,9 +327,16 @@ bool cColourise::FillColours(float h, float s) {
     }
 
     std::size_t i = 0;
+#if defined(VX_AVX2)
+    if (path_ == ColourisePath::Avx2) {
+        bool outOfRange = false;
+        i = FillColoursAvx2(values, count, colours, Sector::Of(h), s, outOfRange);
+        if (outOfRange) flags |= kOutOfRange;
+    }
+#endif
 #if defined(__SSE2__)
     // Two values at a time, in the double operations and float roundings of the conversion.
-    {
+    if (path_ == ColourisePath::Sse2) {
         const Sector sector = Sector::Of(h);
         const double ds = s, factor = sector.factor;
         const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
@@ -224,35 +404,21 @@ void cColourise::Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* ds
     const std::uint16_t* __restrict lightness = Lightnesses().index.data();
     const std::uint32_t* __restrict colours = colours_.data();
 
-    // One pixel place: gray pixels (max - min below the threshold) keep their colour.
-    const auto one = [&](const std::uint8_t* in, std::uint8_t* out) {
-        const unsigned blue = in[0], green = in[1], red = in[2];
-        const unsigned max = Max2(red, Max2(green, blue));
-        const unsigned min = Min2(red, Min2(green, blue));
-        const std::uint32_t own = blue | green << 8 | red << 16;
-        const std::uint32_t colour = colours[lightness[max << 8 | min]];
-        const std::uint32_t recolour =
-            0u - static_cast<std::uint32_t>(static_cast<int>(max - min) >= threshold);
-        if constexpr (kCheckRange) {
-            if (recolour && (colour & kOutOfRange)) Raise(err::Overflow);
-        }
-        const std::uint32_t result = own ^ ((own ^ colour) & recolour);
-        out[0] = static_cast<std::uint8_t>(result);
-        out[1] = static_cast<std::uint8_t>(result >> 8);
-        out[2] = static_cast<std::uint8_t>(result >> 16);
-    };
-
+#if defined(VX_AVX2)
+    if (!kCheckRange && path_ == ColourisePath::Avx2) {
+        RecolourAvx2(src, srcLine, dst, dstLine, rows, places, threshold, lightness, colours);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // Everything is gray when the threshold exceeds any difference of bytes; the vector test
     // below needs it within a byte.
-    const bool vector = !kCheckRange && threshold <= 255;
+    const bool vector = !kCheckRange && threshold <= 255 && path_ == ColourisePath::Sse2;
     const __m128i limit =
         _mm_set1_epi8(static_cast<char>(static_cast<unsigned char>(std::max(threshold, 0))));
     // Five black pixels become five of black's new colour (black itself in practice).
     const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
-    std::array<std::uint8_t, 16> blackBytes{};
-    for (std::size_t b = 0; b < blackBytes.size(); ++b)
-        blackBytes[b] = static_cast<std::uint8_t>(black >> (8 * (b % 3)));
+    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
     const __m128i blackRun = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
     const __m128i zero = _mm_setzero_si128();
 #endif
@@ -316,7 +482,8 @@ void cColourise::Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* ds
             }
         }
 #endif
-        for (; i < places; ++i, in += 3, out += 3) one(in, out);
+        for (; i < places; ++i, in += 3, out += 3)
+            RecolourOne<kCheckRange>(in, out, threshold, lightness, colours);
     }
 }
 
@@ -343,7 +510,8 @@ void cColourise::Process(const cDIBSection& cSrc, cDIBSection& cDst) {
     ClearUpperVectorState();
     const float h = static_cast<float>(hue_ * 6.0 / 255.0 - 1.0);
     const float s = static_cast<float>(saturation_ / 255.0);
-    if (FillColours(h, s))
+    const bool outOfRange = FillColours(h, s);
+    if (outOfRange)
         Recolour<true>(src, srcLine, dst, dstLine, rows, places);
     else
         Recolour<false>(src, srcLine, dst, dstLine, rows, places);

@@ -13,6 +13,13 @@ namespace vx {
 // 1 only exact grays.
 bool IsGray(const AppState& app, int red, int green, int blue);
 
+// The ways Process can run, each giving the same bytes: plain code, SSE2 (five pixels at a
+// time) and AVX2 (eight pixels at a time, chosen at run time where the processor has it).
+enum class ColourisePath { Plain, Sse2, Avx2 };
+
+// The ways this build can run on this processor, the plain one first and the fastest last.
+std::vector<ColourisePath> ColourisePaths();
+
 // Recolours a picture: every pixel that is not gray takes the hue and saturation set here and
 // keeps its own lightness; gray pixels (IsGray, read afresh for each Process) are copied.
 class cColourise {
@@ -39,6 +46,11 @@ public:
     // which only Hue or Saturation outside 0 to 255 can cause.
     void Process(const cDIBSection& cSrc, cDIBSection& cDst);
 
+    // The way Process runs: the last of ColourisePaths() unless pinned (tests and the benchmark
+    // compare the ways). Pinning a way the processor cannot run is refused with false.
+    ColourisePath Path() const { return path_; }
+    [[nodiscard]] bool UsePath(ColourisePath path);
+
 private:
     // Works out the new colour of every lightness; true when one of them has a channel
     // outside 0 to 255.
@@ -54,6 +66,7 @@ private:
     // lightness values a 24-bit colour can have, the new colour (blue | green << 8 | red << 16),
     // worked out afresh by each Process call.
     std::vector<std::uint32_t> colours_;
+    ColourisePath path_;
 };
 
 }  // namespace vx

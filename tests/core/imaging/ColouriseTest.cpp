@@ -17,6 +17,18 @@
 namespace vx::test {
 namespace {
 
+const char* Name(ColourisePath path) {
+    switch (path) {
+        case ColourisePath::Plain:
+            return "plain";
+        case ColourisePath::Sse2:
+            return "SSE2";
+        case ColourisePath::Avx2:
+            return "AVX2";
+    }
+    return "?";
+}
+
 class Colourise : public testing::Test {
 protected:
     TestShell shell;
@@ -136,13 +148,13 @@ QImage Coverage() {
 
 // Runs of black, of exact and near grays, of pure reds and of colours, of lengths that do not line
 // up with any fixed group of pixels: the backgrounds and edges of a ship picture.
-QImage Patches(int width, int height, quint32 seed) {
+QImage Patches(int width, int height, quint32 seed, unsigned longestRun = 12) {
     QRandomGenerator random(seed);
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         int x = 0;
         while (x < width) {
-            const int run = 1 + static_cast<int>(random.bounded(12u));
+            const int run = 1 + static_cast<int>(random.bounded(longestRun));
             const int kind = static_cast<int>(random.bounded(5u));
             for (int k = 0; k < run && x < width; ++k, ++x) {
                 const int level = static_cast<int>(random.bounded(256u));
@@ -196,6 +208,9 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
         {"width 6: one group of five and one more", Patches(6, 30, 6)},
         {"width 10: two groups and two bytes of padding", Patches(10, 30, 8)},
         {"width 11: two groups and one more", Patches(11, 30, 7)},
+        {"width 8: one group of eight", Patches(8, 30, 10)},
+        {"width 17: two groups of eight and one more", Patches(17, 30, 12)},
+        {"long runs", Patches(200, 30, 13, 40)},
     };
     struct Setting {
         int hue, saturation, threshold;
@@ -212,17 +227,20 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
                 std::uint8_t* pad = src.DIBSectionBitsPtr() + (y + 1) * src.BytesPerScanLine() - 3;
                 pad[0] = 10, pad[1] = 200, pad[2] = static_cast<std::uint8_t>(y * 30);
             }
-        for (const Setting& s : settings) {
-            SCOPED_TRACE(testing::Message() << picture.name << ": hue " << s.hue << " saturation "
-                                            << s.saturation << " threshold " << s.threshold);
-            Set(s.hue, s.saturation, s.threshold);
-            ASSERT_TRUE(dst.Create(src.Width(), src.Height()));
-            Fill(dst, '\x5a');  // every byte the walk reaches must be written
-            const QByteArray before = Storage(dst);
-            colouriser.Process(src, dst);
-            EXPECT_EQ(Storage(dst),
-                      Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
-        }
+        for (const ColourisePath path : ColourisePaths())
+            for (const Setting& s : settings) {
+                SCOPED_TRACE(testing::Message()
+                             << Name(path) << ", " << picture.name << ": hue " << s.hue
+                             << " saturation " << s.saturation << " threshold " << s.threshold);
+                ASSERT_TRUE(colouriser.UsePath(path));
+                Set(s.hue, s.saturation, s.threshold);
+                ASSERT_TRUE(dst.Create(src.Width(), src.Height()));
+                Fill(dst, '\x5a');  // every byte the walk reaches must be written
+                const QByteArray before = Storage(dst);
+                colouriser.Process(src, dst);
+                EXPECT_EQ(Storage(dst),
+                          Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
+            }
     }
 }
 
@@ -252,49 +270,98 @@ TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
     std::vector<int> saturations{1, 2};
     for (int saturation = 0; saturation < 256; saturation += 3) saturations.push_back(saturation);
     int wrong = 0;
-    for (int hue = 0; hue < 256; ++hue)
-        for (const int saturation : saturations) {
-            colouriser.SetHue(hue);
-            colouriser.SetSaturation(saturation);
-            colouriser.Process(src, dst);
-            const std::uint8_t* out = dst.DIBSectionBitsPtr();
-            const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
-            const float s = static_cast<float>(saturation / 255.0);
-            for (int x = 0; x < picture.width(); ++x) {
-                const float l = lightness[static_cast<std::size_t>(x)];
-                int red = 0, green = 0, blue = 0;
-                mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
-                if (out[3 * x] != blue || out[3 * x + 1] != green || out[3 * x + 2] != red) {
-                    if (++wrong <= 5)
-                        ADD_FAILURE() << "hue " << hue << " saturation " << saturation
-                                      << " lightness " << l << ": " << int(out[3 * x + 2]) << ","
-                                      << int(out[3 * x + 1]) << "," << int(out[3 * x])
-                                      << " instead of " << red << "," << green << "," << blue;
+    for (const ColourisePath path : ColourisePaths()) {
+        ASSERT_TRUE(colouriser.UsePath(path));
+        for (int hue = 0; hue < 256; ++hue)
+            for (const int saturation : saturations) {
+                colouriser.SetHue(hue);
+                colouriser.SetSaturation(saturation);
+                colouriser.Process(src, dst);
+                const std::uint8_t* out = dst.DIBSectionBitsPtr();
+                const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
+                const float s = static_cast<float>(saturation / 255.0);
+                for (int x = 0; x < picture.width(); ++x) {
+                    const float l = lightness[static_cast<std::size_t>(x)];
+                    int red = 0, green = 0, blue = 0;
+                    mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+                    if (out[3 * x] != blue || out[3 * x + 1] != green || out[3 * x + 2] != red) {
+                        if (++wrong <= 5)
+                            ADD_FAILURE()
+                                << Name(path) << ": hue " << hue << " saturation " << saturation
+                                << " lightness " << l << ": " << int(out[3 * x + 2]) << ","
+                                << int(out[3 * x + 1]) << "," << int(out[3 * x]) << " instead of "
+                                << red << "," << green << "," << blue;
+                    }
                 }
             }
-        }
+    }
     EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(Colourise, ABufferCanBeRecolouredIntoItself) {
     Set(200, 180, 12);
-    cDIBSection src, buffer;
-    src.CreateFromPicture(Patches(64, 20, 11));
-    buffer.CreateFromPicture(Patches(64, 20, 11));
-    const QByteArray expected =
-        Expected(app, 200, 180, src, Storage(buffer), buffer.BytesPerScanLine());
-    colouriser.Process(buffer, buffer);
-    EXPECT_EQ(Storage(buffer), expected);
+    for (const ColourisePath path : ColourisePaths()) {
+        SCOPED_TRACE(Name(path));
+        ASSERT_TRUE(colouriser.UsePath(path));
+        cDIBSection src, buffer;
+        src.CreateFromPicture(Patches(64, 20, 11));
+        buffer.CreateFromPicture(Patches(64, 20, 11));
+        const QByteArray expected =
+            Expected(app, 200, 180, src, Storage(buffer), buffer.BytesPerScanLine());
+        colouriser.Process(buffer, buffer);
+        EXPECT_EQ(Storage(buffer), expected);
+    }
 }
 
 TEST_F(Colourise, ADestinationWithWiderRowsUsesItsOwnRows) {
     Set(85, 255, 10);
-    cDIBSection src, dst;
-    src.CreateFromPicture(Random(10, 6, 7));
-    ASSERT_TRUE(dst.Create(15, 8));
-    const QByteArray before = Storage(dst);
-    colouriser.Process(src, dst);
-    EXPECT_EQ(Storage(dst), Expected(app, 85, 255, src, before, dst.BytesPerScanLine()));
+    for (const ColourisePath path : ColourisePaths()) {
+        SCOPED_TRACE(Name(path));
+        ASSERT_TRUE(colouriser.UsePath(path));
+        cDIBSection src, dst;
+        src.CreateFromPicture(Random(20, 6, 7));
+        ASSERT_TRUE(dst.Create(25, 8));
+        const QByteArray before = Storage(dst);
+        colouriser.Process(src, dst);
+        EXPECT_EQ(Storage(dst), Expected(app, 85, 255, src, before, dst.BytesPerScanLine()));
+    }
+}
+
+// Every way this processor can run gives the bytes of the plain one over a roll of noise, the
+// plain one being checked against the formulas above; the fastest is the one chosen unless
+// another is pinned.
+TEST_F(Colourise, EveryWayGivesTheSameBytesAsThePlainOne) {
+    const std::vector<ColourisePath> paths = ColourisePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), ColourisePath::Plain);
+    EXPECT_EQ(cColourise(app).Path(), paths.back());
+#if defined(__x86_64__)
+    EXPECT_GE(paths.size(), 2u);  // SSE2 is part of every x86-64 processor
+#endif
+    if (std::find(paths.begin(), paths.end(), ColourisePath::Avx2) == paths.end()) {
+        EXPECT_FALSE(colouriser.UsePath(ColourisePath::Avx2));
+    }
+
+    cDIBSection src, plain, other;
+    src.CreateFromPicture(Random(360, 200, 14));
+    ASSERT_TRUE(plain.Create(src.Width(), src.Height()));
+    ASSERT_TRUE(other.Create(src.Width(), src.Height()));
+    struct Setting {
+        int hue, saturation, threshold;
+    };
+    for (const Setting s : {Setting{0, 200, 10}, {97, 255, 0}, {170, 30, 40}, {255, 0, 1}}) {
+        Set(s.hue, s.saturation, s.threshold);
+        ASSERT_TRUE(colouriser.UsePath(ColourisePath::Plain));
+        colouriser.Process(src, plain);
+        for (const ColourisePath path : paths) {
+            SCOPED_TRACE(testing::Message() << Name(path) << ": hue " << s.hue << " saturation "
+                                            << s.saturation << " threshold " << s.threshold);
+            ASSERT_TRUE(colouriser.UsePath(path));
+            Fill(other, '\x5a');
+            colouriser.Process(src, other);
+            EXPECT_EQ(Storage(other), Storage(plain));
+        }
+    }
 }
 
 TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
@@ -331,20 +398,24 @@ TEST_F(Colourise, AChannelOutsideAByteRaises6) {
     struct Setting {
         int hue, saturation;
     };
-    for (const Setting s : {Setting{128, 510}, {1000, 255}, {-300, 255}, {2147483647, 255}}) {
-        SCOPED_TRACE(testing::Message() << "hue " << s.hue << " saturation " << s.saturation);
-        Set(s.hue, s.saturation, 0);
-        try {
-            colouriser.Process(src, dst);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), 6);
+    for (const ColourisePath path : ColourisePaths()) {
+        ASSERT_TRUE(colouriser.UsePath(path));
+        for (const Setting s : {Setting{128, 510}, {1000, 255}, {-300, 255}, {2147483647, 255}}) {
+            SCOPED_TRACE(testing::Message()
+                         << Name(path) << ": hue " << s.hue << " saturation " << s.saturation);
+            Set(s.hue, s.saturation, 0);
+            try {
+                colouriser.Process(src, dst);
+                ADD_FAILURE() << "no error";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.number(), 6);
+            }
         }
+        // Gray pixels are copied, whatever the colour would have been.
+        Set(1000, 510, 256);
+        colouriser.Process(src, dst);
+        EXPECT_EQ(Storage(dst), Storage(src)) << Name(path);
     }
-    // Gray pixels are copied, whatever the colour would have been.
-    Set(1000, 510, 256);
-    colouriser.Process(src, dst);
-    EXPECT_EQ(Storage(dst), Storage(src));
 }
 
 TEST(ImagingState, IsMadeOnceAndItsColouriserReadsTheProgramsThreshold) {
