@@ -146,20 +146,21 @@ TEST_F(PicturesTest, OtherFormatUnderBitmapNameIsRefused) {
     EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }), err::InvalidPicture);
 }
 
-TEST_F(PicturesTest, HugeHeaderIsMeasuredButNeverDecoded) {
-    BmpSpec spec{40, 100000, 100000, 24};
-    spec.pixelBytes = 0;
-    QByteArray bytes = BmpBytes(spec);
-    const QString path = write(QStringLiteral("huge.bmp"), bytes);
-    // Too short for its rows: refused by the size test already.
-    EXPECT_EQ(ErrorOf([&] { PictureSize(path); }), err::InvalidPicture);
-    // An RLE header of the same size passes the size test (its true size is known), but the
-    // decoder is never asked to allocate for it.
-    spec = {40, 100000, 100000, 8, 1};
-    spec.pixelBytes = 2;
-    const QString rle = write(QStringLiteral("huge_rle.bmp"), BmpBytes(spec));
-    EXPECT_EQ(PictureSize(rle), QSize(100000, 100000));
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(rle); }), err::InvalidPicture);
+TEST_F(PicturesTest, HugeOrOverflowingHeadersAreRefusedByBothSizeTestAndLoader) {
+    // Rows that would need more bytes than the file has, an RLE picture past the pixel cap
+    // (its stream could be short), and sides whose products overflow 32 and 64 bits.
+    std::vector<BmpSpec> cases = {{40, 100000, 100000, 24},
+                                  {40, 100000, 100000, 8, 1},
+                                  {40, 2147483647, 2147483647, 32},
+                                  {40, 2147483647, -2147483647 - 1, 24},
+                                  {40, 2147483647, 2147483647, 8, 1}};
+    int n = 0;
+    for (BmpSpec spec : cases) {
+        spec.pixelBytes = 2;
+        const QString path = write(QStringLiteral("huge%1.bmp").arg(n++), BmpBytes(spec));
+        EXPECT_EQ(ErrorOf([&] { PictureSize(path); }), err::InvalidPicture) << n;
+        EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }), err::InvalidPicture) << n;
+    }
 }
 
 TEST_F(PicturesTest, MissingFileIsFileNotFoundAndEmptyNameIsEmptyPicture) {

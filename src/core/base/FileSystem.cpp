@@ -10,7 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -247,13 +254,57 @@ bool IsPortableFileName(const QString& name) {
     return !devices.contains(stem);
 }
 
-QByteArray ReadWholeFile(const QString& path) {
+FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
+    FileBytes result;
+#ifdef _WIN32
     QFile file(FileSystem::Resolve(path));
-    if (!file.exists()) Raise(err::FileNotFound);
-    if (!file.open(QIODevice::ReadOnly)) Raise(err::PermissionDenied);
-    QByteArray bytes = file.readAll();
+    if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    result.size = static_cast<std::uint64_t>(file.size());
+    result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
     if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
-    return bytes;
+#else
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    QString target = path;
+    int fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        target = FileSystem::Resolve(path);
+        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    }
+    if (fd < 0) Raise(errno == EACCES || errno == EPERM ? err::PermissionDenied : err::FileNotFound);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Raise(err::FileNotFound);
+    }
+    result.size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t wanted = std::min(limit, result.size);
+    if (wanted > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max() / 2)) {
+        ::close(fd);
+        Raise(err::PathFileAccess);
+    }
+    result.bytes.resize(static_cast<qsizetype>(wanted));
+    std::uint64_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, result.bytes.data() + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            Raise(err::PathFileAccess);
+        }
+        if (n == 0) break;  // the file shrank since fstat
+        got += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    result.bytes.resize(static_cast<qsizetype>(got));
+    if (got < wanted) result.size = got;
+#endif
+    return result;
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    return ReadRegularFile(path).bytes;
 }
 
 }  // namespace vx

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
 namespace vx {
 
 // Joins a folder path and a relative part with one separator ("a" + "b/c" -> "a/b/c").
@@ -66,7 +68,20 @@ public:
 // with an extension), and at most 255 characters and 255 bytes.
 bool IsPortableFileName(const QString& name);
 
-// Reads a whole file (resolving the name without regard to case); 53 when it is missing.
+// The start of a file, or all of it, and the file's length.
+struct FileBytes {
+    QByteArray bytes;
+    std::uint64_t size = 0;
+};
+
+// Reads up to `limit` bytes from the start of a file, opened only when it is a regular file
+// and without blocking (a named pipe or a device under the name never hangs the program). The
+// name is tried as spelled first and resolved without regard to case only when that fails, so
+// reading many files costs one open apiece. Fails with 53 when the name is missing or is no
+// regular file, 70 when the file cannot be opened, 75 when reading fails.
+FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX);
+
+// Reads a whole regular file (as ReadRegularFile); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 
 }  // namespace vx
