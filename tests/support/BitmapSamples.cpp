@@ -131,6 +131,24 @@ std::vector<BitmapSample> ValidBitmapSamples() {
     return samples;
 }
 
+QByteArray RleBitmap(int width, int height) {
+    Header h{40, width, height, 8, 1};
+    h.paletteEntries = 256;
+    QByteArray stream;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width;) {
+            const int run = std::min(width - x, 1 + (x * 7 + y) % 200);
+            stream.append(static_cast<char>(run));
+            stream.append(static_cast<char>((x + y * 3) & 255));
+            x += run;
+        }
+        stream.append(2, '\0');  // end of line
+    }
+    stream.append('\0');
+    stream.append('\1');  // end of picture
+    return Build(h, stream);
+}
+
 int PixelOffset(const QByteArray& bitmap) {
     return bitmap.size() >= 14 ? static_cast<int>(Get32(bitmap, 10)) : 0;
 }

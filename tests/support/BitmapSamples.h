@@ -24,6 +24,10 @@ std::vector<BitmapSample> ValidBitmapSamples();
 // depth, RLE codes changed or their stream cut short or run on, the file cut or lengthened.
 QByteArray MutateBitmap(const QByteArray& sample, std::mt19937& rng);
 
+// A valid RLE8 picture of any size (rows of runs of changing palette entries), for ship sheets
+// and rolls that the loader must decode from a compressed stream.
+QByteArray RleBitmap(int width, int height);
+
 // Where a bitmap's pixels start (the file header's offset field).
 int PixelOffset(const QByteArray& bitmap);
 

@@ -152,9 +152,9 @@ Layout Parse(const unsigned char* d, u64 have, u64 fileSize) {
     if (bits <= 8) {
         if (colorsUsed > 256) Invalid();
         const unsigned depthEntries = 1u << bits;
-        l.paletteEntries =
-            colorsUsed == 0 ? depthEntries
-                            : std::min(static_cast<unsigned>(colorsUsed), depthEntries);
+        l.paletteEntries = colorsUsed == 0
+                               ? depthEntries
+                               : std::min(static_cast<unsigned>(colorsUsed), depthEntries);
         l.paletteAt = afterHeader;
         need(l.paletteAt + u64(l.paletteEntries) * l.entrySize);
     }
@@ -227,8 +227,8 @@ QSize MeasureBitmap(QByteArrayView file) {
 }
 
 std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t fileSize) {
-    const Layout l = Parse(Bytes(start), std::min<u64>(static_cast<u64>(start.size()), fileSize),
-                           fileSize);
+    const Layout l =
+        Parse(Bytes(start), std::min<u64>(static_cast<u64>(start.size()), fileSize), fileSize);
     if (l.isRle()) return std::nullopt;
     return l.size();
 }
@@ -249,11 +249,11 @@ QImage DecodeBitmap(QByteArrayView file) {
         if (l.isRle()) {
             image.fill(palette[0]);
             const u64 height = l.height;
-            WalkRle(d, l.pixelsAt, static_cast<u64>(file.size()), l,
-                    [&](u64 x, u64 y, unsigned index) {
-                        reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))
-                            [x] = palette[index];
-                    });
+            WalkRle(
+                d, l.pixelsAt, static_cast<u64>(file.size()), l, [&](u64 x, u64 y, unsigned index) {
+                    reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] =
+                        palette[index];
+                });
             return image;
         }
         const unsigned bits = l.bitCount;

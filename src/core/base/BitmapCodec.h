@@ -9,8 +9,10 @@
 
 namespace vx {
 
-// Our own cap on the pixels one picture may hold: a ship picture needs well under this.
-inline constexpr std::uint64_t kMaxPictureBytes = 64ull * 1024 * 1024;
+// Our own cap on the pixels one picture may hold (4 mega-pixels of 32 bits): every picture the
+// program uses is well under it (a roll has half a mega-pixel), and a tiny RLE file can declare
+// a picture of any size.
+inline constexpr std::uint64_t kMaxPictureBytes = 16ull * 1024 * 1024;
 
 // The longest picture file the program reads; the size test refuses longer bitmaps too.
 inline constexpr std::uint64_t kMaxPictureFileBytes = 4 * kMaxPictureBytes;

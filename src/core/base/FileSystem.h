@@ -38,8 +38,11 @@ public:
     void DeleteFolder(const QString& path) const;
 
     // The names of a folder's entries (folders and files), without hidden entries, sorted
-    // without regard to case. A missing folder lists nothing.
-    QStringList ListFolder(const QString& path) const;
+    // without regard to case. A missing folder lists nothing. Names that are not valid text in
+    // the file system's encoding (bytes that are no UTF-8 on Linux) cannot be opened through
+    // any path the program makes from them: they are left out, and given, as they would read
+    // with each undecodable byte shown as U+FFFD, in `unreadable` when it is not null.
+    QStringList ListFolder(const QString& path, QStringList* unreadable = nullptr) const;
 
     // Byte copy of a file over an existing one, replacing it atomically.
     void CopyFile(const QString& from, const QString& to) const;
