@@ -7,9 +7,11 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QWindow>
 #include <QtDebug>
 
@@ -48,6 +50,14 @@ Answer QtShell::msgBox(const QString& text, const QString& title, MsgButtons but
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(yesNo ? QMessageBox::Yes : QMessageBox::Ok);
+    // Ctrl+C copies the box's title and text, as message boxes do on Windows: a player can paste
+    // a folder name from a message (Qt does this on Windows only).
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + box.text() +
+                                              u'\n' + rule);
+    });
     const int result = box.exec();
     if (!yesNo) return Answer::OK;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
