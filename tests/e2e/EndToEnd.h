@@ -62,7 +62,7 @@ protected:
     QProcess xvfb, app;
 
     void SetUp() override {
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
+        for (const char* tool : {"Xvfb", "xdotool", "import", "xclip"})
             if (Tool(QString::fromLatin1(tool)).isEmpty())
                 GTEST_SKIP() << tool << " is not installed";
 
