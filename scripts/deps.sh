@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format git
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl1-mesa-dev libarchive-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth xdotool x11-apps imagemagick python3-pil fonts-dejavu-core
+  xvfb xauth xdotool xclip x11-apps imagemagick python3-pil fonts-dejavu-core
+  clang-14
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QWindow>
 #include <QtDebug>
@@ -44,6 +46,14 @@ Answer QtShell::msgBox(const QString& text, const QString& title, MsgButtons but
     box.setTextFormat(Qt::PlainText);
     const bool second = yesNo && defaultButton == DefaultButton::Second;
     box.setDefaultButton(!yesNo ? QMessageBox::Ok : second ? QMessageBox::No : QMessageBox::Yes);
+    // Ctrl+C copies the box's title and text, as message boxes do on Windows: a player can paste
+    // a folder name from a message (Qt does this on Windows only).
+    QShortcut copy(QKeySequence::Copy, &box);
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+        const QString rule = QStringLiteral("---------------------------\n");
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + box.text() +
+                                              u'\n' + rule);
+    });
     const int result = box.exec();
     if (!yesNo) return Answer::OK;
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace vx::test {
 namespace {
 
@@ -105,7 +107,7 @@ TEST_F(PicturesTest, HeaderSizeAgreesWithQtDecoder) {
     }
 }
 
-// The header is parsed from bytes alone, whatever system read them: the first 34 bytes and the
+// A bitmap is measured from bytes alone, whatever system read them: its header's bytes and the
 // file's length give what the file gives, and fewer bytes than the header needs are refused.
 TEST(BitmapHeaderBytes, GiveWhatTheFileGives) {
     struct Case {
@@ -116,27 +118,29 @@ TEST(BitmapHeaderBytes, GiveWhatTheFileGives) {
     BmpSpec truncated{40, 36, 36, 24};
     truncated.pixelBytes = 108 * 35;
     const Case cases[] = {
-        {{40, 360, 1152, 24}, 34, {360, 1152}},
-        {{40, 5, -7, 24}, 34, {5, 7}},
+        {{40, 360, 1152, 24}, 54, {360, 1152}},
+        {{40, 5, -7, 24}, 54, {5, 7}},
         {{12, 9, 4, 24}, 26, {9, 4}},
-        {{124, 3, 3, 24}, 34, {3, 3}},
+        {{124, 3, 3, 24}, 138, {3, 3}},
         {{40, 36, 36, 24}, 30, {}},
         {{12, 9, 4, 24}, 25, {}},
-        {{40, 4, 3, 24, 5}, 34, {}},
-        {truncated, 34, {}},
+        {{40, 4, 3, 24, 5}, 54, {}},
+        {truncated, 54, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.spec.width << "x" << c.spec.height << " info "
                                         << c.spec.infoSize << " from " << c.firstBytes);
         const QByteArray file = BmpBytes(c.spec);
-        BitmapHeader header;
-        const int error =
-            ErrorOf([&] { header = ParseBitmapHeader(file.left(c.firstBytes), file.size()); });
+        std::optional<QSize> size;
+        const int error = ErrorOf([&] {
+            size = MeasureBitmapStart(file.left(c.firstBytes),
+                                      static_cast<std::uint64_t>(file.size()));
+        });
         if (c.size.isEmpty()) {
             EXPECT_EQ(error, err::InvalidPicture);
         } else {
             EXPECT_EQ(error, 0);
-            EXPECT_EQ(QSize(header.width, header.height), c.size);
+            EXPECT_EQ(size, c.size);
         }
     }
 }
@@ -182,20 +186,21 @@ TEST_F(PicturesTest, OtherFormatUnderBitmapNameIsRefused) {
     EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }), err::InvalidPicture);
 }
 
-TEST_F(PicturesTest, HugeHeaderIsMeasuredButNeverDecoded) {
-    BmpSpec spec{40, 100000, 100000, 24};
-    spec.pixelBytes = 0;
-    QByteArray bytes = BmpBytes(spec);
-    const QString path = write(QStringLiteral("huge.bmp"), bytes);
-    // Too short for its rows: refused by the size test already.
-    EXPECT_EQ(ErrorOf([&] { PictureSize(path); }), err::InvalidPicture);
-    // An RLE header of the same size passes the size test (its true size is known), but the
-    // decoder is never asked to allocate for it.
-    spec = {40, 100000, 100000, 8, 1};
-    spec.pixelBytes = 2;
-    const QString rle = write(QStringLiteral("huge_rle.bmp"), BmpBytes(spec));
-    EXPECT_EQ(PictureSize(rle), QSize(100000, 100000));
-    EXPECT_EQ(ErrorOf([&] { LoadPicture(rle); }), err::InvalidPicture);
+TEST_F(PicturesTest, HugeOrOverflowingHeadersAreRefusedByBothSizeTestAndLoader) {
+    // Rows that would need more bytes than the file has, an RLE picture past the pixel cap
+    // (its stream could be short), and sides whose products overflow 32 and 64 bits.
+    std::vector<BmpSpec> cases = {{40, 100000, 100000, 24},
+                                  {40, 100000, 100000, 8, 1},
+                                  {40, 2147483647, 2147483647, 32},
+                                  {40, 2147483647, -2147483647 - 1, 24},
+                                  {40, 2147483647, 2147483647, 8, 1}};
+    int n = 0;
+    for (BmpSpec spec : cases) {
+        spec.pixelBytes = 2;
+        const QString path = write(QStringLiteral("huge%1.bmp").arg(n++), BmpBytes(spec));
+        EXPECT_EQ(ErrorOf([&] { PictureSize(path); }), err::InvalidPicture) << n;
+        EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }), err::InvalidPicture) << n;
+    }
 }
 
 TEST_F(PicturesTest, MissingFileIsFileNotFoundAndEmptyNameIsEmptyPicture) {

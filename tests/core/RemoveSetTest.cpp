@@ -118,6 +118,27 @@ TEST_F(RemoveSet, ReadOnlyFilesAndSubFoldersGoToo) {
     EXPECT_EQ(main().CollectionCount, 1);
 }
 
+// Unlinking a file needs no permission on the file itself: a read-only file that is also
+// hard-linked from outside the collection keeps its mode there.
+TEST_F(RemoveSet, HardLinkedReadOnlyFileOutsideKeepsItsMode) {
+    const QString outside = folder.file(QStringLiteral("Outside/shared.txt"));
+    WriteBytes(outside, "shared with the set");
+    fs::permissions(FsPath(outside),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const QString set = folder.addSet(SetName(0), SetSeed(0));
+    fs::create_hard_link(FsPath(outside), FsPath(set + QStringLiteral("/shared.txt")));
+    fs::permissions(FsPath(set), fs::perms::owner_read | fs::perms::owner_exec);
+    startWith(0);
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(0);
+    EXPECT_EQ(shell().texts().last(), Notice(SetName(0)));
+    EXPECT_FALSE(QFileInfo::exists(set));
+    EXPECT_EQ(fs::status(FsPath(outside)).permissions(),
+              fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(ReadBytes(outside), QByteArray("shared with the set"));
+}
+
 TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
     // Outside the collection: a folder and a file that links in a set point to.
     const QString outside = folder.file(QStringLiteral("Outside"));

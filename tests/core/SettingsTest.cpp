@@ -6,6 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 namespace vx::test {
 namespace {
 
@@ -74,6 +82,41 @@ TEST_F(SettingsTest, FileThatCannotBeOpenedIsReported) {
     Checkini(app);
     EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("ini read error- Checkini")});
     EXPECT_TRUE(app.ContinuumDir.isEmpty());
+}
+
+// A named pipe or a device under the settings file's name is no file to read: opening it never
+// waits (a pipe would block for good until something writes into it) and it is a read error.
+TEST_F(SettingsTest, PipeOrDeviceUnderTheNameIsAReadErrorAndNeverBlocks) {
+    const QByteArray path = QFile::encodeName(ini());
+    for (const bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "named pipe" : "link to /dev/zero");
+        ::unlink(path.constData());
+        if (pipe)
+            ASSERT_EQ(::mkfifo(path.constData(), 0600), 0);
+        else
+            ASSERT_EQ(::symlink("/dev/zero", path.constData()), 0);
+        // Should the open block after all, a writer arriving after a while lets it go on, and
+        // the test fails instead of hanging.
+        std::atomic<bool> done{false}, rescued{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < 100 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done && pipe) {
+                rescued = true;
+                const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) ::close(fd);
+            }
+        });
+        shell.messages.clear();
+        AppState app(shell, folder.path);
+        Checkini(app);
+        done = true;
+        watchdog.join();
+        EXPECT_FALSE(rescued);
+        EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("ini read error- Checkini")});
+        EXPECT_TRUE(app.ContinuumDir.isEmpty());
+    }
+    ::unlink(path.constData());
 }
 
 TEST_F(SettingsTest, UnwritableProgramFolderReportsCreateThenRead) {

@@ -67,7 +67,7 @@ protected:
 
     void SetUp() override {
         // A missing tool fails the check rather than skipping it: scripts/deps.sh installs them.
-        for (const char* tool : {"Xvfb", "xdotool", "import"})
+        for (const char* tool : {"Xvfb", "xdotool", "import", "xclip"})
             ASSERT_FALSE(Tool(QString::fromLatin1(tool)).isEmpty())
                 << tool << " is not installed (scripts/deps.sh installs it)";
 
@@ -87,6 +87,7 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(game.toLocal8Bit() + "\r\n");
         ini.close();
+        changeWorld();
 
         int n = 90;
         while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
@@ -109,11 +110,54 @@ protected:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         app.start(program + QStringLiteral("/vantorix"), {});
         ASSERT_TRUE(app.waitForStarted());
+        awaitMainWindow();
+    }
+
+    // A check's own changes to the demo world, made before the program starts.
+    virtual void changeWorld() {}
+
+    // Waits until the main window is on screen; a check that expects messages at start-up
+    // answers them first.
+    virtual void awaitMainWindow() {
         ASSERT_TRUE(run(
             QStringLiteral("xdotool"),
             {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
              QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")}))
             << "the main window did not appear";
+    }
+
+    // Waits for the next message box, reads its text (a message box copies it on Ctrl+C) and
+    // answers it with Enter. Empty when no message box appeared or its text could not be read.
+    QString answerMessage() {
+        QByteArray id;
+        if (!run(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"),
+                  QStringLiteral("--onlyvisible"), QStringLiteral("--limit"), QStringLiteral("1"),
+                  QStringLiteral("--name"), QStringLiteral("^Vantorix$")},
+                 &id))
+            return {};
+        const QString window = QString::fromLatin1(id.trimmed());
+        QByteArray text;
+        const bool read =
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window,
+                 QStringLiteral("key"), QStringLiteral("ctrl+c")}) &&
+            run(QStringLiteral("xclip"),
+                {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+                &text);
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        window, QStringLiteral("key"), QStringLiteral("Return")});
+        // Wait until that box is gone, so that the next search finds the next one.
+        for (int i = 0; i < 100; ++i) {
+            QByteArray visible;
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), QStringLiteral("^Vantorix$")},
+                &visible);
+            if (!visible.split('\n').contains(id.trimmed())) break;
+            QThread::msleep(50);
+        }
+        return read ? QString::fromUtf8(text) : QString();
     }
 
     void TearDown() override {

@@ -5,11 +5,12 @@
 #include "base/FileSystem.h"
 #include "base/Shell.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace vx {
 namespace {
+
+constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
 
 QByteArray SettingsBytes(const AppState& app) {
     return app.ContinuumDir.toLocal8Bit() + QByteArrayLiteral("\r\n");
@@ -28,12 +29,14 @@ void Checkini(AppState& app) {
         GetiniData(app);
         return;
     }
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
+    // Opened only as a regular file and without blocking: a named pipe or a device under the
+    // settings file's name is a read error, never a hang at start-up.
+    try {
+        (void)ReadRegularFile(path, 0);
+    } catch (const Error&) {
         app.shell.msgBox(QStringLiteral("ini read error- Checkini"));
         return;
     }
-    probe.close();
     GetiniData(app);
 }
 
@@ -46,10 +49,13 @@ void CreateINI(AppState& app) {
 }
 
 void GetiniData(AppState& app) {
-    QFile file(FileSystem::Resolve(SettingsPath(app)));
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
-    if (!file.isOpen() || bytes.isEmpty()) {
+    try {
+        // The first line is all that is read; a megabyte holds any path.
+        bytes = ReadRegularFile(SettingsPath(app), kMaxSettingsBytes).bytes;
+    } catch (const Error&) {
+    }
+    if (bytes.isEmpty()) {
         app.shell.msgBox(QStringLiteral("Error in GetiniData"));
         return;
     }

@@ -10,7 +10,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <system_error>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -33,6 +40,17 @@ QString FromFsName(const fs::path& name) {
 }
 
 namespace {
+
+// Whether a name read from the disk comes back to the same bytes when the program opens it.
+bool IsDecodable(const fs::path& raw, const QString& decoded) {
+#ifdef _WIN32
+    Q_UNUSED(raw);
+    Q_UNUSED(decoded);
+    return true;
+#else
+    return QFile::encodeName(decoded) == QByteArray::fromStdString(raw.string());
+#endif
+}
 
 bool EntryExists(const QString& path) {
     std::error_code ec;
@@ -73,18 +91,26 @@ void DeleteTree(const fs::path& path) {
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) RaiseFromCode(ec);
     if (fs::is_directory(status)) {
-        // A folder without write permission cannot have its entries removed: grant it first.
-        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        // Removing a folder's entries needs write and search permission on the folder, never
+        // on the entries themselves: grant what is missing, to this folder only.
+        constexpr fs::perms kNeeded = fs::perms::owner_all;
+        if ((status.permissions() & kNeeded) != kNeeded)
+            fs::permissions(path, kNeeded, fs::perm_options::add, ec);
         std::vector<fs::path> children;
         fs::directory_iterator it(path, ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec))
             children.push_back(it->path());
         if (ec) RaiseFromCode(ec);
         for (const fs::path& child : children) DeleteTree(child);
-    } else if (!fs::is_symlink(status)) {
-        // Read-only files go too (on Windows the read-only attribute would refuse it).
+    }
+#ifdef _WIN32
+    else if (!fs::is_symlink(status)) {
+        // The read-only attribute refuses deletion on Windows.
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
+#endif
+    // A file is unlinked as it is: its mode belongs to every other name it may have (a hard
+    // link outside the set) and must not change.
     if (!fs::remove(path, ec) && ec) RaiseFromCode(ec);
 }
 
@@ -176,22 +202,30 @@ void FileSystem::DeleteFolder(const QString& path) const {
     DeleteTree(target);
 }
 
-QStringList FileSystem::ListFolder(const QString& path) const {
+QStringList FileSystem::ListFolder(const QString& path, QStringList* unreadable) const {
     const QString folder = Resolve(path);
     std::error_code ec;
     const fs::path fsFolder = ToFsPath(folder);
     if (!fs::is_directory(fsFolder, ec)) return {};
     QStringList names;
     fs::directory_iterator it(fsFolder, ec);
+    QStringList undecodable;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const QString name = FromFsName(it->path().filename());
-        if (!IsHiddenName(folder, name)) names.push_back(name);
+        if (IsHiddenName(folder, name)) continue;
+        if (IsDecodable(it->path().filename(), name))
+            names.push_back(name);
+        else
+            undecodable.push_back(name);
     }
     if (ec) RaiseFromCode(ec);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    auto byName = [](const QString& a, const QString& b) {
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
-    });
+    };
+    std::sort(names.begin(), names.end(), byName);
+    std::sort(undecodable.begin(), undecodable.end(), byName);
+    if (unreadable) *unreadable = undecodable;
     return names;
 }
 
@@ -249,13 +283,58 @@ bool IsValidNewSetName(const QString& name) {
     return IsPortableFileName(name) && !name.startsWith(u'.');
 }
 
-QByteArray ReadWholeFile(const QString& path) {
+FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
+    FileBytes result;
+#ifdef _WIN32
     QFile file(FileSystem::Resolve(path));
-    if (!file.exists()) Raise(err::FileNotFound);
-    if (!file.open(QIODevice::ReadOnly)) Raise(err::PermissionDenied);
-    QByteArray bytes = file.readAll();
+    if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    result.size = static_cast<std::uint64_t>(file.size());
+    result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
     if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
-    return bytes;
+#else
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    QString target = path;
+    int fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        target = FileSystem::Resolve(path);
+        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kFlags);
+    }
+    if (fd < 0)
+        Raise(errno == EACCES || errno == EPERM ? err::PermissionDenied : err::FileNotFound);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        Raise(err::FileNotFound);
+    }
+    result.size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t wanted = std::min(limit, result.size);
+    if (wanted > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max() / 2)) {
+        ::close(fd);
+        Raise(err::PathFileAccess);
+    }
+    result.bytes.resize(static_cast<qsizetype>(wanted));
+    std::uint64_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::read(fd, result.bytes.data() + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            Raise(err::PathFileAccess);
+        }
+        if (n == 0) break;  // the file shrank since fstat
+        got += static_cast<std::uint64_t>(n);
+    }
+    ::close(fd);
+    result.bytes.resize(static_cast<qsizetype>(got));
+    if (got < wanted) result.size = got;
+#endif
+    return result;
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+    return ReadRegularFile(path).bytes;
 }
 
 }  // namespace vx

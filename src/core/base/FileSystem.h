@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <cstdint>
+
 namespace vx {
 
 // The path rules of the two systems, as plain functions of a style so that the tests cover
@@ -60,8 +62,11 @@ public:
     void DeleteFolder(const QString& path) const;
 
     // The names of a folder's entries (folders and files), without hidden entries, sorted
-    // without regard to case. A missing folder lists nothing.
-    QStringList ListFolder(const QString& path) const;
+    // without regard to case. A missing folder lists nothing. Names that are not valid text in
+    // the file system's encoding (bytes that are no UTF-8 on Linux) cannot be opened through
+    // any path the program makes from them: they are left out, and given, as they would read
+    // with each undecodable byte shown as U+FFFD, in `unreadable` when it is not null.
+    QStringList ListFolder(const QString& path, QStringList* unreadable = nullptr) const;
 
     // Byte copy of a file over an existing one, replacing it atomically.
     void CopyFile(const QString& from, const QString& to) const;
@@ -94,7 +99,20 @@ bool IsPortableFileName(const QString& name);
 // dot, since listings leave such hidden folders out and the set would never show.
 bool IsValidNewSetName(const QString& name);
 
-// Reads a whole file (resolving the name without regard to case); 53 when it is missing.
+// The start of a file, or all of it, and the file's length.
+struct FileBytes {
+    QByteArray bytes;
+    std::uint64_t size = 0;
+};
+
+// Reads up to `limit` bytes from the start of a file, opened only when it is a regular file
+// and without blocking (a named pipe or a device under the name never hangs the program). The
+// name is tried as spelled first and resolved without regard to case only when that fails, so
+// reading many files costs one open apiece. Fails with 53 when the name is missing or is no
+// regular file, 70 when the file cannot be opened, 75 when reading fails.
+FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX);
+
+// Reads a whole regular file (as ReadRegularFile); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 
 }  // namespace vx

@@ -59,6 +59,9 @@ public:
     std::int16_t HoverSet = 0;
     std::int16_t HoverShip = 0;
     std::int16_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
+    // Set folders whose names are not valid text that the player has been told about, so that
+    // each is named once a run and not at every scan.
+    QStringList toldUnreadableNames;
 
     // The cell being dragged, -1 when no drag is under way.
     int dragCell = -1;

@@ -20,6 +20,24 @@ void DrawCollectionRow(MainState& m, int row, const QString& setName) {
     }
 }
 
+namespace {
+
+// A folder whose name is not valid text cannot be opened: the player is told once a run which
+// folder to rename, and the scan goes on without it.
+void TellUnreadableNames(MainState& m, const QStringList& names) {
+    for (const QString& name : names) {
+        if (m.toldUnreadableNames.contains(name)) continue;
+        m.toldUnreadableNames.push_back(name);
+        m.app.shell.msgBox(
+            QStringLiteral("The folder \"") + name +
+            QStringLiteral("\" in Shipsets cannot be opened because its name is not valid text "
+                           "(\uFFFD marks what cannot be read). Rename the folder to use its "
+                           "ships."));
+    }
+}
+
+}  // namespace
+
 void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
     ClearCollectionGrid(m);
     LoadCollection(m, pageTo);
@@ -39,8 +57,10 @@ void LoadCollection(MainState& m, const QStringList& pageTo) {
             AfterFailure::EndProgram, [&] {
                 m.CollectionCount = 0;
                 m.CollectionNames.clear();
+                QStringList unreadable;
                 const QStringList entries =
-                    app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")));
+                    app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")), &unreadable);
+                TellUnreadableNames(m, unreadable);
                 for (const QString& name : entries) {
                     if (name == u"." || name == u"..") continue;
                     if (CheckDir(m, name)) {

@@ -36,7 +36,8 @@ bool FillFromPlainBitmap(cDIBSection& buffer, const QByteArray& file) {
     const auto height = static_cast<std::int32_t>(U32(p + 22));
     if (U32(p + 14) != 40 || U16(p + 26) != 1 || U16(p + 28) != 24 || U32(p + 30) != 0 ||
         width <= 0 || height <= 0 || offset < 54 ||
-        static_cast<long long>(width) * height * 4 > kMaxPictureBytes)
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 >
+            kMaxPictureBytes)
         return false;
     const long long stride = (static_cast<long long>(width) * 3 + 3) / 4 * 4;
     if (static_cast<long long>(offset) + stride * height > file.size()) return false;

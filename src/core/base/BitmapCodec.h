@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <optional>
+
+namespace vx {
+
+// Our own cap on the pixels one picture may hold (4 mega-pixels of 32 bits): every picture the
+// program uses is well under it (a roll has half a mega-pixel), and a tiny RLE file can declare
+// a picture of any size.
+inline constexpr std::uint64_t kMaxPictureBytes = 16ull * 1024 * 1024;
+
+// The longest picture file the program reads; the size test refuses longer bitmaps too.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 4 * kMaxPictureBytes;
+
+// The bytes at the start of a bitmap file that hold every header field and the palette.
+inline constexpr qsizetype kBitmapHeaderBytes = 2048;
+
+// The size test and the decoder of Windows bitmaps (".bmp", ".bm2", "temp.dat"), from bytes in
+// memory. Both run the same checks, so a file is measured exactly when it can be decoded, and
+// at the size it decodes to:
+// - file header "BM"; the 12-byte core header or an information header of 40, 52, 56, 108 or
+//   124 bytes; one plane; 1, 4, 8, 16, 24 or 32 bits per pixel; no compression, RLE8 (8 bits),
+//   RLE4 (4 bits), both bottom-up only, or bit fields (16 and 32 bits) whose red, green and
+//   blue masks are each one run of bits inside the pixel;
+// - at most 256 palette entries declared; the entries the depth can use lie inside the file;
+// - width and height above zero and at most kMaxPictureBytes of 32-bit pixels (the arithmetic
+//   is unsigned 64-bit), the pixels starting inside the file, uncompressed rows all inside it;
+// - an RLE stream whose every code lies inside the file and writes inside the picture; it ends
+//   with the end-of-picture code or at the end of the file, and pixels it never writes keep
+//   palette entry 0.
+// Everything else fails with 481 (invalid picture).
+QSize MeasureBitmap(QByteArrayView file);
+
+// The same test from the start of a file (at least kBitmapHeaderBytes of it, or all of it) and
+// the file's length. An RLE picture's stream must be walked as well: then it answers nothing,
+// and the caller measures the whole file.
+std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t fileSize);
+
+// The picture as 32-bit RGB. Channels narrower than 8 bits are widened by repeating their
+// bits, so a channel's full value is 255.
+QImage DecodeBitmap(QByteArrayView file);
+
+}  // namespace vx

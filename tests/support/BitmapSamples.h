@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <random>
+#include <vector>
+
+namespace vx::test {
+
+// A small valid bitmap file, with what it is for messages.
+struct BitmapSample {
+    QString name;
+    QByteArray bytes;
+};
+
+// One small valid bitmap of every layout the loader takes: the core header and the longer
+// information headers, 1 to 32 bits per pixel, top-down rows, bit fields, RLE8 and RLE4
+// streams using every kind of code.
+std::vector<BitmapSample> ValidBitmapSamples();
+
+// The sample with one to three faults a download or a disk could bring: header fields set to
+// edge values (zero, negative, huge, one past a limit), palette counts and masks that fit no
+// depth, RLE codes changed or their stream cut short or run on, the file cut or lengthened.
+QByteArray MutateBitmap(const QByteArray& sample, std::mt19937& rng);
+
+// A valid RLE8 picture of any size (rows of runs of changing palette entries), for ship sheets
+// and rolls that the loader must decode from a compressed stream.
+QByteArray RleBitmap(int width, int height);
+
+// Where a bitmap's pixels start (the file header's offset field).
+int PixelOffset(const QByteArray& bitmap);
+
+}  // namespace vx::test
