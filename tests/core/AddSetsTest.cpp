@@ -3,6 +3,7 @@
 #include "Archives.h"
 #include "CollectionHelpers.h"
 #include "base/Pictures.h"
+#include "base/ShipTables.h"
 #include "collection/AddSets.h"
 #include "ships/ShipGraphics.h"
 
@@ -20,10 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const QStringList kRolls = {QStringLiteral("wbroll"), QStringLiteral("jvroll"),
-                            QStringLiteral("sproll"), QStringLiteral("lvroll"),
-                            QStringLiteral("teroll"), QStringLiteral("weroll"),
-                            QStringLiteral("nwroll"), QStringLiteral("shroll")};
+// The eight roll names in ship order.
+const QStringList kRolls(kRollNames.begin(), kRollNames.end());
 
 QByteArray SheetBytes(int seed) {
     return EncodeBitmap(MakeSheet(seed));

@@ -12,18 +12,6 @@
 namespace vx::test {
 namespace {
 
-// Runs the test from a working directory of its own, where the chooser starts.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) {
-        QDir::setCurrent(path);
-    }
-    ~WorkingDirectory() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
-
 struct Chooser : CollectionFixture {
     // While the chooser is open, `user` acts on it.
     void openChooser(std::function<void(frmChooseDir&)> user) {

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "base/ShipTables.h"
 #include "collection/CheckDir.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
@@ -11,10 +12,8 @@
 namespace vx::test {
 namespace {
 
-const QStringList kRolls = {QStringLiteral("wbroll"), QStringLiteral("jvroll"),
-                            QStringLiteral("sproll"), QStringLiteral("lvroll"),
-                            QStringLiteral("teroll"), QStringLiteral("weroll"),
-                            QStringLiteral("nwroll"), QStringLiteral("shroll")};
+// The eight roll names in ship order.
+const QStringList kRolls(kRollNames.begin(), kRollNames.end());
 
 class CheckDirTest : public ::testing::Test {
 protected:

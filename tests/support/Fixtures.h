@@ -5,6 +5,7 @@
 #include "base/AppState.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -57,6 +58,19 @@ public:
     // A game folder <path>/<folder> with continuum.exe, graphics/ships.bm2 and eight rolls.
     QString addGame(int seed, const QString& folder = QStringLiteral("Game"));
     void writeIni(const QByteArray& bytes);
+};
+
+// Runs a test from a working directory of its own (where the chooser starts), and goes back
+// to the one before when it ends.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) {
+        QDir::setCurrent(path);
+    }
+    ~WorkingDirectory() { QDir::setCurrent(saved_); }
+
+private:
+    QString saved_;
 };
 
 // One program run: the shell, the shared state and the main window.

@@ -3,6 +3,7 @@
 #include "Archives.h"
 #include "Fixtures.h"
 #include "base/Pictures.h"
+#include "base/ShipTables.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 
@@ -29,10 +30,8 @@
 namespace vx::test {
 namespace {
 
-const QStringList kRolls = {QStringLiteral("wbroll"), QStringLiteral("jvroll"),
-                            QStringLiteral("sproll"), QStringLiteral("lvroll"),
-                            QStringLiteral("teroll"), QStringLiteral("weroll"),
-                            QStringLiteral("nwroll"), QStringLiteral("shroll")};
+// The eight roll names in ship order.
+const QStringList kRolls(kRollNames.begin(), kRollNames.end());
 
 class AddSetViewTest : public ::testing::Test {
 protected:

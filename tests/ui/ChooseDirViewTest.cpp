@@ -23,18 +23,6 @@
 namespace vx::test {
 namespace {
 
-// The chooser starts at the working directory: the test's own folder.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const QString& path) : saved_(QDir::currentPath()) {
-        QDir::setCurrent(path);
-    }
-    ~WorkingDirectory() { QDir::setCurrent(saved_); }
-
-private:
-    QString saved_;
-};
-
 // Double-clicks the directory list's entry `name`, as a user does: a click, then a double click.
 void DoubleClickEntry(QListWidget* list, const QString& name) {
     const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
