@@ -179,10 +179,14 @@ struct ChooserKeys : ::testing::Test {
             ASSERT_NE(dialog, nullptr);
             user(*dialog);
         });
-        QTimer::singleShot(5000, [&] {
+        // The timer goes with this call, so it cannot fire in a later test.
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [&] {
             ADD_FAILURE() << "the chooser did not close";
             shell.hideWindow(chooser);
         });
+        safety.start(5000);
         shell.showModal(chooser);
     }
 };
@@ -232,10 +236,13 @@ TEST(AuxViewKeys, EscapeClosesAboutAndUsage) {
         window->visible = true;
         bool closedByEscape = true;
         QTimer::singleShot(0, [&] { QTest::keyClick(shell.viewOf(*window), Qt::Key_Escape); });
-        QTimer::singleShot(5000, [&] {
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [&] {
             closedByEscape = false;
             shell.hideWindow(*window);
         });
+        safety.start(5000);
         shell.showModal(*window);
         EXPECT_TRUE(closedByEscape);
         EXPECT_FALSE(window->visible);

@@ -33,7 +33,11 @@ SeenDialog ShowModalAndHide(QtShell& shell, Window& window, const QString& label
         }
         shell.hideWindow(window);
     });
-    QTimer::singleShot(5000, [&] { shell.hideWindow(window); });  // never hang the suite
+    // Never hang the suite; the timer goes with this call, so it cannot fire in a later test.
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [&] { shell.hideWindow(window); });
+    safety.start(5000);
     shell.showModal(window);
     return seen;
 }
