@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BitmapCodec.h"
+#include "base/FileSystem.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,6 +18,9 @@ namespace vx {
 // of Qt's reader. Fails with 53 when the file is missing or no regular file and 481 when it
 // is not a picture.
 QSize PictureSize(const QString& path);
+
+// The same for the file `name` of an open folder, the name taken as spelled (FolderFiles).
+QSize PictureSize(const FolderFiles& folder, const QString& name);
 
 // Decodes a picture from the bytes of a file called `name` (whose extension tells the format):
 // a bitmap always as a bitmap, whatever its content looks like (DecodeBitmap), a JPEG or an

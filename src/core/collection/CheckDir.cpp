@@ -21,7 +21,7 @@ std::optional<SetPictures::Found> SetPictures::measure(const QString& name) {
     if (!index_) {
         tried_ = JoinPath(folder_, name);
         try {
-            return Found{tried_, PictureSize(tried_)};
+            return Found{tried_, PictureSize(files_, name)};
         } catch (const Error& e) {
             if (e.number() != err::FileNotFound) throw;
         }
@@ -30,7 +30,10 @@ std::optional<SetPictures::Found> SetPictures::measure(const QString& name) {
     const QString path = index_->file(name);
     if (path.isEmpty()) return std::nullopt;
     tried_ = path;
-    return Found{path, PictureSize(path)};
+    // The index gives the name as spelled on disk, which the open folder takes as it is.
+    qsizetype start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return Found{path, PictureSize(files_, path.mid(start))};
 }
 
 std::optional<SetPictures::Found> SetPictures::find(const QString& base) {

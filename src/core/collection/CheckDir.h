@@ -11,7 +11,8 @@ namespace vx {
 
 // Measures the pictures of one set folder the way the scan does. Sets mostly name their
 // files the way the game does, so each name is first measured as spelled: one open per file,
-// which keeps the scan of a large collection close to the cost of opening its files. Once a
+// relative to the folder held open (FolderFiles), which keeps the scan of a large collection
+// close to the cost of opening its files. Once a
 // name is missing so, one listing of the folder answers the remaining look-ups, whatever the
 // letter case on disk.
 class SetPictures {
@@ -21,7 +22,8 @@ public:
         QSize size;
     };
 
-    SetPictures(const FileSystem& fs, QString folder) : fs_(fs), folder_(std::move(folder)) {}
+    SetPictures(const FileSystem& fs, QString folder)
+        : fs_(fs), folder_(std::move(folder)), files_(folder_) {}
 
     // The first of base + ".bm2" and base + ".bmp" that is a file, with its size; nothing when
     // neither is. A file that is no picture fails with the measuring's error (481).
@@ -34,6 +36,7 @@ private:
 
     const FileSystem& fs_;
     QString folder_;
+    FolderFiles files_;  // the folder held open: one path walk for all its pictures
     std::optional<FileSystem::FolderIndex> index_;
     QString tried_;
 };
