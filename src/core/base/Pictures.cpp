@@ -71,12 +71,12 @@ QImage InProgramFormat(QImage image, bool keepAlpha) {
 // The size of the picture file `name`, read by `read(limit)` (its first `limit` bytes and its
 // length, as ReadRegularFile gives them).
 template <class Read>
-QSize MeasurePictureFile(const QString& name, const Read& read) {
+QSize MeasurePictureFile(const QString& name, const Read& read, const FileBytes* bitmapStart) {
     // Resolving changes only the letter case of names, never whether a name is a bitmap's.
     if (IsBitmapName(name)) {
         // The header and palette are enough for an uncompressed picture; an RLE stream is
         // walked in full, so that a size is answered only for a picture that decodes.
-        const FileBytes start = read(kBitmapHeaderBytes);
+        const FileBytes start = bitmapStart ? *bitmapStart : read(kBitmapHeaderBytes);
         if (const std::optional<QSize> size = MeasureBitmapStart(start.bytes, start.size))
             return *size;
         return MeasureBitmap(WholePicture(read(kMaxPictureFileBytes + 1)));
@@ -94,12 +94,13 @@ QSize MeasurePictureFile(const QString& name, const Read& read) {
 }  // namespace
 
 QSize PictureSize(const QString& path) {
-    return MeasurePictureFile(path,
-                              [&](std::uint64_t limit) { return ReadRegularFile(path, limit); });
+    return MeasurePictureFile(
+        path, [&](std::uint64_t limit) { return ReadRegularFile(path, limit); }, nullptr);
 }
 
-QSize PictureSize(const FolderFiles& folder, const QString& name) {
-    return MeasurePictureFile(name, [&](std::uint64_t limit) { return folder.read(name, limit); });
+QSize PictureSize(const FolderFiles& folder, const QString& name, const FileBytes* start) {
+    return MeasurePictureFile(
+        name, [&](std::uint64_t limit) { return folder.read(name, limit); }, start);
 }
 
 QImage DecodePicture(const QByteArray& bytes, const QString& name) {

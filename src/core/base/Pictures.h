@@ -20,7 +20,9 @@ namespace vx {
 QSize PictureSize(const QString& path);
 
 // The same for the file `name` of an open folder, the name taken as spelled (FolderFiles).
-QSize PictureSize(const FolderFiles& folder, const QString& name);
+// `start`, when given, is what FolderFiles::read(name, kBitmapHeaderBytes) gave for a bitmap,
+// read already; the rest of the file is read only when the measuring needs it.
+QSize PictureSize(const FolderFiles& folder, const QString& name, const FileBytes* start = nullptr);
 
 // Decodes a picture from the bytes of a file called `name` (whose extension tells the format):
 // a bitmap always as a bitmap, whatever its content looks like (DecodeBitmap), a JPEG or an
