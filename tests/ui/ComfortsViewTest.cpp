@@ -179,7 +179,10 @@ struct ChooserKeys : ::testing::Test {
             ASSERT_NE(dialog, nullptr);
             user(*dialog);
         });
-        QTimer::singleShot(5000, [&] {
+        // The watchdog lives as long as this call: a timer left running would fire in a later
+        // test, on this fixture's freed members.
+        QObject watchdog;
+        QTimer::singleShot(5000, &watchdog, [&] {
             ADD_FAILURE() << "the chooser did not close";
             shell.hideWindow(chooser);
         });
@@ -232,7 +235,8 @@ TEST(AuxViewKeys, EscapeClosesAboutAndUsage) {
         window->visible = true;
         bool closedByEscape = true;
         QTimer::singleShot(0, [&] { QTest::keyClick(shell.viewOf(*window), Qt::Key_Escape); });
-        QTimer::singleShot(5000, [&] {
+        QObject watchdog;  // cancels the timer when this round ends
+        QTimer::singleShot(5000, &watchdog, [&] {
             closedByEscape = false;
             shell.hideWindow(*window);
         });

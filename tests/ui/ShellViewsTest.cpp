@@ -33,7 +33,9 @@ SeenDialog ShowModalAndHide(QtShell& shell, Window& window, const QString& label
         }
         shell.hideWindow(window);
     });
-    QTimer::singleShot(5000, [&] { shell.hideWindow(window); });  // never hang the suite
+    // Never hang the suite; the watchdog cancels the timer once this call returns.
+    QObject watchdog;
+    QTimer::singleShot(5000, &watchdog, [&] { shell.hideWindow(window); });
     shell.showModal(window);
     return seen;
 }
