@@ -1,9 +1,10 @@
-// Start-up's collection scan on 1000 complete sets, against a plain loop that opens each of
-// the same 9000 files and reads its first 26 bytes (a bitmap's fixed size fields).
+// Start-up's collection scan on 1000 and 5000 complete sets, against a plain single-threaded
+// loop that opens each of the same files and reads its first 2 KB (the header the scan reads).
 #include "DemoWorld.h"
 #include "QuietShell.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
+#include "base/BitmapCodec.h"
 #include "base/Shell.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
@@ -17,42 +18,42 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kSets = 1000;
-
-// Counts message boxes; a scan of complete sets must show none.
-
-// The collection, made once for the whole run, and the names of its 9000 files.
+// A collection, made once for the whole run, and the names of its files.
 struct Collection {
     QTemporaryDir dir;
     bool ok = false;
     std::vector<QByteArray> files;
 
-    Collection() {
-        ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), kSets);
+    explicit Collection(int sets) {
+        ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), sets);
         const QDir shipsets(dir.filePath(QStringLiteral("Shipsets")));
         for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             for (const QString& file :
                  QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
                 files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
-        ok = ok && files.size() == static_cast<size_t>(kSets) * 9;
+        ok = ok && files.size() == static_cast<size_t>(sets) * 9;
     }
 };
 
-const Collection& TheCollection() {
-    static const Collection collection;
-    return collection;
+const Collection& CollectionOf(int sets) {
+    static std::map<int, std::unique_ptr<Collection>> collections;
+    auto& collection = collections[sets];
+    if (!collection) collection = std::make_unique<Collection>(sets);
+    return *collection;
 }
 
-// Opens every file and reads its first 26 bytes; gives the number of files read whole.
+// Opens every file and reads its first 2 KB; gives the number of files read whole.
 int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
     int read = 0;
-    char header[26];
+    static char header[vx::kBitmapHeaderBytes];
     for (const QByteArray& name : files) {
         const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -72,7 +73,8 @@ double Seconds(Clock::duration d) {
 // service and the roll names in place), timed alone; the plain loop over the same files is
 // timed in the same iteration, so that the ratio compares like with like.
 void BM_StartupScan(benchmark::State& state) {
-    const Collection& collection = TheCollection();
+    const int sets = static_cast<int>(state.range(0));
+    const Collection& collection = CollectionOf(sets);
     if (!collection.ok) {
         state.SkipWithError("could not make the collection");
         return;
@@ -80,6 +82,7 @@ void BM_StartupScan(benchmark::State& state) {
     const QString programDir = collection.dir.path();
     double scanSeconds = 0;
     double loopSeconds = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         vx::QuietShell shell;
         vx::AppState app(shell, programDir);
@@ -99,27 +102,36 @@ void BM_StartupScan(benchmark::State& state) {
         const int read = OpenAndReadHeaders(collection.files);
         const auto looped = Clock::now();
 
-        if (shell.messages != 0 || main.CollectionCount != kSets || read != kSets * 9) {
+        if (shell.messages != 0 || main.CollectionCount != sets || read != sets * 9) {
             state.SkipWithError("the scan showed a message or did not accept every set");
             return;
         }
         state.SetIterationTime(Seconds(scanned - start));
         scanSeconds += Seconds(scanned - start);
         loopSeconds += Seconds(looped - scanned);
+        ratios.push_back(Seconds(scanned - start) / Seconds(looped - scanned));
     }
+    std::sort(ratios.begin(), ratios.end());
     const double iterations = static_cast<double>(state.iterations());
-    const double perSet = scanSeconds / iterations / kSets;
-    const double perFile = loopSeconds / iterations / (kSets * 9.0);
+    const double perSet = scanSeconds / iterations / sets;
+    const double perFile = loopSeconds / iterations / (sets * 9.0);
     state.counters["scan_us_per_set"] = perSet * 1e6;
     state.counters["loop_us_per_file"] = perFile * 1e6;
     state.counters["loop_us_per_set"] = perFile * 9e6;
     state.counters["ratio"] = perSet / (9 * perFile);
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
 }
-BENCHMARK(BM_StartupScan)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_StartupScan)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The plain loop alone, for reference.
 void BM_OpenAndReadHeaders(benchmark::State& state) {
-    const Collection& collection = TheCollection();
+    const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
     if (!collection.ok) {
         state.SkipWithError("could not make the collection");
         return;
@@ -127,6 +139,6 @@ void BM_OpenAndReadHeaders(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(OpenAndReadHeaders(collection.files));
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(collection.files.size()));
 }
-BENCHMARK(BM_OpenAndReadHeaders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndReadHeaders)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@ namespace vx::test {
 Answer TestShell::msgBox(const QString& text, const QString& title, MsgButtons buttons,
                          DefaultButton defaultButton) {
     messages.push_back({text, title, buttons, defaultButton});
+    if (onMessage) onMessage(text);
     if (buttons == MsgButtons::OK) return Answer::OK;
     if (answers.empty()) {
         ADD_FAILURE() << "unscripted Yes/No question: " << text.toStdString();

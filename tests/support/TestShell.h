@@ -59,7 +59,8 @@ public:
     std::deque<QString> inputs;  // for input boxes
     std::function<void(Window&)> onModal;   // what the user does while a modal window is open
     std::function<void()> onProcessEvents;  // what happens while pending events run
-    QStringList windowLog;                  // "modal frmAbout", "show frmSplash", "hide frmSplash"
+    std::function<void(const QString&)> onMessage;  // what the user does while a message is open
+    QStringList windowLog;  // "modal frmAbout", "show frmSplash", "hide frmSplash"
     int processEventsCalls = 0;
 
     std::deque<QString> chosen;  // answers of the file chooser, in order; none is Cancel

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTest>
@@ -32,6 +33,18 @@ void DoubleClickEntry(QListWidget* list, const QString& name) {
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Whether the folder label shows `path`: whole, or with its middle left out where it is too long
+// for the label, and whole in its tool tip.
+::testing::AssertionResult ShowsFolder(const TextLabel* label, const QString& path) {
+    const QString fits = QFontMetrics(label->font())
+                             .elidedText(path, Qt::ElideMiddle, label->contentsRect().width());
+    if (label->text() != fits || label->toolTip() != path)
+        return ::testing::AssertionFailure()
+               << "shows \"" << label->text().toStdString() << "\", tool tip \""
+               << label->toolTip().toStdString() << "\"";
+    return ::testing::AssertionSuccess();
 }
 
 struct ChooserView : ::testing::Test {
@@ -102,10 +115,10 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
 
         DoubleClickEntry(list, QStringLiteral("Game"));
         EXPECT_TRUE(ok->isEnabled());
-        EXPECT_EQ(label->text(), game);
+        EXPECT_TRUE(ShowsFolder(label, game));
         DoubleClickEntry(list, QStringLiteral("graphics"));
         EXPECT_FALSE(ok->isEnabled());
-        EXPECT_EQ(label->text(), game + QStringLiteral("/graphics"));
+        EXPECT_TRUE(ShowsFolder(label, game + QStringLiteral("/graphics")));
         DoubleClickEntry(list, QStringLiteral(".."));
         EXPECT_TRUE(ok->isEnabled());
 

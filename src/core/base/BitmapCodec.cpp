@@ -256,6 +256,16 @@ QImage DecodeBitmap(QByteArrayView file) {
                 });
             return image;
         }
+        if (l.bitCount == 8) {
+            // One palette index a byte: the common case, without the bit arithmetic below.
+            for (u64 r = 0; r < l.height; ++r) {
+                const unsigned char* row = d + l.pixelsAt + r * l.stride;
+                auto* out = reinterpret_cast<QRgb*>(
+                    image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
+                for (u64 x = 0; x < l.width; ++x) out[x] = palette[row[x]];
+            }
+            return image;
+        }
         const unsigned bits = l.bitCount;
         const unsigned perByte = 8 / bits;
         const unsigned low = (1u << bits) - 1;
@@ -268,6 +278,19 @@ QImage DecodeBitmap(QByteArrayView file) {
                 const unsigned shift = 8 - bits * (1 + static_cast<unsigned>(x % perByte));
                 out[x] = palette[(byte >> shift) & low];
             }
+        }
+        return image;
+    }
+
+    if ((l.bitCount == 24 || l.bitCount == 32) && l.masks[0] == 0xFF0000 &&
+        l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF) {
+        // Whole bytes in blue, green, red order (what the channel masks give for these).
+        const u64 bytesPerPixel = l.bitCount / 8;
+        for (u64 r = 0; r < l.height; ++r) {
+            const unsigned char* p = d + l.pixelsAt + r * l.stride;
+            auto* out = reinterpret_cast<QRgb*>(
+                image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
+            for (u64 x = 0; x < l.width; ++x, p += bytesPerPixel) out[x] = qRgb(p[2], p[1], p[0]);
         }
         return image;
     }

@@ -283,26 +283,21 @@ bool IsValidNewSetName(const QString& name) {
     return IsPortableFileName(name) && !name.startsWith(u'.');
 }
 
-FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
+#ifndef _WIN32
+namespace {
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+[[noreturn]] void RaiseOpenFailure(int error) {
+    Raise(error == EACCES || error == EPERM ? err::PermissionDenied : err::FileNotFound);
+}
+
+// Reads up to `limit` bytes of an open file, which is closed in every case; a file that is
+// not regular counts as missing.
+FileBytes ReadOpenFile(int fd, std::uint64_t limit) {
     FileBytes result;
-#ifdef _WIN32
-    QFile file(FileSystem::Resolve(path));
-    if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
-    result.size = static_cast<std::uint64_t>(file.size());
-    result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
-    if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
-#else
-    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
-    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    QString target = path;
-    int fd = ::open(QFile::encodeName(target).constData(), kFlags);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        target = FileSystem::Resolve(path);
-        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kFlags);
-    }
-    if (fd < 0)
-        Raise(errno == EACCES || errno == EPERM ? err::PermissionDenied : err::FileNotFound);
+    // The fd is at hand, so this costs no path walk; it is what tells a regular file from a
+    // pipe or device, and gives the length the measuring of a picture needs.
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
@@ -329,8 +324,64 @@ FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
     ::close(fd);
     result.bytes.resize(static_cast<qsizetype>(got));
     if (got < wanted) result.size = got;
-#endif
     return result;
+}
+
+}  // namespace
+#endif
+
+FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
+#ifdef _WIN32
+    FileBytes result;
+    QFile file(FileSystem::Resolve(path));
+    if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    result.size = static_cast<std::uint64_t>(file.size());
+    result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
+    if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
+    return result;
+#else
+    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
+    QString target = path;
+    int fd = ::open(QFile::encodeName(target).constData(), kReadFlags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        target = FileSystem::Resolve(path);
+        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kReadFlags);
+    }
+    if (fd < 0) RaiseOpenFailure(errno);
+    return ReadOpenFile(fd, limit);
+#endif
+}
+
+FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
+#ifndef _WIN32
+    constexpr int kFolderFlags = O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NONBLOCK;
+    fd_ = ::open(QFile::encodeName(folder).constData(), kFolderFlags);
+    if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const QString resolved = FileSystem::Resolve(folder);
+        if (resolved != folder) {
+            fd_ = ::open(QFile::encodeName(resolved).constData(), kFolderFlags);
+            if (fd_ >= 0) folder_ = resolved;
+        }
+    }
+#endif
+}
+
+FolderFiles::~FolderFiles() {
+#ifndef _WIN32
+    if (fd_ >= 0) ::close(fd_);
+#endif
+}
+
+FileBytes FolderFiles::read(const QString& name, std::uint64_t limit) const {
+#ifndef _WIN32
+    if (fd_ >= 0) {
+        const int fd = ::openat(fd_, QFile::encodeName(name).constData(), kReadFlags);
+        if (fd < 0) RaiseOpenFailure(errno);
+        return ReadOpenFile(fd, limit);
+    }
+#endif
+    return ReadRegularFile(JoinPath(folder_, name), limit);
 }
 
 QByteArray ReadWholeFile(const QString& path) {

@@ -115,4 +115,26 @@ FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX)
 // Reads a whole regular file (as ReadRegularFile); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 
+// One folder held open for reading several of its files: each file is opened relative to the
+// folder, so the kernel walks the folder's path once and then looks up one name a file,
+// instead of walking the whole path for every file. The rules are ReadRegularFile's (regular
+// files only, never blocking on a pipe), except that a name is taken exactly as spelled: a
+// name missing so fails with 53 and the caller looks it up without regard to case. The
+// folder's own path is tried as spelled, then resolved. Where the folder cannot be held open
+// (or on Windows) every read falls back to ReadRegularFile on the joined path.
+class FolderFiles {
+public:
+    explicit FolderFiles(const QString& folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+
+    const QString& folder() const { return folder_; }
+    FileBytes read(const QString& name, std::uint64_t limit = UINT64_MAX) const;
+
+private:
+    QString folder_;
+    int fd_ = -1;
+};
+
 }  // namespace vx

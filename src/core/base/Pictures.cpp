@@ -40,11 +40,16 @@ QByteArray FormatForName(const QString& path) {
     return {};
 }
 
-// A picture file in full; one too large for any picture we take is refused unread.
-QByteArray ReadPictureFile(const QString& path) {
-    FileBytes file = ReadRegularFile(path, kMaxPictureFileBytes + 1);
+// A picture file in full, read with a limit one past the largest picture file we take; one
+// too large is refused.
+QByteArray WholePicture(FileBytes file) {
     if (file.size > kMaxPictureFileBytes) Raise(err::InvalidPicture);
     return std::move(file.bytes);
+}
+
+// A picture file in full; one too large for any picture we take is refused unread.
+QByteArray ReadPictureFile(const QString& path) {
+    return WholePicture(ReadRegularFile(path, kMaxPictureFileBytes + 1));
 }
 
 void CheckCap(long long width, long long height) {
@@ -63,26 +68,39 @@ QImage InProgramFormat(QImage image, bool keepAlpha) {
     return image;
 }
 
-}  // namespace
-
-QSize PictureSize(const QString& path) {
+// The size of the picture file `name`, read by `read(limit)` (its first `limit` bytes and its
+// length, as ReadRegularFile gives them).
+template <class Read>
+QSize MeasurePictureFile(const QString& name, const Read& read, const FileBytes* bitmapStart) {
     // Resolving changes only the letter case of names, never whether a name is a bitmap's.
-    if (IsBitmapName(path)) {
+    if (IsBitmapName(name)) {
         // The header and palette are enough for an uncompressed picture; an RLE stream is
         // walked in full, so that a size is answered only for a picture that decodes.
-        const FileBytes start = ReadRegularFile(path, kBitmapHeaderBytes);
+        const FileBytes start = bitmapStart ? *bitmapStart : read(kBitmapHeaderBytes);
         if (const std::optional<QSize> size = MeasureBitmapStart(start.bytes, start.size))
             return *size;
-        return MeasureBitmap(ReadPictureFile(path));
+        return MeasureBitmap(WholePicture(read(kMaxPictureFileBytes + 1)));
     }
-    const QByteArray bytes = ReadPictureFile(path);
+    const QByteArray bytes = WholePicture(read(kMaxPictureFileBytes + 1));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, FormatForName(path));
+    QImageReader reader(&buffer, FormatForName(name));
     const QSize size = reader.size();
     if (!size.isValid()) Raise(err::InvalidPicture);
     return size;
+}
+
+}  // namespace
+
+QSize PictureSize(const QString& path) {
+    return MeasurePictureFile(
+        path, [&](std::uint64_t limit) { return ReadRegularFile(path, limit); }, nullptr);
+}
+
+QSize PictureSize(const FolderFiles& folder, const QString& name, const FileBytes* start) {
+    return MeasurePictureFile(
+        name, [&](std::uint64_t limit) { return folder.read(name, limit); }, start);
 }
 
 QImage DecodePicture(const QByteArray& bytes, const QString& name) {

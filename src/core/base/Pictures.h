@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/BitmapCodec.h"
+#include "base/FileSystem.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -17,6 +18,11 @@ namespace vx {
 // of Qt's reader. Fails with 53 when the file is missing or no regular file and 481 when it
 // is not a picture.
 QSize PictureSize(const QString& path);
+
+// The same for the file `name` of an open folder, the name taken as spelled (FolderFiles).
+// `start`, when given, is what FolderFiles::read(name, kBitmapHeaderBytes) gave for a bitmap,
+// read already; the rest of the file is read only when the measuring needs it.
+QSize PictureSize(const FolderFiles& folder, const QString& name, const FileBytes* start = nullptr);
 
 // Decodes a picture from the bytes of a file called `name` (whose extension tells the format):
 // a bitmap always as a bitmap, whatever its content looks like (DecodeBitmap), a JPEG or an

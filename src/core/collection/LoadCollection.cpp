@@ -4,6 +4,7 @@
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
+#include "collection/ReadAhead.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -61,12 +62,26 @@ void LoadCollection(MainState& m, const QStringList& pageTo) {
                 const QStringList entries =
                     app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")), &unreadable);
                 TellUnreadableNames(m, unreadable);
+                QStringList sets;
+                QStringList folders;
                 for (const QString& name : entries) {
                     if (name == u"." || name == u"..") continue;
-                    if (CheckDir(m, name)) {
-                        m.CollectionNames.push_back(name);
+                    sets.push_back(name);
+                    folders.push_back(SetFolder(app, name));
+                }
+                // The sets' headers are read ahead on worker threads; the checks, their messages
+                // and the list stay here, set by set in listing order.
+                QStringList pictures{QStringLiteral("ships")};
+                for (const QString& roll : app.RollNames) pictures.push_back(roll);
+                SetReadAhead readAhead(folders, pictures);
+                for (int i = 0; i < sets.size(); ++i) {
+                    bool spoke = false;
+                    if (CheckDir(m, sets[i], readAhead.take(i), spoke)) {
+                        m.CollectionNames.push_back(sets[i]);
                         m.CollectionCount = Checked16(m.CollectionCount + 1);
                     }
+                    // Files may have changed while a message was open: read the rest afresh.
+                    if (spoke) readAhead.restartAfter(i);
                 }
 
                 // After sets were added the page moves to the first of them.

@@ -1,0 +1,134 @@
+// The program's start-up as the desktop runs it, without a display: frmMain::Form_Load (icons,
+// splash, settings, the game's ships, the collection grid and the scan with the first page
+// drawn) through a quiet shell, over a program folder with a stand-in game and 12, 1000 or
+// 5000 complete sets whose files are hard links to a few real ones. In the same iteration a
+// plain loop opens each of the sets' files once and reads its first 2 KB (the header the scan
+// reads), single-threaded; the ratio compares the two.
+#include "DemoWorld.h"
+#include "QuietShell.h"
+#include "app/frmMain.h"
+#include "base/AppState.h"
+#include "base/BitmapCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A program folder: the build's icons and splash picture, a settings file naming a stand-in
+// game, and `sets` complete sets.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    bool ok = false;
+    std::vector<QByteArray> files;  // the sets' files, in listing order
+
+    explicit ProgramFolder(int sets) {
+        if (!dir.isValid()) return;
+        const QString program = dir.filePath(QStringLiteral("program"));
+        const QString game = dir.filePath(QStringLiteral("game"));
+        ok = vx::demo::MakeFirstRunWorld(program, game, 0) == vx::demo::FirstRun::Made &&
+             vx::demo::MakeScanCollection(program, sets);
+        for (const char* name : {"zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico", "LeftA.ico",
+                                 "Trash.ico", "Splash1.jpg"})
+            ok = ok && QFile::copy(QStringLiteral(VANTORIX_RESOURCE_DIR "/") + QLatin1String(name),
+                                   program + u'/' + QLatin1String(name));
+        const QDir shipsets(program + QStringLiteral("/Shipsets"));
+        for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+            for (const QString& file :
+                 QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
+                files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
+        ok = ok && files.size() == static_cast<size_t>(sets) * 9;
+    }
+    QString program() const { return dir.filePath(QStringLiteral("program")); }
+};
+
+const ProgramFolder& FolderWith(int sets) {
+    static std::map<int, std::unique_ptr<ProgramFolder>> folders;
+    auto& folder = folders[sets];
+    if (!folder) folder = std::make_unique<ProgramFolder>(sets);
+    return *folder;
+}
+
+// Opens every file and reads its first 2 KB; gives the number of files read.
+int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
+    int read = 0;
+    static char header[vx::kBitmapHeaderBytes];
+    for (const QByteArray& name : files) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (::read(fd, header, sizeof header) > 0) ++read;
+        ::close(fd);
+    }
+    benchmark::DoNotOptimize(header);
+    return read;
+}
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_Startup(benchmark::State& state) {
+    const int sets = static_cast<int>(state.range(0));
+    const ProgramFolder& folder = FolderWith(sets);
+    if (!folder.ok) {
+        state.SkipWithError("could not make the program folder");
+        return;
+    }
+    std::vector<double> ratios;
+    double startSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        vx::QuietShell shell;
+        vx::AppState app(shell, folder.program());
+        vx::frmMain main(app);
+
+        const auto start = Clock::now();
+        try {
+            main.Form_Load();
+        } catch (const vx::QuietShell::Ended&) {
+            state.SkipWithError("start-up ended the program");
+            return;
+        }
+        const auto loaded = Clock::now();
+        const int read = OpenAndReadHeaders(folder.files);
+        const auto looped = Clock::now();
+
+        if (shell.messages != 0 || main.CollectionCount != sets || !app.CurrentValid ||
+            read != sets * 9) {
+            state.SkipWithError("start-up showed a message or did not accept every set");
+            return;
+        }
+        state.SetIterationTime(Seconds(loaded - start));
+        startSeconds += Seconds(loaded - start);
+        floorSeconds += Seconds(looped - loaded);
+        ratios.push_back(Seconds(loaded - start) / Seconds(looped - loaded));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorSeconds / iterations * 1e3;
+    state.counters["ratio"] = startSeconds / floorSeconds;
+    state.counters["ratio_min"] = ratios.front();
+    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_Startup)
+    ->Arg(12)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The scan reads the headers of the next sets ahead on worker threads; what the player sees
+// (the messages, their order, the sets accepted) must be what reading each set in turn gives,
+// also when files change while a message is open.
+#include "Fixtures.h"
+#include "ships/ShipGraphics.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace vx::test {
+namespace {
+
+QString Name(int n) {
+    return QStringLiteral("Set%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+class ScanReadAheadTest : public ::testing::Test {
+protected:
+    ProgramFolder folder;
+    QString setFile(int n, const QString& file) const {
+        return folder.file(QStringLiteral("Shipsets/") + Name(n) + u'/' + file);
+    }
+};
+
+// More sets than are read ahead at once, with faults spread over them: the messages come in
+// listing order, each once, and exactly the sound sets are kept.
+TEST_F(ScanReadAheadTest, MessagesAndSetsInListingOrder) {
+    constexpr int kSets = 45;
+    for (int n = 0; n < kSets; ++n) folder.addSet(Name(n), n);
+    QFile::remove(setFile(3, QStringLiteral("ships.bm2")));    // refused
+    QFile::remove(setFile(17, QStringLiteral("teroll.bm2")));  // written as a flat roll
+    WriteBitmap(setFile(29, QStringLiteral("ships.bm2")), MakeSheet(1, 361, 1152));
+    QFile::remove(setFile(38, QStringLiteral("ships.bm2")));  // a pipe under the sheet's name
+    ASSERT_EQ(::mkfifo(QFile::encodeName(setFile(38, QStringLiteral("ships.bm2"))), 0600), 0);
+    // Files named in another case are found through the folder's listing.
+    for (const char* file : {"ships.bm2", "wbroll.bm2", "shroll.bm2"})
+        QFile::rename(setFile(41, QLatin1String(file)),
+                      setFile(41, QString::fromLatin1(file).toUpper()));
+    WriteBytes(setFile(44, QStringLiteral("nwroll.bm2")), QByteArray(3000, 'x'));
+
+    Program program(folder);
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(
+        program.shell.texts(),
+        (QStringList{QStringLiteral("No Ships file found for Set03"),
+                     QStringLiteral("No teroll found for Set17 [CheckDir]"),
+                     QStringLiteral("Invalid Ships file X/Y for Set29"),
+                     QStringLiteral("No Ships file found for Set38"),
+                     QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Set44]")}));
+    QStringList kept;
+    for (int n = 0; n < kSets; ++n)
+        if (n != 3 && n != 29 && n != 38 && n != 44) kept << Name(n);
+    EXPECT_EQ(program.main.CollectionNames, kept);
+    EXPECT_TRUE(QFileInfo(setFile(17, QStringLiteral("teroll.bmp"))).isFile());
+}
+
+// While a message is open the player may change later sets, which were read ahead already:
+// the scan sees them as they are once the message is closed.
+TEST_F(ScanReadAheadTest, FilesChangedWhileAMessageIsOpenAreSeenAsTheyAreThen) {
+    for (int n = 0; n < 12; ++n) folder.addSet(Name(n), n);
+    QFile::remove(setFile(1, QStringLiteral("ships.bm2")));
+    Program program(folder);
+    program.shell.onMessage = [&](const QString& text) {
+        if (text != u"No Ships file found for Set01") return;
+        WriteBitmap(setFile(5, QStringLiteral("ships.bm2")), MakeSheet(5, 361, 1152));
+        QFile::remove(setFile(7, QStringLiteral("jvroll.bm2")));
+        WriteBitmap(setFile(7, QStringLiteral("JVROLL.BMP")), MakeRoll(7));
+        QFile::remove(setFile(9, QStringLiteral("ships.bm2")));
+    };
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(program.shell.texts(),
+              (QStringList{QStringLiteral("No Ships file found for Set01"),
+                           QStringLiteral("Invalid Ships file X/Y for Set05"),
+                           QStringLiteral("No Ships file found for Set09")}));
+    EXPECT_EQ(program.main.CollectionNames,
+              (QStringList{Name(0), Name(2), Name(3), Name(4), Name(6), Name(7), Name(8), Name(10),
+                           Name(11)}));
+}
+
+}  // namespace
+}  // namespace vx::test
