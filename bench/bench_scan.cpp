@@ -2,26 +2,20 @@
 // loop that opens each of the same files and reads its first 2 KB (the header the scan reads).
 #include "DemoWorld.h"
 #include "QuietShell.h"
+#include "ScanFloor.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
-#include "base/BitmapCodec.h"
 #include "base/Shell.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,11 +28,7 @@ struct Collection {
 
     explicit Collection(int sets) {
         ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), sets);
-        const QDir shipsets(dir.filePath(QStringLiteral("Shipsets")));
-        for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            for (const QString& file :
-                 QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
-                files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
+        files = vx::bench::SetFiles(dir.filePath(QStringLiteral("Shipsets")));
         ok = ok && files.size() == static_cast<size_t>(sets) * 9;
     }
 };
@@ -50,24 +40,9 @@ const Collection& CollectionOf(int sets) {
     return *collection;
 }
 
-// Opens every file and reads its first 2 KB; gives the number of files read whole.
-int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
-    int read = 0;
-    static char header[vx::kBitmapHeaderBytes];
-    for (const QByteArray& name : files) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::read(fd, header, sizeof header) == static_cast<ssize_t>(sizeof header)) ++read;
-        ::close(fd);
-    }
-    benchmark::DoNotOptimize(header);
-    return read;
-}
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+using vx::bench::Clock;
+using vx::bench::OpenAndReadHeaders;
+using vx::bench::Seconds;
 
 // The scan as start-up runs it (a fresh main window with its grid built, the file system
 // service and the roll names in place), timed alone; the plain loop over the same files is
@@ -111,7 +86,6 @@ void BM_StartupScan(benchmark::State& state) {
         loopSeconds += Seconds(looped - scanned);
         ratios.push_back(Seconds(scanned - start) / Seconds(looped - scanned));
     }
-    std::sort(ratios.begin(), ratios.end());
     const double iterations = static_cast<double>(state.iterations());
     const double perSet = scanSeconds / iterations / sets;
     const double perFile = loopSeconds / iterations / (sets * 9.0);
@@ -119,8 +93,7 @@ void BM_StartupScan(benchmark::State& state) {
     state.counters["loop_us_per_file"] = perFile * 1e6;
     state.counters["loop_us_per_set"] = perFile * 9e6;
     state.counters["ratio"] = perSet / (9 * perFile);
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    vx::bench::ReportRatios(state, std::move(ratios));
 }
 BENCHMARK(BM_StartupScan)
     ->Arg(1000)

@@ -6,23 +6,18 @@
 // reads), single-threaded; the ratio compares the two.
 #include "DemoWorld.h"
 #include "QuietShell.h"
+#include "ScanFloor.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
-#include "base/BitmapCodec.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,11 +39,7 @@ struct ProgramFolder {
                                  "Trash.ico", "Splash1.jpg"})
             ok = ok && QFile::copy(QStringLiteral(VANTORIX_RESOURCE_DIR "/") + QLatin1String(name),
                                    program + u'/' + QLatin1String(name));
-        const QDir shipsets(program + QStringLiteral("/Shipsets"));
-        for (const QString& set : shipsets.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-            for (const QString& file :
-                 QDir(shipsets.filePath(set)).entryList(QDir::Files, QDir::Name))
-                files.push_back(QFile::encodeName(shipsets.filePath(set + u'/' + file)));
+        files = vx::bench::SetFiles(program + QStringLiteral("/Shipsets"));
         ok = ok && files.size() == static_cast<size_t>(sets) * 9;
     }
     QString program() const { return dir.filePath(QStringLiteral("program")); }
@@ -61,24 +52,9 @@ const ProgramFolder& FolderWith(int sets) {
     return *folder;
 }
 
-// Opens every file and reads its first 2 KB; gives the number of files read.
-int OpenAndReadHeaders(const std::vector<QByteArray>& files) {
-    int read = 0;
-    static char header[vx::kBitmapHeaderBytes];
-    for (const QByteArray& name : files) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) continue;
-        if (::read(fd, header, sizeof header) > 0) ++read;
-        ::close(fd);
-    }
-    benchmark::DoNotOptimize(header);
-    return read;
-}
-
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
+using vx::bench::Clock;
+using vx::bench::OpenAndReadHeaders;
+using vx::bench::Seconds;
 
 void BM_Startup(benchmark::State& state) {
     const int sets = static_cast<int>(state.range(0));
@@ -116,12 +92,10 @@ void BM_Startup(benchmark::State& state) {
         floorSeconds += Seconds(looped - loaded);
         ratios.push_back(Seconds(loaded - start) / Seconds(looped - loaded));
     }
-    std::sort(ratios.begin(), ratios.end());
     const double iterations = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = floorSeconds / iterations * 1e3;
     state.counters["ratio"] = startSeconds / floorSeconds;
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
+    vx::bench::ReportRatios(state, std::move(ratios));
 }
 BENCHMARK(BM_Startup)
     ->Arg(12)
