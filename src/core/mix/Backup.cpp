@@ -5,7 +5,6 @@
 #include "base/Guard.h"
 #include "base/ShipTables.h"
 #include "mix/SaveSteps.h"
-#include "ships/DisplayCurrent.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -151,12 +150,7 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                     if (!info.isFile() || info.isSymLink()) continue;
                     if (!QFile::remove(resolved)) Raise(err::PathFileAccess);
                 }
-                ResetWorkCanvas(m);
-                busy.close();
-                m.cmdSave.enabled = false;
-                m.cmdCancel.enabled = false;
-                m.ResetSlots();
-                DisplayCurrent(m);
+                ShowGameAfterWriting(m, busy);
             });
 }
 

@@ -4,7 +4,6 @@
 #include "mix/Backup.h"
 #include "mix/SaveSteps.h"
 #include "mix/Saving.h"
-#include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 #include <array>
@@ -75,12 +74,7 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
                 StageOutputs(outputs, staged, step);
                 CommitAll(staged);
 
-                ResetWorkCanvas(m);
-                busy.close();
-                m.cmdSave.enabled = false;
-                m.cmdCancel.enabled = false;
-                m.ResetSlots();
-                DisplayCurrent(m);
+                ShowGameAfterWriting(m, busy);
                 UpdateRestoreMenu(m);
             });
 }

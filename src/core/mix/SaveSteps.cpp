@@ -4,6 +4,7 @@
 #include "base/Pictures.h"
 #include "imaging/ImagingState.h"
 #include "imaging/RecolourCycle.h"
+#include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 #include <map>
@@ -92,6 +93,15 @@ void ResetWorkCanvas(MainState& m) {
     m.picWork.picture = QImage();
     m.picWork.width = 100;
     m.picWork.height = 100;
+}
+
+void ShowGameAfterWriting(MainState& m, BusyWindow& busy) {
+    ResetWorkCanvas(m);
+    busy.close();
+    m.cmdSave.enabled = false;
+    m.cmdCancel.enabled = false;
+    m.ResetSlots();
+    DisplayCurrent(m);
 }
 
 void StageOutputs(const std::vector<SaveOutput>& outputs, std::vector<StagedFile>& staged,

@@ -51,6 +51,10 @@ QByteArray RecolourRoll(MainState& m, const QString& source, int slot,
 // picWork back to its empty 100 x 100 pixels.
 void ResetWorkCanvas(MainState& m);
 
+// The end of a write into the game: the work canvas emptied, the busy window closed, Save and
+// Cancel disabled, the mix dropped, and the game's ships shown as they are now on disk.
+void ShowGameAfterWriting(MainState& m, BusyWindow& busy);
+
 // One file a save writes: where and what.
 struct SaveOutput {
     QString target;
