@@ -7,13 +7,28 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <memory>
+#include <vector>
+
 int main(int argc, char** argv) {
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
     // desktop's factor rounded, up only where the main window then fits the screen. (The
-    // title bar and the menu bar come on top of the client area.)
-    vx::UseWholeScaleFactor(
-        argc, argv, QSize(vx::MainView::kClientWidth + 16, vx::MainView::kClientHeight + 64));
-    QApplication app(argc, argv);
+    // title bar and the menu bar come on top of the client area.) The application object is
+    // made with the desktop's own factor; only where that is not whole is it made again, with
+    // the toolkit's scaling set for the whole factor, so a desktop at a whole factor connects
+    // to the display once. The second one gets the arguments as given: the first takes out
+    // the toolkit's own options.
+    const int givenArgc = argc;
+    std::vector<char*> givenArgv(argv, argv + argc + 1);
+    vx::LetDesktopFactorThrough();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    if (const auto scaling = vx::ScalingForWholeFactor(
+            QSize(vx::MainView::kClientWidth + 16, vx::MainView::kClientHeight + 64))) {
+        app.reset();
+        scaling->apply();
+        argc = givenArgc;
+        app = std::make_unique<QApplication>(argc, givenArgv.data());
+    }
     QApplication::setApplicationName(vx::kAppTitle);
 
     vx::QtShell shell;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace vx {
 
@@ -19,39 +18,40 @@ int WholeScaleFactor(qreal desktopFactor, QSize availableDevicePixels, QSize win
     return fits ? nearest : below;
 }
 
-void UseWholeScaleFactor(int& argc, char** argv, QSize windowSize) {
-    // The desktop's factor as it is, unrounded.
+void LetDesktopFactorThrough() {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
         Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    qreal desktop = 1.0;
-    QSize available;
-    {
-        // The probe gets a copy of the arguments: it takes out the toolkit's own options,
-        // which the real application object must still see.
-        int probeArgc = argc;
-        std::vector<char*> probeArgv(argv, argv + argc + 1);
-        const QGuiApplication probe(probeArgc, probeArgv.data());
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!screen) return;
-        desktop = screen->devicePixelRatio();
-        available = (QSizeF(screen->availableGeometry().size()) * desktop).toSize();
-    }
+}
+
+void WholeScaling::apply() const {
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(rounding);
+    qputenv("QT_SCALE_FACTOR", scaleFactor);
+}
+
+std::optional<WholeScaling> ScalingForWholeFactor(QSize windowSize) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    const qreal desktop = screen->devicePixelRatio();
+    const QSize available = (QSizeF(screen->availableGeometry().size()) * desktop).toSize();
     const int whole = WholeScaleFactor(desktop, available, windowSize);
 
     // The desktop's factor is the screen's own (which the rounding policy rounds) times the
-    // player's QT_SCALE_FACTOR. The screen's is rounded towards the whole factor, and the
-    // rest made up by QT_SCALE_FACTOR, which is then exactly 1 on a desktop scaled by its
-    // screen alone.
+    // player's QT_SCALE_FACTOR. Where both are whole the toolkit already draws at the whole
+    // factor, exactly as the settings below would make it.
     bool parsed = false;
     const qreal player = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&parsed);
     const qreal screenFactor = desktop / (parsed && player > 0 ? player : 1.0);
+    const auto isWhole = [](qreal f) { return std::abs(f - std::round(f)) < 1e-9; };
+    if (std::abs(desktop - whole) < 1e-9 && isWhole(screenFactor)) return std::nullopt;
+
+    // Otherwise the screen's factor is rounded towards the whole factor, and the rest made up
+    // by QT_SCALE_FACTOR, which is then exactly 1 on a desktop scaled by its screen alone.
     const bool up = whole > screenFactor;
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        up ? Qt::HighDpiScaleFactorRoundingPolicy::Ceil
-           : Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     const int screenWhole = std::max(
         1, static_cast<int>(up ? std::ceil(screenFactor - 1e-6) : std::floor(screenFactor + 1e-6)));
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(static_cast<double>(whole) / screenWhole));
+    return WholeScaling{up ? Qt::HighDpiScaleFactorRoundingPolicy::Ceil
+                           : Qt::HighDpiScaleFactorRoundingPolicy::Floor,
+                        QByteArray::number(static_cast<double>(whole) / screenWhole)};
 }
 
 }  // namespace vx

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSize>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace vx {
 
@@ -13,10 +16,23 @@ namespace vx {
 // one block wide on every side.
 int WholeScaleFactor(qreal desktopFactor, QSize availableDevicePixels, QSize windowSize);
 
-// Before the application object is made: looks at the primary screen once, with the
-// desktop's own factor, and sets the toolkit's scaling so that the program is drawn at
-// WholeScaleFactor of it. The player's own QT_SCALE_FACTOR counts as part of the desktop's
-// factor.
-void UseWholeScaleFactor(int& argc, char** argv, QSize windowSize);
+// Before the first application object is made: lets the toolkit use the desktop's own factor
+// unrounded, so that the screen can be looked at once the application object exists.
+void LetDesktopFactorThrough();
+
+// How the toolkit must scale for the program to draw at a whole factor.
+struct WholeScaling {
+    Qt::HighDpiScaleFactorRoundingPolicy rounding;
+    QByteArray scaleFactor;  // for QT_SCALE_FACTOR
+    // Sets both; only while no application object exists.
+    void apply() const;
+};
+
+// With the application object made after LetDesktopFactorThrough: looks at the primary screen
+// and gives nothing when the program is already drawn at WholeScaleFactor of the desktop's
+// factor, which is so on every desktop with a whole factor. Otherwise it gives the scaling an
+// application object made after this one is destroyed needs to draw at the whole factor. The
+// player's own QT_SCALE_FACTOR counts as part of the desktop's factor.
+std::optional<WholeScaling> ScalingForWholeFactor(QSize windowSize);
 
 }  // namespace vx
