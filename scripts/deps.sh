@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format git
-  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl1-mesa-dev libarchive-dev
+  qt6-base-dev qt6-base-dev-tools libqt6test6 libgl1-mesa-dev libarchive-dev libfontconfig-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool xclip x11-apps imagemagick python3-pil fonts-dejavu-core
   clang-14

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 #include "base/AppState.h"
+#include "ui/FontWarmUp.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 #include "ui/ScaleFactor.h"
@@ -11,6 +12,7 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    vx::FontWarmUp fonts;
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
     // desktop's factor rounded, up only where the main window then fits the screen. (The
     // title bar and the menu bar come on top of the client area.) The application object is
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
     vx::frmMain form(state);
     vx::MainView view(form);
+    fonts.wait();
     shell.setMainWindow(&view);
     shell.setBeforeEvents([&view] { view.refresh(); });
 
