@@ -23,8 +23,18 @@ QString ProgramFolderBeforeToolkit() {
 #endif
 }
 
-EarlyScan::EarlyScan(QString programDir, QStringList bases)
-    : programDir_(std::move(programDir)), bases_(std::move(bases)) {
+namespace {
+
+QStringList StartPictureNames() {
+    QStringList bases{QStringLiteral("ships")};
+    for (const QString& roll : kRollNames) bases.push_back(roll);
+    return bases;
+}
+
+}  // namespace
+
+EarlyScan::EarlyScan(QString programDir)
+    : programDir_(std::move(programDir)), bases_(StartPictureNames()) {
     lister_ = std::thread([this] { list(); });
 }
 
@@ -47,11 +57,16 @@ void EarlyScan::list() {
     }
 }
 
+const QStringList& EarlyScan::listing() {
+    if (lister_.joinable()) lister_.join();
+    return entries_;
+}
+
 std::unique_ptr<SetReadAhead> EarlyScan::claim(const QString& programDir,
                                                const QStringList& entries,
                                                const QStringList& bases) {
-    if (lister_.joinable()) lister_.join();
-    if (!listed_ || programDir != programDir_ || entries != entries_ || bases != bases_) {
+    const QStringList& listed = listing();  // the lister has ended from here on
+    if (!listed_ || listed != entries || programDir != programDir_ || bases != bases_) {
         readAhead_.reset();
         return nullptr;
     }
@@ -61,10 +76,8 @@ std::unique_ptr<SetReadAhead> EarlyScan::claim(const QString& programDir,
 std::unique_ptr<EarlyScan> StartEarlyScan() {
     const QString programDir = ProgramFolderBeforeToolkit();
     if (programDir.isEmpty()) return nullptr;
-    QStringList bases{QStringLiteral("ships")};
-    for (const QString& roll : kRollNames) bases.push_back(roll);
     try {
-        return std::make_unique<EarlyScan>(programDir, std::move(bases));
+        return std::make_unique<EarlyScan>(programDir);
     } catch (const std::system_error&) {
         return nullptr;
     }

@@ -21,12 +21,15 @@ QString ProgramFolderBeforeToolkit();
 // at start-up takes the reads only when its own listing is the same.
 class EarlyScan {
 public:
-    // Starts listing and reading the collection of the program folder `programDir`.
-    EarlyScan(QString programDir, QStringList bases);
+    // Starts listing and reading the collection of the program folder `programDir`, for the
+    // picture names the scan starts with (the sheet and the game's rolls).
+    explicit EarlyScan(QString programDir);
     ~EarlyScan();
     EarlyScan(const EarlyScan&) = delete;
     EarlyScan& operator=(const EarlyScan&) = delete;
 
+    // The names the early listing found (waiting for it); empty when it failed.
+    const QStringList& listing();
     // The reads, when the scan's program folder, listing (`entries`, as ListFolder gave them)
     // and picture names are the ones they were made for; otherwise null, and the reads stop.
     std::unique_ptr<SetReadAhead> claim(const QString& programDir, const QStringList& entries,
@@ -43,8 +46,8 @@ private:
     std::thread lister_;
 };
 
-// The early scan of this program's collection, for the picture names the scan starts with;
-// null where the program's folder cannot be known yet or no thread can be started.
+// The early scan of this program's collection; null where the program's folder cannot be
+// known yet or no thread can be started.
 std::unique_ptr<EarlyScan> StartEarlyScan();
 
 }  // namespace vx
