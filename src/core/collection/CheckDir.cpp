@@ -144,7 +144,7 @@ bool CheckDir(MainState& m, const QString& stDirName, ReadAheadSet readAhead, bo
             SetPictures pictures(m.app.fs(), std::move(readAhead));
             valid = CheckSetFiles(m, stDirName, pictures, spoke);
         },
-        InBrackets(stDirName));
+        [&] { return InBrackets(stDirName); });
     if (!checked) spoke = true;
     return valid;
 }

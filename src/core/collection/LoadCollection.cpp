@@ -95,6 +95,7 @@ void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
                     for (const QString& name : sets) folders.push_back(SetFolder(app, name));
                     readAhead = std::make_unique<SetReadAhead>(std::move(folders), pictures);
                 }
+                m.CollectionNames.reserve(sets.size());
                 for (int i = 0; i < sets.size(); ++i) {
                     bool spoke = false;
                     if (CheckDir(m, sets[i], readAhead->take(i), spoke)) {
