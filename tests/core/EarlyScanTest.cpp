@@ -6,6 +6,7 @@
 #include "base/ShipTables.h"
 #include "collection/EarlyScan.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -74,6 +75,16 @@ TEST_F(EarlyScanTest, ReadsAreTakenOnlyForTheSameListing) {
     }
     EarlyScan early(folder.path);
     EXPECT_FALSE(early.claim(folder.path + QStringLiteral("/Shipsets"), listing(), StartNames()));
+}
+
+// The program's folder known before the toolkit starts is the one the toolkit gives later,
+// so that the scan can take the reads.
+TEST(EarlyProgramFolder, IsTheToolkitsProgramFolder) {
+#ifdef __linux__
+    EXPECT_EQ(ProgramFolderBeforeToolkit(), QCoreApplication::applicationDirPath());
+#else
+    EXPECT_TRUE(ProgramFolderBeforeToolkit().isEmpty());
+#endif
 }
 
 // Start-up with the early reads gives the messages, their order, the sets and the flat roll
