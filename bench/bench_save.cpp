@@ -34,11 +34,11 @@ namespace {
 // Answers Yes and the next name; any other message box is a failure of the run.
 class BenchShell : public vx::QuietShell {
 public:
-    vx::Answer msgBox(const QString& text, const QString& title, vx::MsgButtons buttons,
-                      vx::DefaultButton defaultButton) override {
+    vx::Answer showMessage(const QString& text, const QString& title, vx::MsgButtons buttons,
+                           vx::DefaultButton defaultButton) override {
         if (buttons != vx::MsgButtons::YesNo && !text.startsWith(QStringLiteral("ShipSet saved")))
             ++unexpected;
-        return QuietShell::msgBox(text, title, buttons, defaultButton);
+        return QuietShell::showMessage(text, title, buttons, defaultButton);
     }
     int unexpected = 0;
 };

@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 #include "base/AppState.h"
+#include "collection/EarlyScan.h"
 #include "ui/FontWarmUp.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
@@ -9,10 +10,16 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The collection's files and the desktop's font configuration are read on worker threads
+    // while the toolkit starts; the scan in Form_Load takes what was found when the collection
+    // is still the same.
+    std::unique_ptr<vx::EarlyScan> earlyScan = vx::StartEarlyScan();
     vx::FontWarmUp fonts;
+
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
     // desktop's factor rounded, up only where the main window then fits the screen. (The
     // title bar and the menu bar come on top of the client area.) The application object is
@@ -36,6 +43,7 @@ int main(int argc, char** argv) {
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
     vx::frmMain form(state);
+    form.earlyScan = std::move(earlyScan);
     vx::MainView view(form);
     fonts.wait();
     shell.setMainWindow(&view);

@@ -37,8 +37,8 @@ QWidget* QtShell::dialogOwner() const {
     return main && main->isVisible() ? main : nullptr;
 }
 
-Answer QtShell::msgBox(const QString& text, const QString& title, MsgButtons buttons,
-                       DefaultButton defaultButton) {
+Answer QtShell::showMessage(const QString& text, const QString& title, MsgButtons buttons,
+                            DefaultButton defaultButton) {
     const bool yesNo = buttons == MsgButtons::YesNo;
     QMessageBox box(QMessageBox::NoIcon, title, DisplayText(text),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());

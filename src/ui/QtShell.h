@@ -81,8 +81,8 @@ public:
         });
     }
 
-    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons,
-                  DefaultButton defaultButton) override;
+    Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
+                       DefaultButton defaultButton) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;

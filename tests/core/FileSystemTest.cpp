@@ -59,6 +59,15 @@ TEST_F(FileSystemTest, ListingSkipsHiddenEntriesAndSortsIgnoringCase) {
         (QStringList{QStringLiteral("alpha"), QStringLiteral("beta.txt"), QStringLiteral("Bravo"),
                      QStringLiteral("Charlie"), QStringLiteral("delta")}));
     EXPECT_TRUE(fs.ListFolder(folder.file(QStringLiteral("missing"))).isEmpty());
+
+    // Names equal but for case come in their binary order; letters beyond ASCII sort by their
+    // folded case among the rest.
+    const QStringList mixed{QStringLiteral("_under"),     QStringLiteral("ALPHA"),
+                            QStringLiteral("alpha"),      QStringLiteral("emile"),
+                            QStringLiteral("zeta"),       QStringLiteral("Zulu"),
+                            QStringLiteral("\u00C9mile"), QStringLiteral("\u00E9t\u00E9")};
+    for (const QString& name : mixed) QDir().mkpath(folder.file(QStringLiteral("mixed/") + name));
+    EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("mixed"))), mixed);
 }
 
 TEST_F(FileSystemTest, CreateFolderTellsItsFailuresApart) {

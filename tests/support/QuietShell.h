@@ -13,7 +13,8 @@ class QuietShell : public Shell {
 public:
     struct Ended {};
 
-    Answer msgBox(const QString& text, const QString&, MsgButtons buttons, DefaultButton) override {
+    Answer showMessage(const QString& text, const QString&, MsgButtons buttons,
+                       DefaultButton) override {
         ++messages;
         lastMessage = text;
         return buttons == MsgButtons::YesNo ? Answer::Yes : Answer::OK;

@@ -4,8 +4,8 @@
 
 namespace vx::test {
 
-Answer TestShell::msgBox(const QString& text, const QString& title, MsgButtons buttons,
-                         DefaultButton defaultButton) {
+Answer TestShell::showMessage(const QString& text, const QString& title, MsgButtons buttons,
+                              DefaultButton defaultButton) {
     messages.push_back({text, title, buttons, defaultButton});
     if (onMessage) onMessage(text);
     if (buttons == MsgButtons::OK) return Answer::OK;

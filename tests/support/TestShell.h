@@ -36,8 +36,8 @@ struct ShownMessage {
 // A shell that answers from a script and records what the user would have seen.
 class TestShell : public Shell {
 public:
-    Answer msgBox(const QString& text, const QString& title, MsgButtons buttons,
-                  DefaultButton defaultButton) override;
+    Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
+                       DefaultButton defaultButton) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;

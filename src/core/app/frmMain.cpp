@@ -6,6 +6,7 @@
 #include "base/Pictures.h"
 #include "collection/AddSets.h"
 #include "collection/CollectionView.h"
+#include "collection/EarlyScan.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
@@ -58,7 +59,8 @@ void frmMain::Form_Load() {
                 ResetSlots();
                 if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
                 BuildCollectionGrid();
-                LoadCollection(*this);
+                LoadCollectionAtStart(*this, earlyScan.get());
+                earlyScan.reset();
                 UpdateRestoreMenu(*this);
 
                 splash->visible = false;

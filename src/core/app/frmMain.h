@@ -8,6 +8,8 @@
 
 namespace vx {
 
+class EarlyScan;
+
 // The keys that page the collection.
 enum class PagingKey { PageUp, PageDown, Home, End };
 
@@ -75,6 +77,9 @@ public:
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.
     std::unique_ptr<frmChooseDir> chooseDir;
+    // The collection's reads begun at the program's start (StartEarlyScan), for Form_Load's
+    // scan; released by it.
+    std::unique_ptr<EarlyScan> earlyScan;
 };
 
 }  // namespace vx

@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <filesystem>
 #include <limits>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,31 +44,16 @@ QString FromFsName(const fs::path& name) {
 
 namespace {
 
-// Whether a name read from the disk comes back to the same bytes when the program opens it.
-bool IsDecodable(const fs::path& raw, const QString& decoded) {
-#ifdef _WIN32
-    Q_UNUSED(raw);
-    Q_UNUSED(decoded);
-    return true;
-#else
-    return QFile::encodeName(decoded) == QByteArray::fromStdString(raw.string());
-#endif
-}
-
 bool EntryExists(const QString& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(ToFsPath(path), ec));
 }
 
-bool IsHiddenName(const QString& folder, const QString& name) {
-    if (name.startsWith(u'.')) return true;
 #ifdef _WIN32
-    return QFileInfo(JoinPath(folder, name)).isHidden();
-#else
-    Q_UNUSED(folder);
-    return false;
-#endif
+bool IsHiddenName(const QString& folder, const QString& name) {
+    return name.startsWith(u'.') || QFileInfo(JoinPath(folder, name)).isHidden();
 }
+#endif
 
 // The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
 // when several do, so the choice is stable.
@@ -202,29 +190,89 @@ void FileSystem::DeleteFolder(const QString& path) const {
     DeleteTree(target);
 }
 
+namespace {
+
+// Sorts names without regard to case, names equal so in their binary order. Names of plain
+// ASCII (most are) compare through a lower-cased copy made once, which orders them as the
+// case-insensitive comparison does; any other pair is compared by Qt.
+void SortByName(QStringList& names) {
+    struct Key {
+        QString name;
+        std::string lower;  // the name lower-cased, for ASCII names only
+        bool ascii = true;
+    };
+    std::vector<Key> keys;
+    keys.reserve(static_cast<size_t>(names.size()));
+    for (QString& name : names) {
+        Key key{std::move(name), {}, true};
+        key.lower.reserve(static_cast<size_t>(key.name.size()));
+        for (const QChar c : key.name) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                key.ascii = false;
+                break;
+            }
+            key.lower.push_back(static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+        }
+        keys.push_back(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int c = a.ascii && b.ascii ? a.lower.compare(b.lower)
+                                         : a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = std::move(keys[static_cast<size_t>(i)].name);
+}
+
+}  // namespace
+
 QStringList FileSystem::ListFolder(const QString& path, QStringList* unreadable) const {
     const QString folder = Resolve(path);
+    QStringList names;
+    QStringList undecodable;
+#ifdef _WIN32
     std::error_code ec;
     const fs::path fsFolder = ToFsPath(folder);
     if (!fs::is_directory(fsFolder, ec)) return {};
-    QStringList names;
     fs::directory_iterator it(fsFolder, ec);
-    QStringList undecodable;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const QString name = FromFsName(it->path().filename());
-        if (IsHiddenName(folder, name)) continue;
-        if (IsDecodable(it->path().filename(), name))
-            names.push_back(name);
-        else
-            undecodable.push_back(name);
+        if (!IsHiddenName(folder, name)) names.push_back(name);
     }
     if (ec) RaiseFromCode(ec);
-    auto byName = [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    };
-    std::sort(names.begin(), names.end(), byName);
-    std::sort(undecodable.begin(), undecodable.end(), byName);
+#else
+    // The entries straight from the system: a listing of thousands of sets costs one small
+    // string apiece.
+    const QByteArray fsFolder = QFile::encodeName(folder);
+    struct stat info {};
+    if (::stat(fsFolder.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) return {};
+    DIR* dir = ::opendir(fsFolder.constData());
+    if (!dir) RaiseFromCode(std::error_code(errno, std::generic_category()));
+    int failure = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            failure = errno;
+            break;
+        }
+        const char* raw = entry->d_name;
+        if (raw[0] == '.') continue;  // ".", ".." and hidden entries
+        bool ascii = true;
+        for (const char* p = raw; *p; ++p) ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
+        QString name = QFile::decodeName(raw);
+        // Plain ASCII always decodes to itself; other bytes must come back from the text.
+        if (ascii || QFile::encodeName(name) == QByteArrayView(raw))
+            names.push_back(std::move(name));
+        else
+            undecodable.push_back(std::move(name));
+    }
+    ::closedir(dir);
+    if (failure != 0) RaiseFromCode(std::error_code(failure, std::generic_category()));
+#endif
+    SortByName(names);
+    SortByName(undecodable);
     if (unreadable) *unreadable = undecodable;
     return names;
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <type_traits>
 #include <utility>
 
 namespace vx {
@@ -23,6 +24,22 @@ bool Guarded(Shell& shell, const QString& prefix, AfterFailure after, Body&& bod
         return true;
     } catch (const Error& e) {
         shell.msgBox(prefix + QString::number(e.number()) + suffix);
+        if (after == AfterFailure::EndProgram) shell.endProgram(1);
+        return false;
+    }
+}
+
+// The same with the suffix made only when a failure is shown (`suffix()` gives it), for a
+// routine run for many items whose suffix names the item.
+template <typename Body, typename Suffix>
+requires std::is_invocable_r_v<QString, Suffix>
+bool Guarded(Shell& shell, const QString& prefix, AfterFailure after, Body&& body,
+             Suffix&& suffix) {
+    try {
+        std::forward<Body>(body)();
+        return true;
+    } catch (const Error& e) {
+        shell.msgBox(prefix + QString::number(e.number()) + std::forward<Suffix>(suffix)());
         if (after == AfterFailure::EndProgram) shell.endProgram(1);
         return false;
     }

@@ -17,46 +17,56 @@ QString InBrackets(const QString& name) {
 
 }  // namespace
 
-SetPictures::SetPictures(const FileSystem& fs, QString folder, ReadAheadSet readAhead)
-    : fs_(fs),
-      folder_(std::move(folder)),
-      files_(std::move(readAhead.folder)),
-      readAhead_(std::move(readAhead.files)) {
+SetPictures::SetPictures(const FileSystem& fs, ReadAheadSet readAhead)
+    : fs_(fs), folder_(readAhead.folder), readAhead_(std::move(readAhead)) {}
+
+const FolderFiles& SetPictures::files() {
     if (!files_) files_ = std::make_unique<FolderFiles>(folder_);
+    return *files_;
 }
 
-QSize SetPictures::measureFile(const QString& name) {
-    const auto ahead = readAhead_.constFind(name);
-    if (ahead == readAhead_.cend()) return PictureSize(*files_, name);
-    // Used once: a second look at the name reads the file again, as it would have.
-    const ReadAheadFile file = *ahead;
-    readAhead_.erase(ahead);
-    if (file.error != 0) Raise(file.error);
-    return PictureSize(*files_, name, &file.start);
-}
-
-std::optional<SetPictures::Found> SetPictures::measure(const QString& name) {
+std::optional<QSize> SetPictures::measure(const QString& base, QLatin1StringView extension) {
     if (!index_) {
-        tried_ = JoinPath(folder_, name);
+        triedBase_ = base;
+        triedExtension_ = extension;
         try {
-            return Found{tried_, measureFile(name)};
+            // A name measured ahead is used once: a second look reads the file again.
+            if (extension == QLatin1StringView(".bm2")) {
+                if (const std::optional<ReadAheadFile> ahead = readAhead_.take(base)) {
+                    if (ahead->error != 0) Raise(ahead->error);
+                    return ahead->size;
+                }
+            }
+            return PictureSize(files(), base + extension);
         } catch (const Error& e) {
             if (e.number() != err::FileNotFound) throw;
         }
         index_ = fs_.Index(folder_);
     }
-    const QString path = index_->file(name);
+    QString path = index_->file(base + extension);
     if (path.isEmpty()) return std::nullopt;
-    tried_ = path;
+    triedPath_ = std::move(path);
     // The index gives the name as spelled on disk, which the open folder takes as it is.
-    qsizetype start = path.size();
-    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-    return Found{path, PictureSize(*files_, path.mid(start))};
+    qsizetype start = triedPath_.size();
+    while (start > 0 && !IsPathSeparator(triedPath_[start - 1])) --start;
+    return PictureSize(files(), triedPath_.mid(start));
+}
+
+QString SetPictures::lastTried() const {
+    if (!triedPath_.isEmpty()) return triedPath_;
+    if (triedBase_.isEmpty()) return {};
+    return JoinPath(folder_, triedBase_ + triedExtension_);
+}
+
+std::optional<QSize> SetPictures::size(const QString& base) {
+    std::optional<QSize> found = measure(base, QLatin1StringView(".bm2"));
+    return found ? found : measure(base, QLatin1StringView(".bmp"));
 }
 
 std::optional<SetPictures::Found> SetPictures::find(const QString& base) {
-    std::optional<Found> found = measure(base + QStringLiteral(".bm2"));
-    return found ? found : measure(base + QStringLiteral(".bmp"));
+    const std::optional<QSize> found = size(base);
+    if (!found) return std::nullopt;
+    return Found{lastTried(), *found};
 }
 
 bool GenerateRoll(MainState& m, int ship, const QString& setName) {
@@ -79,12 +89,7 @@ namespace {
 bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures, bool& spoke) {
     AppState& app = m.app;
     Shell& shell = app.shell;
-    const QString folder = SetFolder(app, stDirName);
-    auto find = [&](const QString& base) -> std::optional<QSize> {
-        const std::optional<SetPictures::Found> found = pictures.find(base);
-        if (!found) return std::nullopt;
-        return found->size;
-    };
+    auto find = [&](const QString& base) { return pictures.size(base); };
 
     const std::optional<QSize> sheetSize = find(QStringLiteral("ships"));
     if (!sheetSize) {
@@ -106,7 +111,8 @@ bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures
             shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + stDirName +
                          QStringLiteral(" [CheckDir]"));
             if (!GenerateRoll(m, s, stDirName)) return false;
-            rollSize = PictureSize(JoinPath(folder, roll + QStringLiteral(".bmp")));
+            rollSize =
+                PictureSize(JoinPath(SetFolder(app, stDirName), roll + QStringLiteral(".bmp")));
         }
         if (!IsRollSheetSize(rollSize->width(), rollSize->height())) {
             spoke = true;
@@ -134,10 +140,11 @@ bool CheckDir(MainState& m, const QString& stDirName, ReadAheadSet readAhead, bo
             // Sets mostly name their files the way the game does, so each name is first
             // measured as spelled; once one is missing so, one listing of the folder answers
             // the rest.
-            SetPictures pictures(m.app.fs(), SetFolder(m.app, stDirName), std::move(readAhead));
+            if (readAhead.folder.isEmpty()) readAhead.folder = SetFolder(m.app, stDirName);
+            SetPictures pictures(m.app.fs(), std::move(readAhead));
             valid = CheckSetFiles(m, stDirName, pictures, spoke);
         },
-        InBrackets(stDirName));
+        [&] { return InBrackets(stDirName); });
     if (!checked) spoke = true;
     return valid;
 }

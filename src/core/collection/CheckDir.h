@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/FileSystem.h"
 #include "base/MainState.h"
 #include "collection/ReadAhead.h"
 
 #include <QSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace vx {
@@ -13,9 +15,9 @@ namespace vx {
 // Measures the pictures of one set folder the way the scan does. Sets mostly name their
 // files the way the game does, so each name is first measured as spelled: one open per file,
 // relative to the folder held open (FolderFiles), which keeps the scan of a large collection
-// close to the cost of opening its files. Once a
-// name is missing so, one listing of the folder answers the remaining look-ups, whatever the
-// letter case on disk.
+// close to the cost of opening its files. Once a name is missing so, one listing of the folder
+// answers the remaining look-ups, whatever the letter case on disk. The folder is opened on
+// the first read it needs.
 class SetPictures {
 public:
     struct Found {
@@ -23,28 +25,33 @@ public:
         QSize size;
     };
 
-    SetPictures(const FileSystem& fs, QString folder)
-        : fs_(fs), folder_(std::move(folder)), files_(std::make_unique<FolderFiles>(folder_)) {}
-    // With the folder's reads done ahead (SetReadAhead): each name's first measuring uses
-    // them, exactly as if it had read the file then.
-    SetPictures(const FileSystem& fs, QString folder, ReadAheadSet readAhead);
+    SetPictures(const FileSystem& fs, QString folder) : fs_(fs), folder_(std::move(folder)) {}
+    // With the folder's names measured ahead (SetReadAhead): each name's first measuring uses
+    // them, exactly as if it had measured the file then.
+    SetPictures(const FileSystem& fs, ReadAheadSet readAhead);
 
     // The first of base + ".bm2" and base + ".bmp" that is a file, with its size; nothing when
     // neither is. A file that is no picture fails with the measuring's error (481).
     std::optional<Found> find(const QString& base);
+    // The same without the path.
+    std::optional<QSize> size(const QString& base);
     // The file last looked at, for naming it when it could not be measured.
-    const QString& lastTried() const { return tried_; }
+    QString lastTried() const;
 
 private:
-    std::optional<Found> measure(const QString& name);
-    QSize measureFile(const QString& name);
+    std::optional<QSize> measure(const QString& base, QLatin1StringView extension);
+    const FolderFiles& files();
 
     const FileSystem& fs_;
     QString folder_;
-    std::unique_ptr<FolderFiles> files_;  // the folder held open: one path walk for all
-    QHash<QString, ReadAheadFile> readAhead_;
+    std::unique_ptr<FolderFiles> files_;  // one path walk for all its files
+    ReadAheadSet readAhead_;
     std::optional<FileSystem::FolderIndex> index_;
-    QString tried_;
+    // The name last tried: as spelled (base and extension) or, once the listing answers, the
+    // path it gave.
+    QString triedBase_;
+    QLatin1StringView triedExtension_;
+    QString triedPath_;
 };
 
 // Decides whether a folder of the collection is a usable ship set: a sheet of the right

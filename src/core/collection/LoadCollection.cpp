@@ -4,11 +4,13 @@
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
+#include "collection/EarlyScan.h"
 #include "collection/ReadAhead.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace vx {
 
@@ -37,6 +39,8 @@ void TellUnreadableNames(MainState& m, const QStringList& names) {
     }
 }
 
+void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early);
+
 }  // namespace
 
 void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
@@ -53,6 +57,16 @@ void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {
+    ScanCollection(m, pageTo, nullptr);
+}
+
+void LoadCollectionAtStart(MainState& m, EarlyScan* early) {
+    ScanCollection(m, {}, early);
+}
+
+namespace {
+
+void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
     AppState& app = m.app;
     Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
             AfterFailure::EndProgram, [&] {
@@ -63,25 +77,33 @@ void LoadCollection(MainState& m, const QStringList& pageTo) {
                     app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")), &unreadable);
                 TellUnreadableNames(m, unreadable);
                 QStringList sets;
-                QStringList folders;
-                for (const QString& name : entries) {
-                    if (name == u"." || name == u"..") continue;
-                    sets.push_back(name);
-                    folders.push_back(SetFolder(app, name));
-                }
-                // The sets' headers are read ahead on worker threads; the checks, their messages
-                // and the list stay here, set by set in listing order.
+                sets.reserve(entries.size());
+                for (const QString& name : entries)
+                    if (name != u"." && name != u"..") sets.push_back(name);
+                // The sets' pictures are measured ahead on worker threads; the checks, their
+                // messages and the list stay here, set by set in listing order. Reads begun at
+                // the program's start are taken when they were made for this very listing and
+                // no message was open since (files may have changed meanwhile).
                 QStringList pictures{QStringLiteral("ships")};
                 for (const QString& roll : app.RollNames) pictures.push_back(roll);
-                SetReadAhead readAhead(folders, pictures);
+                std::unique_ptr<SetReadAhead> readAhead;
+                if (early && app.shell.messagesShown() == 0)
+                    readAhead = early->claim(app.programDir, entries, pictures);
+                if (!readAhead) {
+                    QStringList folders;
+                    folders.reserve(sets.size());
+                    for (const QString& name : sets) folders.push_back(SetFolder(app, name));
+                    readAhead = std::make_unique<SetReadAhead>(std::move(folders), pictures);
+                }
+                m.CollectionNames.reserve(sets.size());
                 for (int i = 0; i < sets.size(); ++i) {
                     bool spoke = false;
-                    if (CheckDir(m, sets[i], readAhead.take(i), spoke)) {
+                    if (CheckDir(m, sets[i], readAhead->take(i), spoke)) {
                         m.CollectionNames.push_back(sets[i]);
                         m.CollectionCount = Checked16(m.CollectionCount + 1);
                     }
                     // Files may have changed while a message was open: read the rest afresh.
-                    if (spoke) readAhead.restartAfter(i);
+                    if (spoke) readAhead->restartAfter(i);
                 }
 
                 // After sets were added the page moves to the first of them.
@@ -116,5 +138,7 @@ void LoadCollection(MainState& m, const QStringList& pageTo) {
                     QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
             });
 }
+
+}  // namespace
 
 }  // namespace vx

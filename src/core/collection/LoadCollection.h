@@ -11,6 +11,11 @@ namespace vx {
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
+class EarlyScan;
+// The scan at start-up: the same, taking the reads `early` made when its listing is the one
+// they were made for and no message was shown since the program started.
+void LoadCollectionAtStart(MainState& m, EarlyScan* early);
+
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
 // LoadCollection does), the game's ships are shown again (or the thumbnails emptied and Save
 // As disabled without a game), and the mix is dropped, since its set indexes no longer hold.

@@ -1,17 +1,33 @@
 #include "collection/ReadAhead.h"
 
-#include "base/BitmapCodec.h"
 #include "base/Error.h"
+#include "base/FileSystem.h"
+#include "base/Pictures.h"
 
+#include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace vx {
 
-SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads)
+std::optional<ReadAheadFile> ReadAheadSet::take(const QString& base) {
+    const qsizetype at = bases.indexOf(base);
+    if (at < 0 || at >= kMaxBases) return std::nullopt;
+    ReadAheadFile& file = files[static_cast<size_t>(at)];
+    if (file.error == ReadAheadFile::kNotRead) return std::nullopt;
+    return std::exchange(file, ReadAheadFile{});
+}
+
+int SetReadAhead::DefaultThreads() {
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors - 1, 1, 8);
+}
+
+SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window)
     : folders_(std::move(folders)),
       bases_(std::move(bases)),
-      sets_(static_cast<size_t>(folders_.size())) {
+      sets_(static_cast<size_t>(folders_.size())),
+      window_(std::max(window, 1)) {
     try {
         for (int t = 0; t < threads && t < folders_.size(); ++t)
             threads_.emplace_back([this] { work(); });
@@ -31,24 +47,26 @@ SetReadAhead::~SetReadAhead() {
 
 ReadAheadSet SetReadAhead::read(int index) const {
     ReadAheadSet set;
+    set.folder = folders_[index];
+    set.bases = bases_;
     try {
-        set.folder = std::make_unique<FolderFiles>(folders_[index]);
-        for (const QString& base : bases_) {
-            for (const char* extension : {".bm2", ".bmp"}) {
-                const QString name = base + QLatin1String(extension);
-                ReadAheadFile file;
-                try {
-                    file.start = set.folder->read(name, kBitmapHeaderBytes);
-                } catch (const Error& e) {
-                    file.error = e.number();
-                }
-                set.files.insert(name, std::move(file));
-                if (set.files[name].error != err::FileNotFound) break;
+        // The folder is held open only while its files are read.
+        const FolderFiles folder(set.folder);
+        const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
+        for (qsizetype k = 0; k < count; ++k) {
+            ReadAheadFile& file = set.files[static_cast<size_t>(k)];
+            try {
+                file.size = PictureSize(folder, bases_[k] + QStringLiteral(".bm2"));
+                file.error = 0;
+            } catch (const Error& e) {
+                // The scan goes no further with this folder's names as spelled.
+                file.error = e.number();
+                break;
             }
         }
     } catch (...) {
         // Out of memory or the like: the caller reads the set itself.
-        set.files.clear();
+        set.files = {};
     }
     return set;
 }
@@ -56,7 +74,7 @@ ReadAheadSet SetReadAhead::read(int index) const {
 void SetReadAhead::work() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (next_ >= static_cast<int>(sets_.size()) || next_ >= taken_ + kWindow) {
+        if (next_ >= static_cast<int>(sets_.size()) || next_ - taken_ >= window_) {
             wake_.wait(lock);
             continue;
         }
@@ -89,7 +107,8 @@ ReadAheadSet SetReadAhead::take(int index) {
     ReadAheadSet set = std::move(*sets_[static_cast<size_t>(index)]);
     sets_[static_cast<size_t>(index)].reset();
     taken_ = index + 1;
-    wake_.notify_all();
+    // Workers wait for the caller only when they are a whole window ahead of it.
+    if (next_ < static_cast<int>(sets_.size()) && next_ - index >= window_) wake_.notify_all();
     return set;
 }
 
@@ -97,9 +116,10 @@ void SetReadAhead::restartAfter(int index) {
     {
         const std::lock_guard lock(mutex_);
         ++epoch_;
-        for (size_t i = static_cast<size_t>(index) + 1; i < sets_.size(); ++i) sets_[i].reset();
+        for (size_t i = static_cast<size_t>(index + 1); i < sets_.size(); ++i) sets_[i].reset();
         next_ = index + 1;
         taken_ = index + 1;
+        window_ = kWindow;
     }
     wake_.notify_all();
 }

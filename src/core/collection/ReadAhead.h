@@ -1,13 +1,12 @@
 #pragma once
 
-#include "base/FileSystem.h"
-
-#include <QHash>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <condition_variable>
-#include <memory>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -15,42 +14,57 @@
 
 namespace vx {
 
-// The start of one picture file read ahead, or the error number reading it failed with.
+// What measuring one picture file gave: its size, or the error number measuring failed with.
 struct ReadAheadFile {
-    int error = 0;
-    FileBytes start;
+    static constexpr int kNotRead = -1;
+    int error = kNotRead;
+    QSize size;
 };
 
-// What was read ahead for one set folder: the folder held open, and for each name tried as
-// spelled (base + ".bm2", then base + ".bmp" when that is missing) its first bytes or error.
+// What was measured ahead for one set folder: for each picture name (base + ".bm2", spelled as
+// given, in the order of the bases) its size or error, up to and including the first that
+// failed; the scan looks every later name up itself. Names not read are kNotRead.
 struct ReadAheadSet {
-    std::unique_ptr<FolderFiles> folder;
-    QHash<QString, ReadAheadFile> files;
+    static constexpr int kMaxBases = 9;  // the sheet and the eight rolls
+    QString folder;                      // the set's folder as given
+    QStringList bases;                   // the picture names, without extension
+    std::array<ReadAheadFile, kMaxBases> files;
+
+    // The result for `base` + ".bm2", once: nothing when it was not read ahead or was taken.
+    std::optional<ReadAheadFile> take(const QString& base);
 };
 
-// Reads the picture headers of the next set folders on a few worker threads while the caller
-// checks the sets one by one in listing order. The workers only open and read files (the
-// pure reads the scan would make first, each name as spelled); every check, message and
-// change of state stays with the caller, which takes the sets in order. A set whose read
-// failed for any other reason than a missing name is simply read again by the caller. When
-// no thread can be started, each set is read when it is taken.
+// Measures the pictures of the next set folders on worker threads while the caller checks the
+// sets one by one in listing order. The workers only open, read and measure files (the pure
+// reads the scan would make first, each name as spelled), keeping only each file's size or
+// error number, and close every folder they open; every check, message and change of state
+// stays with the caller, which takes the sets in order. A set whose reading failed for any
+// other reason than a file error is simply read again by the caller. When no thread can be
+// started, each set is read when it is taken.
 class SetReadAhead {
 public:
+    static constexpr int kWindow = 64;  // sets read at most ahead of the one taken after a restart
+    static constexpr int kAll = std::numeric_limits<int>::max();
+
     // `folders` in the order they will be taken; `bases` the picture names without extension.
-    SetReadAhead(QStringList folders, QStringList bases, int threads = 3);
+    // Until the first restart the workers read up to `window` sets ahead of the one taken.
+    SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
+                 int window = kAll);
     ~SetReadAhead();
     SetReadAhead(const SetReadAhead&) = delete;
     SetReadAhead& operator=(const SetReadAhead&) = delete;
 
+    // One worker for every processor but the caller's, between one and eight.
+    static int DefaultThreads();
+
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
-    // Forgets what was read for the sets after `index` and reads them afresh: after the player
-    // was shown a message, files may have changed while it was open.
+    // Forgets what was read for the sets after `index` and reads them afresh, at most kWindow
+    // sets ahead: after the player was shown a message, files may have changed while it was
+    // open.
     void restartAfter(int index);
 
 private:
-    static constexpr int kWindow = 32;  // sets read at most ahead of the one taken
-
     ReadAheadSet read(int index) const;
     void work();
 
@@ -60,6 +74,7 @@ private:
     std::condition_variable wake_;   // workers: a set to read, or stop
     std::condition_variable ready_;  // caller: a set was read
     std::vector<std::optional<ReadAheadSet>> sets_;
+    int window_;
     int next_ = 0;   // the next set a worker reads
     int taken_ = 0;  // the sets before this one were taken
     int epoch_ = 0;  // counts restarts; reads begun before one are dropped

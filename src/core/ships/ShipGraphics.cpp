@@ -28,8 +28,12 @@ QString GameRollBase(const AppState& app, int ship) {
                     QStringLiteral("graphics/") + app.RollNames[static_cast<size_t>(ship)]);
 }
 
+QString SetFolderIn(const QString& programDir, const QString& setName) {
+    return JoinPath(programDir, QStringLiteral("Shipsets/") + setName);
+}
+
 QString SetFolder(const AppState& app, const QString& setName) {
-    return app.programPath(QStringLiteral("Shipsets/") + setName);
+    return SetFolderIn(app.programDir, setName);
 }
 
 QString SetSheetBase(const AppState& app, const QString& setName) {

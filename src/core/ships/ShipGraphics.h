@@ -41,6 +41,8 @@ QImage FlatRoll(const QImage& sheet, int ship);
 QString GameSheetBase(const AppState& app);
 QString GameRollBase(const AppState& app, int ship);
 QString SetFolder(const AppState& app, const QString& setName);
+// The same for the program folder `programDir`.
+QString SetFolderIn(const QString& programDir, const QString& setName);
 QString SetSheetBase(const AppState& app, const QString& setName);
 QString SetRollBase(const AppState& app, const QString& setName, int ship);
 
