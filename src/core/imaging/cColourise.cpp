@@ -62,7 +62,7 @@ struct LightnessTable {
     // pair (the table is built from the lightness itself, and the tests compare every pair):
     // max + min and that distance, counted up to 3, tell all 638 lightnesses apart. The
     // distance is that of the floats' exponent fields, as the vector code reads them (0 has
-    // exponent field 0, far below any other, so a pair with min 0 counts 3).
+    // exponent field 0, far below any other, so a pair of min 0 and max above 0 counts 3).
     static std::size_t KeyOf(int max, int min) {
         const auto exponent = [](int channel) {
             const float value = static_cast<float>(channel);
@@ -350,8 +350,9 @@ VX_AVX2_FUNCTION inline void FinishKeyed(const KeyedGroup& group,
 // does not stay in the first-level cache, then a second load). The steps are staggered: each
 // group's first half runs before the previous group's second half, so the lookups start from
 // keys that are ready instead of waiting at the end of a chain of vector operations. On a
-// roll of noise this is about an eighth faster than RecolourAvx2; plain loads into a vector
-// lane, gathers and a fully unrolled pair of groups measured no better than these broadcasts.
+// roll of noise this takes about a fifth less time than RecolourAvx2, on a ship roll about a
+// tenth. Measured no better: loading the colours into lanes one by one, gathers, staggering by
+// two groups, a separate pass for all lookups, and one 32-byte load a group.
 VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, std::uint8_t* dst,
                                         int dstLine, int rows, int places, int threshold,
                                         const std::uint16_t* __restrict lightness,
@@ -390,8 +391,8 @@ VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, st
             const __m256i r = _mm256_srli_epi32(group.pixels, 16);
             const __m256i max =
                 _mm256_and_si256(_mm256_max_epu8(group.pixels, _mm256_max_epu8(g, r)), byteMask);
-            const __m256i min =
-                _mm256_and_si256(_mm256_min_epu8(group.pixels, _mm256_min_epu8(g, r)), byteMask);
+            // The shifted lanes bring in zeros, so the minimum's upper three bytes are zero.
+            const __m256i min = _mm256_min_epu8(group.pixels, _mm256_min_epu8(g, r));
             group.recolour = _mm256_cmpgt_epi32(_mm256_sub_epi32(max, min), below);
             const __m256i distance = _mm256_sub_epi32(
                 _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(max)), 23),
