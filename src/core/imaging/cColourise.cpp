@@ -29,13 +29,20 @@
 // - With SSE2 the largest and smallest channel of five pixels at a time come from byte-wise
 //   maximum and minimum of the row shifted by one and two bytes; groups that are black or
 //   all gray (the background of a ship picture) are written in one store.
-// - With AVX2 (chosen at run time, RecolourAvx2) eight pixels are spread to one 32-bit lane
-//   each, looked up one by one with plain loads and blended and packed back in the vector;
-//   only all-black groups branch. FillColours works four values at a time.
+// - With AVX2 (chosen at run time) eight pixels are spread to one 32-bit lane each, looked up
+//   one by one and blended and packed back in the vector; only all-black groups branch.
+//   FillColours works four values at a time. Large pictures (RecolourAvx2Keyed) look up a
+//   per-call table of 2048 colours indexed by a key computed in the vector, max + min and how
+//   far apart the two channels' binary exponents are, which stays in the first-level cache;
+//   small ones (RecolourAvx2) use the pair table and the 638 colours, saving the table's fill.
 // - The plain code does all of it one pixel at a time, through the conversion itself.
 
 namespace vx {
 namespace {
+
+// Keys of LightnessTable::byKey: max + min (up to 510) in bits 0 to 8, the exponent distance
+// (up to 3) in bits 9 and 10.
+constexpr std::size_t kKeys = 2048;
 
 // Marks a new colour with a channel outside 0 to 255.
 constexpr std::uint32_t kOutOfRange = 0xFF000000u;
@@ -46,6 +53,26 @@ constexpr std::uint32_t kOutOfRange = 0xFF000000u;
 struct LightnessTable {
     std::array<std::uint16_t, 256 * 256> index{};
     std::vector<float> values;
+    // The same numbers by a shorter key: byKey[KeyOf(max, min)] == index[max << 8 | min].
+    std::array<std::uint16_t, kKeys> byKey{};
+
+    // The lightness is (float(max / 255) + float(min / 255)) / 2 rounded to a float. The sum of
+    // the two channels alone does not settle it: the two fractions' rounding errors add up
+    // differently depending on how far apart their binary exponents are. Checked over every
+    // pair (the table is built from the lightness itself, and the tests compare every pair):
+    // max + min and that distance, counted up to 3, tell all 638 lightnesses apart. The
+    // distance is that of the floats' exponent fields, as the vector code reads them (0 has
+    // exponent field 0, far below any other, so a pair of min 0 and max above 0 counts 3).
+    static std::size_t KeyOf(int max, int min) {
+        const auto exponent = [](int channel) {
+            const float value = static_cast<float>(channel);
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            return bits >> 23;
+        };
+        return static_cast<std::size_t>(max + min) |
+               static_cast<std::size_t>(std::min(exponent(max) - exponent(min), 3u)) << 9;
+    }
 
     static float Lightness(int max, int min) {
         float h = 0, s = 0, l = 0;
@@ -63,6 +90,7 @@ struct LightnessTable {
                 const auto at = std::lower_bound(values.begin(), values.end(), Lightness(max, min));
                 index[static_cast<std::size_t>(max << 8 | min)] =
                     static_cast<std::uint16_t>(at - values.begin());
+                byKey[KeyOf(max, min)] = static_cast<std::uint16_t>(at - values.begin());
             }
     }
 };
@@ -279,6 +307,109 @@ VX_AVX2_FUNCTION void RecolourAvx2(const std::uint8_t* src, int srcLine, std::ui
             RecolourOne<false>(in, out, threshold, lightness, colours);
     }
 }
+
+// A group of eight pixels between its first half (spread, gray test, key) and its second
+// (lookups, blend, store).
+struct KeyedGroup {
+    __m256i pixels, recolour, key;
+    std::uint8_t* out;
+};
+
+// The second half: the eight keys go to general registers two at a time, each colour is loaded
+// straight into every lane of a vector and blended into its own lane, and the result is
+// blended with the pixels' own colours, packed to 24 bytes and stored.
+VX_AVX2_FUNCTION inline void FinishKeyed(const KeyedGroup& group,
+                                         const std::uint32_t* __restrict keyColours) {
+    const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                          1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+    const __m128i lower = _mm256_castsi256_si128(group.key);
+    const __m128i upper = _mm256_extracti128_si256(group.key, 1);
+    const auto k01 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lower));
+    const auto k23 = static_cast<std::uint64_t>(_mm_extract_epi64(lower, 1));
+    const auto k45 = static_cast<std::uint64_t>(_mm_cvtsi128_si64(upper));
+    const auto k67 = static_cast<std::uint64_t>(_mm_extract_epi64(upper, 1));
+#define VX_COLOUR(keys, high) \
+    _mm256_set1_epi32(static_cast<int>(keyColours[high ? keys >> 32 : keys & 0xFFFFFFFFu]))
+    const __m256i c01 = _mm256_blend_epi32(VX_COLOUR(k01, 0), VX_COLOUR(k01, 1), 0x02);
+    const __m256i c23 = _mm256_blend_epi32(VX_COLOUR(k23, 0), VX_COLOUR(k23, 1), 0x08);
+    const __m256i c45 = _mm256_blend_epi32(VX_COLOUR(k45, 0), VX_COLOUR(k45, 1), 0x20);
+    const __m256i c67 = _mm256_blend_epi32(VX_COLOUR(k67, 0), VX_COLOUR(k67, 1), 0x80);
+#undef VX_COLOUR
+    const __m256i colour = _mm256_blend_epi32(_mm256_blend_epi32(c01, c23, 0x0C),
+                                              _mm256_blend_epi32(c45, c67, 0xC0), 0xF0);
+    const __m256i result = _mm256_permutevar8x32_epi32(
+        _mm256_shuffle_epi8(_mm256_blendv_epi8(group.pixels, colour, group.recolour), pack), join);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(group.out), _mm256_castsi256_si128(result));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(group.out + 16),
+                     _mm256_extracti128_si256(result, 1));
+}
+
+// RecolourAvx2 for large pictures, through keyColours[KeyOf(max, min)] (2048 colours, 8 KB,
+// filled by the caller) instead of colours[lightness[max << 8 | min]] (a 128 KB table that
+// does not stay in the first-level cache, then a second load). The steps are staggered: each
+// group's first half runs before the previous group's second half, so the lookups start from
+// keys that are ready instead of waiting at the end of a chain of vector operations. On a
+// roll of noise this takes about a fifth less time than RecolourAvx2, on a ship roll about a
+// tenth. Measured no better: loading the colours into lanes one by one, gathers, staggering by
+// two groups, a separate pass for all lookups, and one 32-byte load a group.
+VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, std::uint8_t* dst,
+                                        int dstLine, int rows, int places, int threshold,
+                                        const std::uint16_t* __restrict lightness,
+                                        const std::uint32_t* __restrict colours,
+                                        const std::uint32_t* __restrict keyColours) {
+    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
+    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
+    const __m128i blackLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
+    const __m128i blackHigh =
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blackBytes.data() + 16));
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
+                                            5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i below = _mm256_set1_epi32(threshold - 1);
+    const __m256i farthest = _mm256_set1_epi32(3);
+
+    KeyedGroup pending{};
+    bool hasPending = false;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = src + static_cast<std::ptrdiff_t>(y) * srcLine;
+        std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstLine;
+        int i = 0;
+        for (; i + 8 <= places; i += 8, in += 24, out += 24) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+            const __m128i both = _mm_or_si128(first, second);
+            if (_mm_testz_si128(both, both)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackLow);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), blackHigh);
+                continue;
+            }
+            KeyedGroup group;
+            group.pixels = _mm256_shuffle_epi8(
+                _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+            const __m256i g = _mm256_srli_epi32(group.pixels, 8);
+            const __m256i r = _mm256_srli_epi32(group.pixels, 16);
+            const __m256i max =
+                _mm256_and_si256(_mm256_max_epu8(group.pixels, _mm256_max_epu8(g, r)), byteMask);
+            // The shifted lanes bring in zeros, so the minimum's upper three bytes are zero.
+            const __m256i min = _mm256_min_epu8(group.pixels, _mm256_min_epu8(g, r));
+            group.recolour = _mm256_cmpgt_epi32(_mm256_sub_epi32(max, min), below);
+            const __m256i distance = _mm256_sub_epi32(
+                _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(max)), 23),
+                _mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(min)), 23));
+            group.key = _mm256_or_si256(_mm256_add_epi32(max, min),
+                                        _mm256_slli_epi32(_mm256_min_epu32(distance, farthest), 9));
+            group.out = out;
+            if (hasPending) FinishKeyed(pending, keyColours);
+            pending = group;
+            hasPending = true;
+        }
+        // The last group of a row may still be pending: it writes only its own 24 bytes.
+        for (; i < places; ++i, in += 3, out += 3)
+            RecolourOne<false>(in, out, threshold, lightness, colours);
+    }
+    if (hasPending) FinishKeyed(pending, keyColours);
+}
 #endif
 
 }  // namespace
@@ -295,7 +426,10 @@ std::vector<ColourisePath> ColourisePaths() {
 }
 
 cColourise::cColourise(const AppState& app)
-    : app_(app), colours_(Lightnesses().values.size(), 0), path_(ColourisePaths().back()) {}
+    : app_(app),
+      colours_(Lightnesses().values.size(), 0),
+      keyColours_(kKeys, 0),
+      path_(ColourisePaths().back()) {}
 
 bool cColourise::UsePath(ColourisePath path) {
     const std::vector<ColourisePath> paths = ColourisePaths();
@@ -399,14 +533,25 @@ bool cColourise::FillColours(float h, float s) {
 
 template <bool kCheckRange>
 void cColourise::Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* dst, int dstLine,
-                          int rows, int places) const {
+                          int rows, int places) {
     const int threshold = app_.GrayThreshold;
     const std::uint16_t* __restrict lightness = Lightnesses().index.data();
     const std::uint32_t* __restrict colours = colours_.data();
 
 #if defined(VX_AVX2)
     if (!kCheckRange && path_ == ColourisePath::Avx2) {
-        RecolourAvx2(src, srcLine, dst, dstLine, rows, places, threshold, lightness, colours);
+        // Filling the key table costs about a microsecond (2048 loads and stores), a third of
+        // the 36 x 36 preview's time; from this size on it pays for itself.
+        constexpr long kKeyedFrom = 16384;
+        if (static_cast<long>(rows) * places >= kKeyedFrom) {
+            const std::uint16_t* byKey = Lightnesses().byKey.data();
+            std::uint32_t* keyColours = keyColours_.data();
+            for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
+            RecolourAvx2Keyed(src, srcLine, dst, dstLine, rows, places, threshold, lightness,
+                              colours, keyColours);
+        } else {
+            RecolourAvx2(src, srcLine, dst, dstLine, rows, places, threshold, lightness, colours);
+        }
         return;
     }
 #endif

@@ -57,7 +57,7 @@ private:
     bool FillColours(float h, float s);
     template <bool kCheckRange>
     void Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* dst, int dstLine, int rows,
-                  int places) const;
+                  int places);
 
     const AppState& app_;
     int hue_ = 0;
@@ -66,6 +66,8 @@ private:
     // lightness values a 24-bit colour can have, the new colour (blue | green << 8 | red << 16),
     // worked out afresh by each Process call.
     std::vector<std::uint32_t> colours_;
+    // The same colours by the key of the AVX2 way for large pictures, filled by that way.
+    std::vector<std::uint32_t> keyColours_;
     ColourisePath path_;
 };
 

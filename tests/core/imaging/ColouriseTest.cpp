@@ -211,6 +211,8 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
         {"width 8: one group of eight", Patches(8, 30, 10)},
         {"width 17: two groups of eight and one more", Patches(17, 30, 12)},
         {"long runs", Patches(200, 30, 13, 40)},
+        // Large enough for the AVX2 way by keys; each row ends in one pixel after 45 groups.
+        {"361 x 50: runs of black, gray and colour, large", Patches(361, 50, 15)},
     };
     struct Setting {
         int hue, saturation, threshold;
