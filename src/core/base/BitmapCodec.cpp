@@ -233,90 +233,133 @@ std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t file
     return l.size();
 }
 
-QImage DecodeBitmap(QByteArrayView file) {
-    const Layout l = ParseWhole(file);
-    const unsigned char* d = Bytes(file);
-    QImage image(l.size(), QImage::Format_RGB32);
-    if (image.isNull()) Invalid();
+namespace {
 
-    if (l.bitCount <= 8) {
-        std::array<QRgb, 256> palette;
-        palette.fill(qRgb(0, 0, 0));  // indexes past the palette show black
-        for (unsigned i = 0; i < l.paletteEntries; ++i) {
-            const unsigned char* e = d + l.paletteAt + u64(i) * l.entrySize;
-            palette[i] = qRgb(e[2], e[1], e[0]);
-        }
-        if (l.isRle()) {
-            image.fill(palette[0]);
-            const u64 height = l.height;
-            WalkRle(
-                d, l.pixelsAt, static_cast<u64>(file.size()), l, [&](u64 x, u64 y, unsigned index) {
-                    reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] =
-                        palette[index];
-                });
-            return image;
-        }
-        if (l.bitCount == 8) {
-            // One palette index a byte: the common case, without the bit arithmetic below.
-            for (u64 r = 0; r < l.height; ++r) {
-                const unsigned char* row = d + l.pixelsAt + r * l.stride;
-                auto* out = reinterpret_cast<QRgb*>(
-                    image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-                for (u64 x = 0; x < l.width; ++x) out[x] = palette[row[x]];
+// Writes the pixels of uncompressed rows, any span of columns at a time; the whole decode and
+// the decode of parts share it, so both give the same pixels.
+class RowDecoder {
+public:
+    RowDecoder(const Layout& l, const unsigned char* d)
+        : l_(l), d_(d), red_(l.masks[0]), green_(l.masks[1]), blue_(l.masks[2]) {
+        if (l.bitCount <= 8) {
+            palette_.fill(qRgb(0, 0, 0));  // indexes past the palette show black
+            for (unsigned i = 0; i < l.paletteEntries; ++i) {
+                const unsigned char* e = d + l.paletteAt + u64(i) * l.entrySize;
+                palette_[i] = qRgb(e[2], e[1], e[0]);
             }
-            return image;
         }
-        const unsigned bits = l.bitCount;
-        const unsigned perByte = 8 / bits;
-        const unsigned low = (1u << bits) - 1;
-        for (u64 r = 0; r < l.height; ++r) {
-            const unsigned char* row = d + l.pixelsAt + r * l.stride;
-            auto* out = reinterpret_cast<QRgb*>(
-                image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-            for (u64 x = 0; x < l.width; ++x) {
+        bgr_ = (l.bitCount == 24 || l.bitCount == 32) && l.masks[0] == 0xFF0000 &&
+               l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF;
+    }
+
+    const std::array<QRgb, 256>& palette() const { return palette_; }
+
+    // The picture row (counted from the top) that stored row `r` shows.
+    u64 pictureRow(u64 r) const { return l_.topDown ? r : l_.height - 1 - r; }
+
+    // Columns x0 to x1 (not included) of stored row `r`, to out[0] onwards.
+    void operator()(u64 r, u64 x0, u64 x1, QRgb* out) const {
+        const unsigned char* row = d_ + l_.pixelsAt + r * l_.stride;
+        const unsigned bits = l_.bitCount;
+        if (bits == 8) {
+            // One palette index a byte: the common case, without the bit arithmetic below.
+            for (u64 x = x0; x < x1; ++x) *out++ = palette_[row[x]];
+        } else if (bits < 8) {
+            const unsigned perByte = 8 / bits;
+            const unsigned low = (1u << bits) - 1;
+            for (u64 x = x0; x < x1; ++x) {
                 const unsigned byte = row[x / perByte];
                 const unsigned shift = 8 - bits * (1 + static_cast<unsigned>(x % perByte));
-                out[x] = palette[(byte >> shift) & low];
+                *out++ = palette_[(byte >> shift) & low];
+            }
+        } else if (bgr_) {
+            // Whole bytes in blue, green, red order (what the channel masks give for these).
+            const u64 bytesPerPixel = bits / 8;
+            const unsigned char* p = row + x0 * bytesPerPixel;
+            for (u64 x = x0; x < x1; ++x, p += bytesPerPixel) *out++ = qRgb(p[2], p[1], p[0]);
+        } else {
+            const u64 bytesPerPixel = bits / 8;
+            for (u64 x = x0; x < x1; ++x) {
+                const unsigned char* p = row + x * bytesPerPixel;
+                std::uint32_t pixel = 0;
+                if (bytesPerPixel == 2)
+                    pixel = U16(p);
+                else if (bytesPerPixel == 3)
+                    pixel =
+                        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                else
+                    pixel = U32(p);
+                *out++ = qRgb(static_cast<int>(red_(pixel)), static_cast<int>(green_(pixel)),
+                              static_cast<int>(blue_(pixel)));
             }
         }
-        return image;
     }
 
-    if ((l.bitCount == 24 || l.bitCount == 32) && l.masks[0] == 0xFF0000 &&
-        l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF) {
-        // Whole bytes in blue, green, red order (what the channel masks give for these).
-        const u64 bytesPerPixel = l.bitCount / 8;
-        for (u64 r = 0; r < l.height; ++r) {
-            const unsigned char* p = d + l.pixelsAt + r * l.stride;
-            auto* out = reinterpret_cast<QRgb*>(
-                image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-            for (u64 x = 0; x < l.width; ++x, p += bytesPerPixel) out[x] = qRgb(p[2], p[1], p[0]);
-        }
-        return image;
-    }
+private:
+    const Layout& l_;
+    const unsigned char* d_;
+    std::array<QRgb, 256> palette_{};
+    Channel red_, green_, blue_;
+    bool bgr_ = false;
+};
 
-    const Channel red(l.masks[0]);
-    const Channel green(l.masks[1]);
-    const Channel blue(l.masks[2]);
-    const u64 bytesPerPixel = l.bitCount / 8;
-    for (u64 r = 0; r < l.height; ++r) {
-        const unsigned char* row = d + l.pixelsAt + r * l.stride;
-        auto* out = reinterpret_cast<QRgb*>(
-            image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-        for (u64 x = 0; x < l.width; ++x) {
-            const unsigned char* p = row + x * bytesPerPixel;
-            std::uint32_t pixel = 0;
-            if (bytesPerPixel == 2)
-                pixel = U16(p);
-            else if (bytesPerPixel == 3)
-                pixel = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-            else
-                pixel = U32(p);
-            out[x] = qRgb(static_cast<int>(red(pixel)), static_cast<int>(green(pixel)),
-                          static_cast<int>(blue(pixel)));
-        }
-    }
+// An RLE picture in full (its stream was checked by ParseWhole).
+QImage DecodeRle(QByteArrayView file, const Layout& l, const RowDecoder& rows) {
+    QImage image(l.size(), QImage::Format_RGB32);
+    if (image.isNull()) Invalid();
+    const std::array<QRgb, 256>& palette = rows.palette();
+    image.fill(palette[0]);
+    const u64 height = l.height;
+    WalkRle(Bytes(file), l.pixelsAt, static_cast<u64>(file.size()), l,
+            [&](u64 x, u64 y, unsigned index) {
+                reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] =
+                    palette[index];
+            });
     return image;
+}
+
+}  // namespace
+
+QImage DecodeBitmap(QByteArrayView file) {
+    const Layout l = ParseWhole(file);
+    const RowDecoder rows(l, Bytes(file));
+    if (l.isRle()) return DecodeRle(file, l, rows);
+    QImage image(l.size(), QImage::Format_RGB32);
+    if (image.isNull()) Invalid();
+    for (u64 r = 0; r < l.height; ++r)
+        rows(r, 0, l.width,
+             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(rows.pictureRow(r)))));
+    return image;
+}
+
+BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas) {
+    const Layout l = ParseWhole(file);
+    const RowDecoder rows(l, Bytes(file));
+    BitmapParts out;
+    out.size = l.size();
+    const QRect whole({0, 0}, out.size);
+    // An RLE stream gives its pixels in stream order: the picture is decoded whole and cut.
+    const QImage rle = l.isRle() ? DecodeRle(file, l, rows) : QImage();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole);
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (inside.isEmpty()) continue;
+        if (l.isRle()) {
+            part.pixels = rle.copy(inside);
+            continue;
+        }
+        part.pixels = QImage(inside.size(), QImage::Format_RGB32);
+        if (part.pixels.isNull()) Invalid();
+        for (int y = 0; y < inside.height(); ++y) {
+            const u64 pictureRow = static_cast<u64>(inside.top() + y);
+            const u64 r = l.topDown ? pictureRow : l.height - 1 - pictureRow;
+            rows(r, static_cast<u64>(inside.left()), static_cast<u64>(inside.right()) + 1,
+                 reinterpret_cast<QRgb*>(part.pixels.scanLine(y)));
+        }
+    }
+    return out;
 }
 
 }  // namespace vx

@@ -2,10 +2,14 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace vx {
 
@@ -44,5 +48,23 @@ std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t file
 // The picture as 32-bit RGB. Channels narrower than 8 bits are widened by repeating their
 // bits, so a channel's full value is 255.
 QImage DecodeBitmap(QByteArrayView file);
+
+// A rectangle `area` of a picture, decoded alone: `pixels` holds the part of it that lies
+// inside the picture, its top-left pixel being the picture's pixel `at` (a null image when no
+// part lies inside).
+struct BitmapPart {
+    QRect area;
+    QPoint at;
+    QImage pixels;
+};
+struct BitmapParts {
+    QSize size;                     // the whole picture's
+    std::vector<BitmapPart> parts;  // one for each rectangle asked for, in order
+};
+
+// The same checks as DecodeBitmap, then only the rows and columns of `areas` are decoded; their
+// pixels equal those of the whole decode. An RLE picture is decoded whole and cut, since its
+// stream must be walked to the end anyway.
+BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas);
 
 }  // namespace vx

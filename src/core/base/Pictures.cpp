@@ -121,6 +121,30 @@ QImage LoadPicture(const QString& path) {
     return DecodePicture(ReadPictureFile(path), path);
 }
 
+BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas) {
+    if (path.isEmpty()) return {};
+    const QByteArray bytes = ReadPictureFile(path);
+    if (IsBitmapName(path)) return DecodeBitmapParts(bytes, areas);
+    const QImage picture = DecodePicture(bytes, path);
+    BitmapParts out;
+    out.size = picture.size();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(picture.rect());
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (!inside.isEmpty()) part.pixels = picture.copy(inside);
+    }
+    return out;
+}
+
+void CopyPart(const BitmapParts& parts, std::size_t i, QImage& target, QPoint to) {
+    if (!parts.size.isValid() || target.isNull()) Raise(err::InvalidPicture);
+    const BitmapPart& part = parts.parts.at(i);
+    if (part.pixels.isNull()) return;  // the rectangle lies outside the picture
+    CopyRect(part.pixels, part.area.translated(-part.at), target, to);
+}
+
 QByteArray EncodeBitmap(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
