@@ -205,6 +205,7 @@ TEST(BitmapDecoder, HeadersNoDepthAllowsAreRefused) {
 
 // Decoding rectangles alone gives exactly the pixels of the whole decode, clipped to the
 // picture as CopyRect clips: frames inside, across the right and bottom edges, and outside.
+// From the file's start and its rows read on demand the same, where the rows still exist.
 TEST(BitmapDecoder, PartsShowThePixelsOfTheWholeDecode) {
     for (const QSize size : {QSize(360, 1152), QSize(50, 160)}) {
         for (const BitmapSample& sheet : SheetLayouts(MakeSheet(4, size.width(), size.height()))) {
@@ -214,19 +215,39 @@ TEST(BitmapDecoder, PartsShowThePixelsOfTheWholeDecode) {
             for (int k = 0; k < 8; ++k) areas.emplace_back(0, 144 * k, 36, 36);
             areas.emplace_back(30, 140, 36, 36);
             areas.emplace_back(-5, -5, 10, 10);
-            const BitmapParts parts = DecodeBitmapParts(sheet.bytes, areas);
-            EXPECT_EQ(parts.size, whole.size());
-            ASSERT_EQ(parts.parts.size(), areas.size());
-            for (size_t i = 0; i < areas.size(); ++i) {
-                const QRect inside = areas[i].intersected(whole.rect());
-                EXPECT_EQ(parts.parts[i].area, areas[i]);
-                if (inside.isEmpty()) {
-                    EXPECT_TRUE(parts.parts[i].pixels.isNull()) << i;
-                    continue;
+            const auto fileSize = static_cast<std::uint64_t>(sheet.bytes.size());
+            const QByteArray start = sheet.bytes.left(kBitmapHeaderBytes);
+            auto read = [&](std::uint64_t offset, std::uint64_t length) {
+                return sheet.bytes.mid(static_cast<qsizetype>(offset),
+                                       static_cast<qsizetype>(length));
+            };
+            std::vector<BitmapParts> decoded{DecodeBitmapParts(sheet.bytes, areas)};
+            const std::optional<BitmapParts> fromStart =
+                DecodeBitmapPartsFrom(start, fileSize, areas, read);
+            // Only an RLE stream needs the whole file.
+            ASSERT_EQ(fromStart.has_value(), !sheet.name.startsWith(u"RLE"));
+            if (fromStart) decoded.push_back(*fromStart);
+            for (const BitmapParts& parts : decoded) {
+                EXPECT_EQ(parts.size, whole.size());
+                ASSERT_EQ(parts.parts.size(), areas.size());
+                for (size_t i = 0; i < areas.size(); ++i) {
+                    const QRect inside = areas[i].intersected(whole.rect());
+                    EXPECT_EQ(parts.parts[i].area, areas[i]);
+                    if (inside.isEmpty()) {
+                        EXPECT_TRUE(parts.parts[i].pixels.isNull()) << i;
+                        continue;
+                    }
+                    EXPECT_EQ(parts.parts[i].at, inside.topLeft()) << i;
+                    EXPECT_EQ(parts.parts[i].pixels, whole.copy(inside)) << i;
                 }
-                EXPECT_EQ(parts.parts[i].at, inside.topLeft()) << i;
-                EXPECT_EQ(parts.parts[i].pixels, whole.copy(inside)) << i;
             }
+            if (!fromStart) continue;
+            // A file cut short after its header was read.
+            auto cut = [&](std::uint64_t offset, std::uint64_t length) {
+                return read(offset, length).chopped(1);
+            };
+            EXPECT_EQ(ErrorOf([&] { DecodeBitmapPartsFrom(start, fileSize, areas, cut); }),
+                      err::InvalidPicture);
         }
     }
 }

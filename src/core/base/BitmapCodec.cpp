@@ -239,8 +239,9 @@ namespace {
 // the decode of parts share it, so both give the same pixels.
 class RowDecoder {
 public:
+    // `d` holds the file's start, with the palette.
     RowDecoder(const Layout& l, const unsigned char* d)
-        : l_(l), d_(d), red_(l.masks[0]), green_(l.masks[1]), blue_(l.masks[2]) {
+        : l_(l), red_(l.masks[0]), green_(l.masks[1]), blue_(l.masks[2]) {
         if (l.bitCount <= 8) {
             palette_.fill(qRgb(0, 0, 0));  // indexes past the palette show black
             for (unsigned i = 0; i < l.paletteEntries; ++i) {
@@ -254,12 +255,8 @@ public:
 
     const std::array<QRgb, 256>& palette() const { return palette_; }
 
-    // The picture row (counted from the top) that stored row `r` shows.
-    u64 pictureRow(u64 r) const { return l_.topDown ? r : l_.height - 1 - r; }
-
-    // Columns x0 to x1 (not included) of stored row `r`, to out[0] onwards.
-    void operator()(u64 r, u64 x0, u64 x1, QRgb* out) const {
-        const unsigned char* row = d_ + l_.pixelsAt + r * l_.stride;
+    // Columns x0 to x1 (not included) of the stored row at `row`, to out[0] onwards.
+    void operator()(const unsigned char* row, u64 x0, u64 x1, QRgb* out) const {
         const unsigned bits = l_.bitCount;
         if (bits == 8) {
             // One palette index a byte: the common case, without the bit arithmetic below.
@@ -297,7 +294,6 @@ public:
 
 private:
     const Layout& l_;
-    const unsigned char* d_;
     std::array<QRgb, 256> palette_{};
     Channel red_, green_, blue_;
     bool bgr_ = false;
@@ -318,6 +314,54 @@ QImage DecodeRle(QByteArrayView file, const Layout& l, const RowDecoder& rows) {
     return image;
 }
 
+// The stored row that shows picture row `y` (counted from the top), and the other way round.
+u64 StoredRow(const Layout& l, u64 y) {
+    return l.topDown ? y : l.height - 1 - y;
+}
+
+// The part of each area inside the picture, cut from the whole decode.
+BitmapParts CutParts(const Layout& l, const QImage& whole, std::span<const QRect> areas) {
+    BitmapParts out;
+    out.size = l.size();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole.rect());
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (!inside.isEmpty()) part.pixels = whole.copy(inside);
+    }
+    return out;
+}
+
+// Decodes the part of each area inside an uncompressed picture; `rowsAt(offset, length)` gives
+// the file's bytes from `offset` on, `length` of them (each area's stored rows in one piece).
+template <typename RowsAt>
+BitmapParts DecodeParts(const Layout& l, const RowDecoder& rows, std::span<const QRect> areas,
+                        RowsAt&& rowsAt) {
+    BitmapParts out;
+    out.size = l.size();
+    const QRect whole({0, 0}, out.size);
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole);
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (inside.isEmpty()) continue;
+        part.pixels = QImage(inside.size(), QImage::Format_RGB32);
+        if (part.pixels.isNull()) Invalid();
+        const u64 top = static_cast<u64>(inside.top());
+        const u64 bottom = static_cast<u64>(inside.bottom());
+        const u64 first = std::min(StoredRow(l, top), StoredRow(l, bottom));
+        const u64 count = bottom - top + 1;
+        const unsigned char* stored = rowsAt(l.pixelsAt + first * l.stride, count * l.stride);
+        for (u64 y = top; y <= bottom; ++y)
+            rows(stored + (StoredRow(l, y) - first) * l.stride, static_cast<u64>(inside.left()),
+                 static_cast<u64>(inside.right()) + 1,
+                 reinterpret_cast<QRgb*>(part.pixels.scanLine(static_cast<int>(y - top))));
+    }
+    return out;
+}
+
 }  // namespace
 
 QImage DecodeBitmap(QByteArrayView file) {
@@ -327,39 +371,32 @@ QImage DecodeBitmap(QByteArrayView file) {
     QImage image(l.size(), QImage::Format_RGB32);
     if (image.isNull()) Invalid();
     for (u64 r = 0; r < l.height; ++r)
-        rows(r, 0, l.width,
-             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(rows.pictureRow(r)))));
+        rows(Bytes(file) + l.pixelsAt + r * l.stride, 0, l.width,
+             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(StoredRow(l, r)))));
     return image;
 }
 
 BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas) {
     const Layout l = ParseWhole(file);
     const RowDecoder rows(l, Bytes(file));
-    BitmapParts out;
-    out.size = l.size();
-    const QRect whole({0, 0}, out.size);
-    // An RLE stream gives its pixels in stream order: the picture is decoded whole and cut.
-    const QImage rle = l.isRle() ? DecodeRle(file, l, rows) : QImage();
-    for (const QRect& area : areas) {
-        const QRect inside = area.intersected(whole);
-        BitmapPart& part = out.parts.emplace_back();
-        part.area = area;
-        part.at = inside.topLeft();
-        if (inside.isEmpty()) continue;
-        if (l.isRle()) {
-            part.pixels = rle.copy(inside);
-            continue;
-        }
-        part.pixels = QImage(inside.size(), QImage::Format_RGB32);
-        if (part.pixels.isNull()) Invalid();
-        for (int y = 0; y < inside.height(); ++y) {
-            const u64 pictureRow = static_cast<u64>(inside.top() + y);
-            const u64 r = l.topDown ? pictureRow : l.height - 1 - pictureRow;
-            rows(r, static_cast<u64>(inside.left()), static_cast<u64>(inside.right()) + 1,
-                 reinterpret_cast<QRgb*>(part.pixels.scanLine(y)));
-        }
-    }
-    return out;
+    if (l.isRle()) return CutParts(l, DecodeRle(file, l, rows), areas);
+    return DecodeParts(l, rows, areas, [&](u64 offset, u64) { return Bytes(file) + offset; });
+}
+
+std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint64_t fileSize,
+                                                 std::span<const QRect> areas,
+                                                 const ReadBytes& read) {
+    const Layout l =
+        Parse(Bytes(start), std::min<u64>(static_cast<u64>(start.size()), fileSize), fileSize);
+    if (l.isRle()) return std::nullopt;
+    const RowDecoder rows(l, Bytes(start));
+    QByteArray span;
+    return DecodeParts(l, rows, areas, [&](u64 offset, u64 length) {
+        span = read(offset, length);
+        // The file was cut short since it was measured.
+        if (static_cast<u64>(span.size()) != length) Invalid();
+        return reinterpret_cast<const unsigned char*>(span.constData());
+    });
 }
 
 }  // namespace vx

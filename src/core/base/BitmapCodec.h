@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -66,5 +67,14 @@ struct BitmapParts {
 // pixels equal those of the whole decode. An RLE picture is decoded whole and cut, since its
 // stream must be walked to the end anyway.
 BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas);
+
+// The same from the start of a file (at least kBitmapHeaderBytes of it, or all of it), the
+// file's length, and `read(offset, length)`, which gives the file's bytes there: only the rows
+// of the areas are asked for. A piece the file no longer holds fails with 481. An RLE picture
+// answers nothing: the caller decodes the whole file.
+using ReadBytes = std::function<QByteArray(std::uint64_t offset, std::uint64_t length)>;
+std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint64_t fileSize,
+                                                 std::span<const QRect> areas,
+                                                 const ReadBytes& read);
 
 }  // namespace vx

@@ -123,8 +123,20 @@ QImage LoadPicture(const QString& path) {
 
 BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas) {
     if (path.isEmpty()) return {};
+    if (IsBitmapName(path)) {
+        // The header and palette first; then only the rows the areas cross, unless the
+        // picture is an RLE stream, which is read and walked whole.
+        const RegularFile file(path);
+        if (file.size() > kMaxPictureFileBytes) Raise(err::InvalidPicture);
+        const QByteArray start = file.readAt(0, kBitmapHeaderBytes);
+        if (std::optional<BitmapParts> parts = DecodeBitmapPartsFrom(
+                start, file.size(), areas, [&](std::uint64_t offset, std::uint64_t length) {
+                    return file.readAt(offset, length);
+                }))
+            return *std::move(parts);
+        return DecodeBitmapParts(file.readAt(0, file.size()), areas);
+    }
     const QByteArray bytes = ReadPictureFile(path);
-    if (IsBitmapName(path)) return DecodeBitmapParts(bytes, areas);
     const QImage picture = DecodePicture(bytes, path);
     BitmapParts out;
     out.size = picture.size();

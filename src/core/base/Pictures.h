@@ -39,8 +39,10 @@ QImage DecodePicture(const QByteArray& bytes, const QString& name);
 QImage LoadPicture(const QString& path);
 
 // Reads a picture as LoadPicture does, with the same checks, and keeps only the rectangles
-// `areas` of it: a bitmap decodes only their rows and columns (DecodeBitmapParts), any other
-// picture is decoded whole and cut. An empty path gives no size (QSize()) and no parts.
+// `areas` of it: of an uncompressed bitmap only the header and the rows the areas cross are
+// read, and only the areas decoded (DecodeBitmapPartsFrom); an RLE bitmap is read whole and
+// only the areas kept (DecodeBitmapParts); any other picture is decoded whole and cut. An empty
+// path gives no size (QSize()) and no parts.
 BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas);
 
 // CopyRect(picture, parts.parts[i].area, target, to) for the picture `parts` were loaded from,
