@@ -54,9 +54,7 @@ void Show(PixelBox* widget, const PictureBox& box) {
 // A name label shows its tool tip (the whole name) only when the label cuts the name off.
 void ShowWhenCut(TextLabel* widget, const Label& label) {
     widget->setContent(label.caption, label.bold);
-    const bool cut = QFontMetrics(widget->font()).horizontalAdvance(widget->text()) >
-                     widget->contentsRect().width();
-    ShowToolTip(widget, cut ? label.toolTip : QString());
+    ShowToolTip(widget, widget->cutsText() ? label.toolTip : QString());
 }
 
 // Hands the wheel's whole notches over a widget and its children to `turned` (positive: away
