@@ -1,6 +1,7 @@
 #include "ui/MainView.h"
 
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace vx {
 namespace {
@@ -51,9 +54,7 @@ void Show(PixelBox* widget, const PictureBox& box) {
 // A name label shows its tool tip (the whole name) only when the label cuts the name off.
 void ShowWhenCut(TextLabel* widget, const Label& label) {
     widget->setContent(label.caption, label.bold);
-    const bool cut = QFontMetrics(widget->font()).horizontalAdvance(widget->text()) >
-                     widget->contentsRect().width();
-    ShowToolTip(widget, cut ? label.toolTip : QString());
+    ShowToolTip(widget, widget->cutsText() ? label.toolTip : QString());
 }
 
 // Hands the wheel's whole notches over a widget and its children to `turned` (positive: away
@@ -98,6 +99,15 @@ MainView::MainView(frmMain& form, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       Dispatcher(form.app.shell),
       form_(form) {
+    // The first text measured reads the whole font configuration, several milliseconds; a
+    // worker reads it while the controls are made (the font database locks itself, so the
+    // first measuring below waits for it if it is not done by then).
+    std::thread fonts;
+    try {
+        fonts = std::thread([] { QFontDatabase::families(); });
+    } catch (const std::system_error&) {
+        // No thread to spare: the configuration is read when the first text is measured.
+    }
     setObjectName(form.name);
 
     // The client area: black, with every control at a fixed place from the top-left corner.
@@ -231,6 +241,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
+    if (fonts.joinable()) fonts.join();
 }
 
 PictureButton* MainView::makeButton(QWidget* parent, const char* name, QRect twips) {

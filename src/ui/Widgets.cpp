@@ -245,6 +245,14 @@ bool TextLabel::fits(const QFont& candidate) const {
     return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
+bool TextLabel::cutsText() const {
+    const int width = contentsRect().width();
+    if (width != measured_.width || text() != measured_.text || font() != measured_.font) {
+        measured_ = {text(), font(), width, QFontMetrics(font()).horizontalAdvance(text()) > width};
+    }
+    return measured_.cut;
+}
+
 void TextLabel::applyFont() {
     QFont wanted = design_;
     wanted.setBold(design_.bold() || bold_);

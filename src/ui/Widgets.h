@@ -110,6 +110,9 @@ public:
     // font (the toolkit's font may be wider than the one the layout was made for), the label
     // uses the largest smaller size that fits, so that nothing is cut off.
     void setShrinkToFit(bool shrink);
+    // Whether the text is wider than the label's contents; measured again only when the
+    // text, the font or the width changed (the window is redrawn from the core often).
+    bool cutsText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -122,6 +125,13 @@ private:
     bool shrink_ = false;
     bool bold_ = false;
     QFont design_;
+    struct Measured {
+        QString text;
+        QFont font;
+        int width = -1;
+        bool cut = false;
+    };
+    mutable Measured measured_;
 };
 
 // A graphical button: light gray face with a raised edge, its picture centred at its own

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -79,6 +81,13 @@ TEST(BitmapDecoder, SizeTestAcceptsExactlyWhatTheLoaderDecodes) {
         const int measureError = ErrorOf([&] { measured = PictureSize(path); });
         std::optional<QSize> decoded;
         const int loadError = ErrorOf([&] { decoded = LoadPicture(path).size(); });
+        // Decoding only the thumbnails refuses exactly the same files, with the same error.
+        const QRect frame(0, 0, 36, 36);
+        ASSERT_EQ(ErrorOf([&] {
+                      LoadPictureParts(path, {&frame, 1});
+                  }),
+                  loadError)
+            << "seed " << seed << ", case " << i;
         ASSERT_EQ(measured, decoded)
             << "seed " << seed << ", case " << i << " from " << sample.name.toStdString()
             << ": size test " << measureError << ", loader " << loadError;
@@ -191,6 +200,55 @@ TEST(BitmapDecoder, HeadersNoDepthAllowsAreRefused) {
         qToLittleEndian<quint32>(mask, b.data() + 58);
         EXPECT_EQ(ErrorOf([&] { MeasureBitmap(b); }), err::InvalidPicture) << mask;
         EXPECT_EQ(ErrorOf([&] { DecodeBitmap(b); }), err::InvalidPicture) << mask;
+    }
+}
+
+// Decoding rectangles alone gives exactly the pixels of the whole decode, clipped to the
+// picture as CopyRect clips: frames inside, across the right and bottom edges, and outside.
+// From the file's start and its rows read on demand the same, where the rows still exist.
+TEST(BitmapDecoder, PartsShowThePixelsOfTheWholeDecode) {
+    for (const QSize size : {QSize(360, 1152), QSize(50, 160)}) {
+        for (const BitmapSample& sheet : SheetLayouts(MakeSheet(4, size.width(), size.height()))) {
+            SCOPED_TRACE(sheet.name.toStdString() + " " + std::to_string(size.width()));
+            const QImage whole = DecodeBitmap(sheet.bytes);
+            std::vector<QRect> areas;
+            for (int k = 0; k < 8; ++k) areas.emplace_back(0, 144 * k, 36, 36);
+            areas.emplace_back(30, 140, 36, 36);
+            areas.emplace_back(-5, -5, 10, 10);
+            const auto fileSize = static_cast<std::uint64_t>(sheet.bytes.size());
+            const QByteArray start = sheet.bytes.left(kBitmapHeaderBytes);
+            auto read = [&](std::uint64_t offset, std::uint64_t length) {
+                return sheet.bytes.mid(static_cast<qsizetype>(offset),
+                                       static_cast<qsizetype>(length));
+            };
+            std::vector<BitmapParts> decoded{DecodeBitmapParts(sheet.bytes, areas)};
+            const std::optional<BitmapParts> fromStart =
+                DecodeBitmapPartsFrom(start, fileSize, areas, read);
+            // Only an RLE stream needs the whole file.
+            ASSERT_EQ(fromStart.has_value(), !sheet.name.startsWith(u"RLE"));
+            if (fromStart) decoded.push_back(*fromStart);
+            for (const BitmapParts& parts : decoded) {
+                EXPECT_EQ(parts.size, whole.size());
+                ASSERT_EQ(parts.parts.size(), areas.size());
+                for (size_t i = 0; i < areas.size(); ++i) {
+                    const QRect inside = areas[i].intersected(whole.rect());
+                    EXPECT_EQ(parts.parts[i].area, areas[i]);
+                    if (inside.isEmpty()) {
+                        EXPECT_TRUE(parts.parts[i].pixels.isNull()) << i;
+                        continue;
+                    }
+                    EXPECT_EQ(parts.parts[i].at, inside.topLeft()) << i;
+                    EXPECT_EQ(parts.parts[i].pixels, whole.copy(inside)) << i;
+                }
+            }
+            if (!fromStart) continue;
+            // A file cut short after its header was read.
+            auto cut = [&](std::uint64_t offset, std::uint64_t length) {
+                return read(offset, length).chopped(1);
+            };
+            EXPECT_EQ(ErrorOf([&] { DecodeBitmapPartsFrom(start, fileSize, areas, cut); }),
+                      err::InvalidPicture);
+        }
     }
 }
 

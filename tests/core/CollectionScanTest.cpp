@@ -1,4 +1,6 @@
+#include "BitmapSamples.h"
 #include "Fixtures.h"
+#include "base/BitmapCodec.h"
 #include "base/ShipTables.h"
 #include "collection/CheckDir.h"
 #include "collection/LoadCollection.h"
@@ -6,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +188,25 @@ TEST_F(LoadCollectionTest, FillsOnlyTheRowsThatHaveSets) {
     }
     EXPECT_FALSE(m().cmdCollDown.enabled);
     EXPECT_FALSE(m().cmdCollUp.enabled);
+}
+
+// Each row shows the first frame of every ship of its sheet, whatever the sheet's layout, as
+// the whole sheet decoded shows them; picWork keeps the size of the last sheet read.
+TEST_F(LoadCollectionTest, RowsShowTheThumbnailsOfEverySheetLayout) {
+    const std::vector<BitmapSample> layouts = SheetLayouts(MakeSheet(3));
+    for (size_t j = 0; j < layouts.size(); ++j) {
+        const QString set = folder.addSet(QStringLiteral("Set%1").arg(j), 20);
+        WriteBytes(set + QStringLiteral("/ships.bm2"), layouts[j].bytes);
+    }
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(program->shell.messages.empty()) << program->shell.texts().join(u'|').toStdString();
+    for (size_t j = 0; j < layouts.size(); ++j) {
+        SCOPED_TRACE(layouts[j].name.toStdString());
+        const QImage sheet = DecodeBitmap(layouts[j].bytes);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(m().picShipColl[8 * j + static_cast<size_t>(k)].image, Thumbnail(sheet, k));
+    }
+    EXPECT_EQ(QSize(m().picWork.width, m().picWork.height), QSize(360, 1152));
 }
 
 TEST_F(LoadCollectionTest, PageDownOnlyWithMoreThanEightSets) {

@@ -1,5 +1,7 @@
 #include "BitmapSamples.h"
 
+#include <QBuffer>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -147,6 +149,38 @@ QByteArray RleBitmap(int width, int height) {
     stream.append('\0');
     stream.append('\1');  // end of picture
     return Build(h, stream);
+}
+
+std::vector<BitmapSample> SheetLayouts(const QImage& picture) {
+    // Qt writes an 8-bit palette picture as 8 bits a pixel, any other as 24.
+    auto written = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter(&buffer, "bmp").write(image);
+        return bytes;
+    };
+    // The same picture with its rows stored from the top.
+    auto topDown = [](QByteArray b) {
+        const int offBits = PixelOffset(b);
+        const auto w = static_cast<int>(Get32(b, 18));
+        const auto h = static_cast<int>(Get32(b, 22));
+        const int bits = qFromLittleEndian<quint16>(b.constData() + 28);
+        const int stride = (w * bits + 31) / 32 * 4;
+        const QByteArray rows = b.mid(offBits, qsizetype(stride) * h);
+        for (int r = 0; r < h; ++r)
+            b.replace(offBits + qsizetype(r) * stride, stride,
+                      rows.mid(qsizetype(h - 1 - r) * stride, stride));
+        Put32(b, 22, static_cast<std::uint32_t>(-h));
+        return b;
+    };
+    const QByteArray rgb = written(picture.convertToFormat(QImage::Format_RGB888));
+    const QByteArray indexed = written(picture.convertToFormat(QImage::Format_Indexed8));
+    return {{QStringLiteral("24-bit"), rgb},
+            {QStringLiteral("24-bit top-down"), topDown(rgb)},
+            {QStringLiteral("8-bit"), indexed},
+            {QStringLiteral("8-bit top-down"), topDown(indexed)},
+            {QStringLiteral("RLE8"), RleBitmap(picture.width(), picture.height())}};
 }
 
 int PixelOffset(const QByteArray& bitmap) {

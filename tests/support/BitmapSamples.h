@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <random>
@@ -27,6 +28,10 @@ QByteArray MutateBitmap(const QByteArray& sample, std::mt19937& rng);
 // A valid RLE8 picture of any size (rows of runs of changing palette entries), for ship sheets
 // and rolls that the loader must decode from a compressed stream.
 QByteArray RleBitmap(int width, int height);
+
+// A picture in each layout whose rows the loader reads differently: `picture` in 24 and 8 bits
+// (Qt's palette), bottom-up and top-down, and an RLE8 picture of its size (RleBitmap).
+std::vector<BitmapSample> SheetLayouts(const QImage& picture);
 
 // Where a bitmap's pixels start (the file header's offset field).
 int PixelOffset(const QByteArray& bitmap);

@@ -233,90 +233,170 @@ std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t file
     return l.size();
 }
 
-QImage DecodeBitmap(QByteArrayView file) {
-    const Layout l = ParseWhole(file);
-    const unsigned char* d = Bytes(file);
-    QImage image(l.size(), QImage::Format_RGB32);
-    if (image.isNull()) Invalid();
+namespace {
 
-    if (l.bitCount <= 8) {
-        std::array<QRgb, 256> palette;
-        palette.fill(qRgb(0, 0, 0));  // indexes past the palette show black
-        for (unsigned i = 0; i < l.paletteEntries; ++i) {
-            const unsigned char* e = d + l.paletteAt + u64(i) * l.entrySize;
-            palette[i] = qRgb(e[2], e[1], e[0]);
-        }
-        if (l.isRle()) {
-            image.fill(palette[0]);
-            const u64 height = l.height;
-            WalkRle(
-                d, l.pixelsAt, static_cast<u64>(file.size()), l, [&](u64 x, u64 y, unsigned index) {
-                    reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] =
-                        palette[index];
-                });
-            return image;
-        }
-        if (l.bitCount == 8) {
-            // One palette index a byte: the common case, without the bit arithmetic below.
-            for (u64 r = 0; r < l.height; ++r) {
-                const unsigned char* row = d + l.pixelsAt + r * l.stride;
-                auto* out = reinterpret_cast<QRgb*>(
-                    image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-                for (u64 x = 0; x < l.width; ++x) out[x] = palette[row[x]];
+// Writes the pixels of uncompressed rows, any span of columns at a time; the whole decode and
+// the decode of parts share it, so both give the same pixels.
+class RowDecoder {
+public:
+    // `d` holds the file's start, with the palette.
+    RowDecoder(const Layout& l, const unsigned char* d)
+        : l_(l), red_(l.masks[0]), green_(l.masks[1]), blue_(l.masks[2]) {
+        if (l.bitCount <= 8) {
+            palette_.fill(qRgb(0, 0, 0));  // indexes past the palette show black
+            for (unsigned i = 0; i < l.paletteEntries; ++i) {
+                const unsigned char* e = d + l.paletteAt + u64(i) * l.entrySize;
+                palette_[i] = qRgb(e[2], e[1], e[0]);
             }
-            return image;
         }
-        const unsigned bits = l.bitCount;
-        const unsigned perByte = 8 / bits;
-        const unsigned low = (1u << bits) - 1;
-        for (u64 r = 0; r < l.height; ++r) {
-            const unsigned char* row = d + l.pixelsAt + r * l.stride;
-            auto* out = reinterpret_cast<QRgb*>(
-                image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-            for (u64 x = 0; x < l.width; ++x) {
+        bgr_ = (l.bitCount == 24 || l.bitCount == 32) && l.masks[0] == 0xFF0000 &&
+               l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF;
+    }
+
+    const std::array<QRgb, 256>& palette() const { return palette_; }
+
+    // Columns x0 to x1 (not included) of the stored row at `row`, to out[0] onwards.
+    void operator()(const unsigned char* row, u64 x0, u64 x1, QRgb* out) const {
+        const unsigned bits = l_.bitCount;
+        if (bits == 8) {
+            // One palette index a byte: the common case, without the bit arithmetic below.
+            for (u64 x = x0; x < x1; ++x) *out++ = palette_[row[x]];
+        } else if (bits < 8) {
+            const unsigned perByte = 8 / bits;
+            const unsigned low = (1u << bits) - 1;
+            for (u64 x = x0; x < x1; ++x) {
                 const unsigned byte = row[x / perByte];
                 const unsigned shift = 8 - bits * (1 + static_cast<unsigned>(x % perByte));
-                out[x] = palette[(byte >> shift) & low];
+                *out++ = palette_[(byte >> shift) & low];
+            }
+        } else if (bgr_) {
+            // Whole bytes in blue, green, red order (what the channel masks give for these).
+            const u64 bytesPerPixel = bits / 8;
+            const unsigned char* p = row + x0 * bytesPerPixel;
+            for (u64 x = x0; x < x1; ++x, p += bytesPerPixel) *out++ = qRgb(p[2], p[1], p[0]);
+        } else {
+            const u64 bytesPerPixel = bits / 8;
+            for (u64 x = x0; x < x1; ++x) {
+                const unsigned char* p = row + x * bytesPerPixel;
+                std::uint32_t pixel = 0;
+                if (bytesPerPixel == 2)
+                    pixel = U16(p);
+                else if (bytesPerPixel == 3)
+                    pixel =
+                        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                else
+                    pixel = U32(p);
+                *out++ = qRgb(static_cast<int>(red_(pixel)), static_cast<int>(green_(pixel)),
+                              static_cast<int>(blue_(pixel)));
             }
         }
-        return image;
     }
 
-    if ((l.bitCount == 24 || l.bitCount == 32) && l.masks[0] == 0xFF0000 &&
-        l.masks[1] == 0x00FF00 && l.masks[2] == 0x0000FF) {
-        // Whole bytes in blue, green, red order (what the channel masks give for these).
-        const u64 bytesPerPixel = l.bitCount / 8;
-        for (u64 r = 0; r < l.height; ++r) {
-            const unsigned char* p = d + l.pixelsAt + r * l.stride;
-            auto* out = reinterpret_cast<QRgb*>(
-                image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-            for (u64 x = 0; x < l.width; ++x, p += bytesPerPixel) out[x] = qRgb(p[2], p[1], p[0]);
-        }
-        return image;
-    }
+private:
+    const Layout& l_;
+    std::array<QRgb, 256> palette_{};
+    Channel red_, green_, blue_;
+    bool bgr_ = false;
+};
 
-    const Channel red(l.masks[0]);
-    const Channel green(l.masks[1]);
-    const Channel blue(l.masks[2]);
-    const u64 bytesPerPixel = l.bitCount / 8;
-    for (u64 r = 0; r < l.height; ++r) {
-        const unsigned char* row = d + l.pixelsAt + r * l.stride;
-        auto* out = reinterpret_cast<QRgb*>(
-            image.scanLine(static_cast<int>(l.topDown ? r : l.height - 1 - r)));
-        for (u64 x = 0; x < l.width; ++x) {
-            const unsigned char* p = row + x * bytesPerPixel;
-            std::uint32_t pixel = 0;
-            if (bytesPerPixel == 2)
-                pixel = U16(p);
-            else if (bytesPerPixel == 3)
-                pixel = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-            else
-                pixel = U32(p);
-            out[x] = qRgb(static_cast<int>(red(pixel)), static_cast<int>(green(pixel)),
-                          static_cast<int>(blue(pixel)));
-        }
-    }
+// An RLE picture in full (its stream was checked by ParseWhole).
+QImage DecodeRle(QByteArrayView file, const Layout& l, const RowDecoder& rows) {
+    QImage image(l.size(), QImage::Format_RGB32);
+    if (image.isNull()) Invalid();
+    const std::array<QRgb, 256>& palette = rows.palette();
+    image.fill(palette[0]);
+    const u64 height = l.height;
+    WalkRle(Bytes(file), l.pixelsAt, static_cast<u64>(file.size()), l,
+            [&](u64 x, u64 y, unsigned index) {
+                reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height - 1 - y)))[x] =
+                    palette[index];
+            });
     return image;
+}
+
+// The stored row that shows picture row `y` (counted from the top), and the other way round.
+u64 StoredRow(const Layout& l, u64 y) {
+    return l.topDown ? y : l.height - 1 - y;
+}
+
+// The part of each area inside the picture, cut from the whole decode.
+BitmapParts CutParts(const Layout& l, const QImage& whole, std::span<const QRect> areas) {
+    BitmapParts out;
+    out.size = l.size();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole.rect());
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (!inside.isEmpty()) part.pixels = whole.copy(inside);
+    }
+    return out;
+}
+
+// Decodes the part of each area inside an uncompressed picture; `rowsAt(offset, length)` gives
+// the file's bytes from `offset` on, `length` of them (each area's stored rows in one piece).
+template <typename RowsAt>
+BitmapParts DecodeParts(const Layout& l, const RowDecoder& rows, std::span<const QRect> areas,
+                        RowsAt&& rowsAt) {
+    BitmapParts out;
+    out.size = l.size();
+    const QRect whole({0, 0}, out.size);
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole);
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (inside.isEmpty()) continue;
+        part.pixels = QImage(inside.size(), QImage::Format_RGB32);
+        if (part.pixels.isNull()) Invalid();
+        const u64 top = static_cast<u64>(inside.top());
+        const u64 bottom = static_cast<u64>(inside.bottom());
+        const u64 first = std::min(StoredRow(l, top), StoredRow(l, bottom));
+        const u64 count = bottom - top + 1;
+        const unsigned char* stored = rowsAt(l.pixelsAt + first * l.stride, count * l.stride);
+        for (u64 y = top; y <= bottom; ++y)
+            rows(stored + (StoredRow(l, y) - first) * l.stride, static_cast<u64>(inside.left()),
+                 static_cast<u64>(inside.right()) + 1,
+                 reinterpret_cast<QRgb*>(part.pixels.scanLine(static_cast<int>(y - top))));
+    }
+    return out;
+}
+
+}  // namespace
+
+QImage DecodeBitmap(QByteArrayView file) {
+    const Layout l = ParseWhole(file);
+    const RowDecoder rows(l, Bytes(file));
+    if (l.isRle()) return DecodeRle(file, l, rows);
+    QImage image(l.size(), QImage::Format_RGB32);
+    if (image.isNull()) Invalid();
+    for (u64 r = 0; r < l.height; ++r)
+        rows(Bytes(file) + l.pixelsAt + r * l.stride, 0, l.width,
+             reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(StoredRow(l, r)))));
+    return image;
+}
+
+BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas) {
+    const Layout l = ParseWhole(file);
+    const RowDecoder rows(l, Bytes(file));
+    if (l.isRle()) return CutParts(l, DecodeRle(file, l, rows), areas);
+    return DecodeParts(l, rows, areas, [&](u64 offset, u64) { return Bytes(file) + offset; });
+}
+
+std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint64_t fileSize,
+                                                 std::span<const QRect> areas,
+                                                 const ReadBytes& read) {
+    const Layout l =
+        Parse(Bytes(start), std::min<u64>(static_cast<u64>(start.size()), fileSize), fileSize);
+    if (l.isRle()) return std::nullopt;
+    const RowDecoder rows(l, Bytes(start));
+    QByteArray span;
+    return DecodeParts(l, rows, areas, [&](u64 offset, u64 length) {
+        span = read(offset, length);
+        // The file was cut short since it was measured.
+        if (static_cast<u64>(span.size()) != length) Invalid();
+        return reinterpret_cast<const unsigned char*>(span.constData());
+    });
 }
 
 }  // namespace vx

@@ -2,10 +2,15 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace vx {
 
@@ -44,5 +49,32 @@ std::optional<QSize> MeasureBitmapStart(QByteArrayView start, std::uint64_t file
 // The picture as 32-bit RGB. Channels narrower than 8 bits are widened by repeating their
 // bits, so a channel's full value is 255.
 QImage DecodeBitmap(QByteArrayView file);
+
+// A rectangle `area` of a picture, decoded alone: `pixels` holds the part of it that lies
+// inside the picture, its top-left pixel being the picture's pixel `at` (a null image when no
+// part lies inside).
+struct BitmapPart {
+    QRect area;
+    QPoint at;
+    QImage pixels;
+};
+struct BitmapParts {
+    QSize size;                     // the whole picture's
+    std::vector<BitmapPart> parts;  // one for each rectangle asked for, in order
+};
+
+// The same checks as DecodeBitmap, then only the rows and columns of `areas` are decoded; their
+// pixels equal those of the whole decode. An RLE picture is decoded whole and cut, since its
+// stream must be walked to the end anyway.
+BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas);
+
+// The same from the start of a file (at least kBitmapHeaderBytes of it, or all of it), the
+// file's length, and `read(offset, length)`, which gives the file's bytes there: only the rows
+// of the areas are asked for. A piece the file no longer holds fails with 481. An RLE picture
+// answers nothing: the caller decodes the whole file.
+using ReadBytes = std::function<QByteArray(std::uint64_t offset, std::uint64_t length)>;
+std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint64_t fileSize,
+                                                 std::span<const QRect> areas,
+                                                 const ReadBytes& read);
 
 }  // namespace vx

@@ -378,6 +378,70 @@ FileBytes ReadOpenFile(int fd, std::uint64_t limit) {
 }  // namespace
 #endif
 
+#ifndef _WIN32
+namespace {
+
+// Opens a file for reading without blocking (O_NONBLOCK: opening a named pipe for reading
+// would otherwise wait for a writer for good), the name as spelled first and resolved only
+// when that misses.
+int OpenForReading(const QString& path) {
+    int fd = ::open(QFile::encodeName(path).constData(), kReadFlags);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const QString target = FileSystem::Resolve(path);
+        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kReadFlags);
+    }
+    if (fd < 0) RaiseOpenFailure(errno);
+    return fd;
+}
+
+}  // namespace
+#endif
+
+RegularFile::RegularFile(const QString& path) {
+#ifdef _WIN32
+    FileBytes all = ReadRegularFile(path);
+    whole_ = std::move(all.bytes);
+    size_ = all.size;
+#else
+    fd_ = OpenForReading(path);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd_);
+        Raise(err::FileNotFound);
+    }
+    size_ = static_cast<std::uint64_t>(status.st_size);
+#endif
+}
+
+RegularFile::~RegularFile() {
+#ifndef _WIN32
+    ::close(fd_);
+#endif
+}
+
+QByteArray RegularFile::readAt(std::uint64_t offset, std::uint64_t length) const {
+    if (offset >= size_) return {};
+    length = std::min(length, size_ - offset);
+    if (length > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max() / 2))
+        Raise(err::PathFileAccess);
+#ifdef _WIN32
+    return whole_.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+#else
+    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
+    std::uint64_t got = 0;
+    while (got < length) {
+        const ssize_t n =
+            ::pread(fd_, bytes.data() + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Raise(err::PathFileAccess);
+        if (n == 0) break;  // the file shrank since it was opened
+        got += static_cast<std::uint64_t>(n);
+    }
+    bytes.resize(static_cast<qsizetype>(got));
+    return bytes;
+#endif
+}
+
 FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
 #ifdef _WIN32
     FileBytes result;
@@ -389,15 +453,7 @@ FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
     if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
     return result;
 #else
-    // O_NONBLOCK: opening a named pipe for reading would otherwise wait for a writer for good.
-    QString target = path;
-    int fd = ::open(QFile::encodeName(target).constData(), kReadFlags);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        target = FileSystem::Resolve(path);
-        if (target != path) fd = ::open(QFile::encodeName(target).constData(), kReadFlags);
-    }
-    if (fd < 0) RaiseOpenFailure(errno);
-    return ReadOpenFile(fd, limit);
+    return ReadOpenFile(OpenForReading(path), limit);
 #endif
 }
 

@@ -112,6 +112,27 @@ struct FileBytes {
 // regular file, 70 when the file cannot be opened, 75 when reading fails.
 FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX);
 
+// A regular file held open to read pieces of it, opened under the rules of ReadRegularFile
+// (the same failures). On Windows the whole file is read at once and pieces come from memory.
+class RegularFile {
+public:
+    explicit RegularFile(const QString& path);
+    ~RegularFile();
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    // The file's length when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Up to `length` bytes from `offset`, fewer where the file ends sooner; 75 when reading
+    // fails.
+    QByteArray readAt(std::uint64_t offset, std::uint64_t length) const;
+
+private:
+    std::uint64_t size_ = 0;
+    int fd_ = -1;
+    QByteArray whole_;  // Windows
+};
+
 // Reads a whole regular file (as ReadRegularFile); 53 when it is missing.
 QByteArray ReadWholeFile(const QString& path);
 

@@ -121,6 +121,42 @@ QImage LoadPicture(const QString& path) {
     return DecodePicture(ReadPictureFile(path), path);
 }
 
+BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas) {
+    if (path.isEmpty()) return {};
+    if (IsBitmapName(path)) {
+        // The header and palette first; then only the rows the areas cross, unless the
+        // picture is an RLE stream, which is read and walked whole.
+        const RegularFile file(path);
+        if (file.size() > kMaxPictureFileBytes) Raise(err::InvalidPicture);
+        const QByteArray start = file.readAt(0, kBitmapHeaderBytes);
+        if (std::optional<BitmapParts> parts = DecodeBitmapPartsFrom(
+                start, file.size(), areas, [&](std::uint64_t offset, std::uint64_t length) {
+                    return file.readAt(offset, length);
+                }))
+            return *std::move(parts);
+        return DecodeBitmapParts(file.readAt(0, file.size()), areas);
+    }
+    const QByteArray bytes = ReadPictureFile(path);
+    const QImage picture = DecodePicture(bytes, path);
+    BitmapParts out;
+    out.size = picture.size();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(picture.rect());
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (!inside.isEmpty()) part.pixels = picture.copy(inside);
+    }
+    return out;
+}
+
+void CopyPart(const BitmapParts& parts, std::size_t i, QImage& target, QPoint to) {
+    if (!parts.size.isValid() || target.isNull()) Raise(err::InvalidPicture);
+    const BitmapPart& part = parts.parts.at(i);
+    if (part.pixels.isNull()) return;  // the rectangle lies outside the picture
+    CopyRect(part.pixels, part.area.translated(-part.at), target, to);
+}
+
 QByteArray EncodeBitmap(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

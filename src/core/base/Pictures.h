@@ -10,6 +10,9 @@
 #include <QSize>
 #include <QString>
 
+#include <cstddef>
+#include <span>
+
 namespace vx {
 
 // The width and height of a picture file without decoding its pixels. Windows bitmaps
@@ -34,6 +37,17 @@ QImage DecodePicture(const QByteArray& bytes, const QString& name);
 // empty path gives an empty (null) picture, the way an empty name loads no picture. Fails with
 // 53 when the file is missing and 481 when it cannot be read as a picture.
 QImage LoadPicture(const QString& path);
+
+// Reads a picture as LoadPicture does, with the same checks, and keeps only the rectangles
+// `areas` of it: of an uncompressed bitmap only the header and the rows the areas cross are
+// read, and only the areas decoded (DecodeBitmapPartsFrom); an RLE bitmap is read whole and
+// only the areas kept (DecodeBitmapParts); any other picture is decoded whole and cut. An empty
+// path gives no size (QSize()) and no parts.
+BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas);
+
+// CopyRect(picture, parts.parts[i].area, target, to) for the picture `parts` were loaded from,
+// with the same clipping and the same failure (481) when there was no picture.
+void CopyPart(const BitmapParts& parts, std::size_t i, QImage& target, QPoint to);
 
 // A bitmap's file bytes for a picture (uncompressed, 24 bits per pixel).
 QByteArray EncodeBitmap(const QImage& image);

@@ -17,19 +17,19 @@ Label& RowName(MainState& m, int j) {
     return m.lblCollName[static_cast<size_t>(j)];
 }
 
-// Reads the sheet of set `setIndex` and draws frame 0 of each ship into grid row `row`.
-void ReadRow(MainState& m, int row, int setIndex) {
-    const QString& name = CollectionName(m, setIndex);
-    m.picWork.load(LoadSetSheet(m.app, name));
-    RowName(m, row).caption = name;
+}  // namespace
+
+void DrawCollectionRow(MainState& m, int row, const QString& setName) {
+    // Only the thumbnails are decoded; picWork takes the sheet's size, its users load afresh.
+    const BitmapParts sheet = LoadSetThumbnails(m.app, setName);
+    m.picWork.loadSizeOnly(sheet.size);
+    RowName(m, row).caption = setName;
     for (int k = 0; k < kShipCount; ++k) {
         PictureBox& cell = Cell(m, kGridColumns * row + k);
-        CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
+        CopyPart(sheet, static_cast<size_t>(k), cell.image, {0, 0});
         cell.enabled = true;
     }
 }
-
-}  // namespace
 
 const QString& CollectionName(const MainState& m, int index) {
     if (index < 0 || index >= m.CollectionNames.size()) Raise(err::SubscriptOutOfRange);
@@ -43,13 +43,13 @@ void FastLoad(MainState& m, std::int16_t direction) {
                 Cell(m, c).image = Cell(m, c + kGridColumns).image;
             for (int j = 0; j < kGridRows - 1; ++j)
                 RowName(m, j).caption = RowName(m, j + 1).caption;
-            ReadRow(m, kGridRows - 1, m.PageOffset + kGridRows - 1);
+            DrawCollectionRow(m, kGridRows - 1, CollectionName(m, m.PageOffset + kGridRows - 1));
         } else if (direction == -1) {
             for (int c = kGridCells - 1; c >= kGridColumns; --c)
                 Cell(m, c).image = Cell(m, c - kGridColumns).image;
             for (int j = kGridRows - 1; j >= 1; --j)
                 RowName(m, j).caption = RowName(m, j - 1).caption;
-            ReadRow(m, 0, m.PageOffset);
+            DrawCollectionRow(m, 0, CollectionName(m, m.PageOffset));
         }
     });
 }
@@ -94,7 +94,8 @@ void PageBy(MainState& m, int sets) {
     m.StopAnimation();
     m.PageOffset = Checked16(target);
     Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
-        for (int j = 0; j < kGridRows; ++j) ReadRow(m, j, m.PageOffset + j);
+        for (int j = 0; j < kGridRows; ++j)
+            DrawCollectionRow(m, j, CollectionName(m, m.PageOffset + j));
     });
     m.cmdCollUp.enabled = m.PageOffset > 0;
     m.cmdCollDown.enabled = m.CollectionCount - m.PageOffset > kGridRows;

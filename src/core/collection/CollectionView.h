@@ -6,6 +6,10 @@
 
 namespace vx {
 
+// Reads the sheet of set `setName`, names grid row `row` after it, draws frame 0 of each ship
+// into the row's cells and enables them.
+void DrawCollectionRow(MainState& m, int row, const QString& setName);
+
 // The name of set `index` of the collection; fails with 9 when there is no such set.
 const QString& CollectionName(const MainState& m, int index);
 

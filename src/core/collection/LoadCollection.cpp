@@ -14,15 +14,6 @@
 
 namespace vx {
 
-void DrawCollectionRow(MainState& m, int row, const QString& setName) {
-    m.picWork.load(LoadSetSheet(m.app, setName));
-    for (int k = 0; k < kShipCount; ++k) {
-        PictureBox& cell = m.picShipColl[static_cast<size_t>(kGridColumns * row + k)];
-        CopyRect(m.picWork.picture, FrameRect(k, 0), cell.image, {0, 0});
-        cell.enabled = true;
-    }
-}
-
 namespace {
 
 // A folder whose name is not valid text cannot be opened: the player is told once a run which
@@ -122,7 +113,6 @@ void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
                 const int rows = std::min<int>(kGridRows, m.CollectionCount);
                 for (int j = 0; j < rows; ++j) {
                     const QString& name = m.CollectionNames[j + m.PageOffset];
-                    m.lblCollName[static_cast<size_t>(j)].caption = name;
                     m.cmdAll[static_cast<size_t>(j)].enabled = true;
                     m.cmdRemove[static_cast<size_t>(j)].enabled = true;
                     DrawCollectionRow(m, j, name);

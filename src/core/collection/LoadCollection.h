@@ -21,7 +21,4 @@ void LoadCollectionAtStart(MainState& m, EarlyScan* early);
 // As disabled without a game), and the mix is dropped, since its set indexes no longer hold.
 void RescanWithNewSets(MainState& m, const QStringList& pageTo = {});
 
-// Draws frame 0 of each ship of set `setName` into grid row `row` and enables its cells.
-void DrawCollectionRow(MainState& m, int row, const QString& setName);
-
 }  // namespace vx

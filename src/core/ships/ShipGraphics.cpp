@@ -59,4 +59,10 @@ QImage LoadSetSheet(const AppState& app, const QString& setName) {
     return LoadPicture(BMPorBM2Full(app, SetSheetBase(app, setName)));
 }
 
+BitmapParts LoadSetThumbnails(const AppState& app, const QString& setName) {
+    std::array<QRect, kShipCount> frames;
+    for (int k = 0; k < kShipCount; ++k) frames[static_cast<size_t>(k)] = FrameRect(k, 0);
+    return LoadPictureParts(BMPorBM2Full(app, SetSheetBase(app, setName)), frames);
+}
+
 }  // namespace vx

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/AppState.h"
+#include "base/Pictures.h"
 #include "base/ShipTables.h"
 
 #include <QImage>
@@ -52,5 +53,9 @@ QString BMPorBM2Full(const AppState& app, const QString& base);
 
 // The ship sheet of a collection set, loaded from whichever of ".bm2" and ".bmp" it has.
 QImage LoadSetSheet(const AppState& app, const QString& setName);
+
+// The same sheet with only frame 0 of each ship decoded (part k is ship k's), for drawing the
+// set's thumbnails without the rest of its pixels.
+BitmapParts LoadSetThumbnails(const AppState& app, const QString& setName);
 
 }  // namespace vx
