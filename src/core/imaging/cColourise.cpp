@@ -242,6 +242,40 @@ VX_AVX2_FUNCTION std::size_t FillColoursAvx2(const float* values, std::size_t co
     return i;
 }
 
+// The start of every step of the AVX2 ways: eight pixels (24 bytes) read as two overlapping
+// 16-byte halves and spread to a 32-bit lane a pixel, except that a group of eight black pixels
+// is written at once as eight of black's new colour.
+struct Avx2Groups {
+    __m128i blackLow, blackHigh;
+    __m256i spread;
+
+    VX_AVX2_FUNCTION explicit Avx2Groups(std::uint32_t black) {
+        const std::array<std::uint8_t, 32> bytes = Repeated(black);
+        blackLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+        blackHigh = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes.data() + 16));
+        // Bytes 0 to 15 in the low half and 8 to 23 in the high half.
+        spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4, 5, 6, -1,
+                                  7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    }
+
+    // False, with `out` written, for a black group; otherwise the group's pixels, a lane each.
+    VX_AVX2_FUNCTION __attribute__((always_inline)) bool load(const std::uint8_t* in,
+                                                              std::uint8_t* out,
+                                                              __m256i& pixels) const {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
+        const __m128i both = _mm_or_si128(first, second);
+        if (_mm_testz_si128(both, both)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackLow);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), blackHigh);
+            return false;
+        }
+        pixels = _mm256_shuffle_epi8(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+        return true;
+    }
+};
+
 // Eight pixels (24 bytes) a step, one 32-bit lane a pixel. Only a group of eight black pixels
 // takes its own branch (long runs of black are the background of a ship picture, so the branch
 // is well predicted); every other group is looked up and blended with its own colours without
@@ -254,14 +288,7 @@ VX_AVX2_FUNCTION void RecolourAvx2(const std::uint8_t* src, int srcLine, std::ui
                                    const std::uint16_t* __restrict lightness,
                                    const std::uint32_t* __restrict colours) {
     // Eight black pixels become eight of black's new colour (black itself in practice).
-    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
-    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
-    const __m128i blackLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
-    const __m128i blackHigh =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blackBytes.data() + 16));
-    // Bytes 0 to 15 in the low half and 8 to 23 in the high half, spread to a lane a pixel.
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
-                                            5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const Avx2Groups groups(threshold > 0 ? 0u : colours[lightness[0]]);
     // And back: three bytes a lane, twelve a half, then the halves joined.
     const __m256i pack = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
                                           1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
@@ -274,16 +301,8 @@ VX_AVX2_FUNCTION void RecolourAvx2(const std::uint8_t* src, int srcLine, std::ui
         std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstLine;
         int i = 0;
         for (; i + 8 <= places; i += 8, in += 24, out += 24) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-            const __m128i both = _mm_or_si128(first, second);
-            if (_mm_testz_si128(both, both)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackLow);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), blackHigh);
-                continue;
-            }
-            const __m256i pixels = _mm256_shuffle_epi8(
-                _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+            __m256i pixels;
+            if (!groups.load(in, out, pixels)) continue;
             const __m256i g = _mm256_srli_epi32(pixels, 8), r = _mm256_srli_epi32(pixels, 16);
             const __m256i max =
                 _mm256_and_si256(_mm256_max_epu8(pixels, _mm256_max_epu8(g, r)), byteMask);
@@ -358,13 +377,7 @@ VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, st
                                         const std::uint16_t* __restrict lightness,
                                         const std::uint32_t* __restrict colours,
                                         const std::uint32_t* __restrict keyColours) {
-    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
-    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
-    const __m128i blackLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
-    const __m128i blackHigh =
-        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(blackBytes.data() + 16));
-    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 4,
-                                            5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const Avx2Groups groups(threshold > 0 ? 0u : colours[lightness[0]]);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
     const __m256i below = _mm256_set1_epi32(threshold - 1);
     const __m256i farthest = _mm256_set1_epi32(3);
@@ -376,17 +389,8 @@ VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, st
         std::uint8_t* out = dst + static_cast<std::ptrdiff_t>(y) * dstLine;
         int i = 0;
         for (; i + 8 <= places; i += 8, in += 24, out += 24) {
-            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 8));
-            const __m128i both = _mm_or_si128(first, second);
-            if (_mm_testz_si128(both, both)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackLow);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), blackHigh);
-                continue;
-            }
             KeyedGroup group;
-            group.pixels = _mm256_shuffle_epi8(
-                _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1), spread);
+            if (!groups.load(in, out, group.pixels)) continue;
             const __m256i g = _mm256_srli_epi32(group.pixels, 8);
             const __m256i r = _mm256_srli_epi32(group.pixels, 16);
             const __m256i max =
