@@ -1,10 +1,10 @@
 #include "app/frmMain.h"
 #include "base/AppState.h"
 #include "collection/EarlyScan.h"
-#include "ui/FontWarmUp.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 #include "ui/ScaleFactor.h"
+#include "ui/WarmUp.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     // while the toolkit starts; the scan in Form_Load takes what was found when the collection
     // is still the same.
     std::unique_ptr<vx::EarlyScan> earlyScan = vx::StartEarlyScan();
-    vx::FontWarmUp fonts;
+    vx::WarmUp fonts(vx::LoadFontConfiguration);
 
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
     // desktop's factor rounded, up only where the main window then fits the screen. (The

@@ -1,5 +1,7 @@
 #include "ui/MainView.h"
 
+#include "ui/WarmUp.h"
+
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -12,8 +14,6 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace vx {
 namespace {
@@ -102,12 +102,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     // The first text measured reads the whole font configuration, several milliseconds; a
     // worker reads it while the controls are made (the font database locks itself, so the
     // first measuring below waits for it if it is not done by then).
-    std::thread fonts;
-    try {
-        fonts = std::thread([] { QFontDatabase::families(); });
-    } catch (const std::system_error&) {
-        // No thread to spare: the configuration is read when the first text is measured.
-    }
+    WarmUp fonts([] { QFontDatabase::families(); });
     setObjectName(form.name);
 
     // The client area: black, with every control at a fixed place from the top-left corner.
@@ -241,7 +236,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
-    if (fonts.joinable()) fonts.join();
+    fonts.wait();
 }
 
 PictureButton* MainView::makeButton(QWidget* parent, const char* name, QRect twips) {
