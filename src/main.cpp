@@ -5,6 +5,7 @@
 #include "ui/QtShell.h"
 #include "ui/ScaleFactor.h"
 #include "ui/WarmUp.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -39,6 +40,11 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(argc, givenArgv.data());
     }
     QApplication::setApplicationName(vx::kAppTitle);
+    // The image-format plug-ins (for the icons and the splash) are loaded on a worker while
+    // the main view is made; the program's style draws the menu bar's one picture itself, so
+    // that making the view does not wait for them.
+    QApplication::setStyle(new vx::ProgramStyle);
+    vx::WarmUp images(vx::LoadImageFormats);
 
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
@@ -46,6 +52,7 @@ int main(int argc, char** argv) {
     form.earlyScan = std::move(earlyScan);
     vx::MainView view(form);
     fonts.wait();
+    images.wait();
     shell.setMainWindow(&view);
     shell.setBeforeEvents([&view] { view.refresh(); });
 

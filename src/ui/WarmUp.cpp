@@ -1,5 +1,7 @@
 #include "ui/WarmUp.h"
 
+#include <QImageReader>
+
 #include <system_error>
 
 #if defined(VANTORIX_FONTCONFIG)
@@ -28,6 +30,10 @@ void LoadFontConfiguration() {
 #if defined(VANTORIX_FONTCONFIG)
     FcInit();
 #endif
+}
+
+void LoadImageFormats() {
+    (void)QImageReader::supportedImageFormats();
 }
 
 }  // namespace vx
