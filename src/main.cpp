@@ -1,3 +1,4 @@
+#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
 #include "collection/EarlyScan.h"
@@ -15,10 +16,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // The collection's files and the desktop's font configuration are read on worker threads
-    // while the toolkit starts; the scan in Form_Load takes what was found when the collection
-    // is still the same.
+    // The collection's files, the game's sheet and the desktop's font configuration are read
+    // on worker threads while the toolkit starts; Form_Load takes what was read when it is
+    // still what it would read itself.
     std::unique_ptr<vx::EarlyScan> earlyScan = vx::StartEarlyScan();
+    std::unique_ptr<vx::PictureReadAhead> earlySheet =
+        vx::StartEarlySheet(vx::ProgramFolderBeforeToolkit());
     vx::WarmUp fonts(vx::LoadFontConfiguration);
 
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
     vx::frmMain form(state);
     form.earlyScan = std::move(earlyScan);
+    form.earlySheet = std::move(earlySheet);
     vx::MainView view(form);
     fonts.wait();
     images.wait();

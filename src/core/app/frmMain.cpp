@@ -57,7 +57,8 @@ void frmMain::Form_Load() {
                 app.RollNames = kRollNames;
                 Checkini(app);
                 ResetSlots();
-                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
+                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this, earlySheet.get());
+                earlySheet.reset();
                 BuildCollectionGrid();
                 LoadCollectionAtStart(*this, earlyScan.get());
                 earlyScan.reset();

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -187,6 +189,43 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(dst, source, src);
+}
+
+PictureReadAhead::PictureReadAhead(std::function<QString()> findFile)
+    : findFile_(std::move(findFile)) {
+    try {
+        worker_ = std::thread([this] {
+            try {
+                const QString file = findFile_();
+                if (file.isEmpty()) return;
+                picture_ = LoadPicture(file);
+                file_ = file;
+            } catch (...) {
+                // Nothing loaded: the picture is read where it is used, with its messages.
+                picture_.reset();
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+PictureReadAhead::~PictureReadAhead() {
+    wait();
+}
+
+void PictureReadAhead::wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+const QString& PictureReadAhead::file() {
+    wait();
+    return file_;
+}
+
+std::optional<QImage> PictureReadAhead::take() {
+    wait();
+    file_.clear();
+    return std::exchange(picture_, std::nullopt);
 }
 
 QImage BlackImage(int width, int height) {

@@ -11,7 +11,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
+#include <thread>
 
 namespace vx {
 
@@ -58,5 +61,30 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
 
 // A picture of the given size showing only black.
 QImage BlackImage(int width, int height);
+
+// A picture loaded on a worker thread ahead of its first use: the worker asks `findFile`
+// which file it is (an empty name: none) and loads it as LoadPicture does. Nothing is
+// written or shown. Where no thread can be started, nothing is loaded.
+class PictureReadAhead {
+public:
+    explicit PictureReadAhead(std::function<QString()> findFile);
+    ~PictureReadAhead();
+    PictureReadAhead(const PictureReadAhead&) = delete;
+    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
+
+    // The file the picture was loaded from (waiting for the worker); empty when none was, or
+    // it could not be read as a picture.
+    const QString& file();
+    // The picture, once; then nothing.
+    std::optional<QImage> take();
+
+private:
+    void wait();
+
+    std::function<QString()> findFile_;
+    QString file_;
+    std::optional<QImage> picture_;
+    std::thread worker_;
+};
 
 }  // namespace vx
