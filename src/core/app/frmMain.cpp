@@ -45,8 +45,11 @@ void frmMain::Form_Load() {
                 cmdExit.picture = load("zExit.ico");
                 cmdCollUp.picture = load("UpA.ico");
                 cmdCollDown.picture = load("DownA.ico");
-                for (Button& button : cmdAll) button.picture = load("LeftA.ico");
-                for (Button& button : cmdRemove) button.picture = load("Trash.ico");
+                // Each row's two buttons show the same two pictures, read once.
+                const QImage loadAll = load("LeftA.ico");
+                for (Button& button : cmdAll) button.picture = loadAll;
+                const QImage remove = load("Trash.ico");
+                for (Button& button : cmdRemove) button.picture = remove;
 
                 splash = std::make_unique<frmSplash>(app);
                 splash->Form_Load();
