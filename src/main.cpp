@@ -43,20 +43,18 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(argc, givenArgv.data());
     }
     QApplication::setApplicationName(vx::kAppTitle);
-    // The image-format plug-ins (for the icons and the splash) are loaded on a worker while
-    // the main view is made; the program's style draws the menu bar's one picture itself, so
-    // that making the view does not wait for them.
+    // The icons and the splash are read on a worker while the main view is made (which
+    // loads the image-format plug-ins); the program's style draws the menu bar's one picture
+    // itself, so that making the view does not wait for them.
     QApplication::setStyle(new vx::ProgramStyle);
-    vx::WarmUp images(vx::LoadImageFormats);
-
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
+    state.startPictures = vx::ReadStartPicturesAhead(state.programDir);
     vx::frmMain form(state);
     form.earlyScan = std::move(earlyScan);
     form.earlySheet = std::move(earlySheet);
     vx::MainView view(form);
     fonts.wait();
-    images.wait();
     shell.setMainWindow(&view);
     shell.setBeforeEvents([&view] { view.refresh(); });
 

@@ -1,7 +1,5 @@
 #include "ui/WarmUp.h"
 
-#include <QImageReader>
-
 #include <system_error>
 
 #if defined(VANTORIX_FONTCONFIG)
@@ -30,10 +28,6 @@ void LoadFontConfiguration() {
 #if defined(VANTORIX_FONTCONFIG)
     FcInit();
 #endif
-}
-
-void LoadImageFormats() {
-    (void)QImageReader::supportedImageFormats();
 }
 
 }  // namespace vx

@@ -27,9 +27,4 @@ private:
 // whichever was installed first.
 void LoadFontConfiguration();
 
-// Finds and loads the toolkit's image-format plug-ins (icons, the splash), so that the first
-// picture read does not load them. To be started once the application object exists: the
-// folders searched for plug-ins are known only then.
-void LoadImageFormats();
-
 }  // namespace vx

@@ -65,29 +65,29 @@ TEST_F(SettingsTest, SheetReadAtTheStartIsTheNamedGamesSheet) {
     const QString sheet = game + QStringLiteral("/graphics/ships.bm2");
     struct Case {
         QByteArray settings;
-        QString file;
+        bool read;
     };
     const Case cases[] = {
-        {game.toLocal8Bit() + "\r\n", sheet},
-        {game.toLocal8Bit() + "\n", sheet},
-        {"\r\n", QString()},
-        {folder.file(QStringLiteral("NoGame")).toLocal8Bit() + "\r\n", QString()},
+        {game.toLocal8Bit() + "\r\n", true},
+        {game.toLocal8Bit() + "\n", true},
+        {"\r\n", false},
+        {folder.file(QStringLiteral("NoGame")).toLocal8Bit() + "\r\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.settings.toStdString());
         folder.writeIni(c.settings);
         const std::unique_ptr<PictureReadAhead> early = StartEarlySheet(folder.path);
         ASSERT_TRUE(early);
-        EXPECT_EQ(early->file(), c.file);
-        const std::optional<QImage> picture = early->take();
-        EXPECT_EQ(picture.has_value(), !c.file.isEmpty());
+        EXPECT_EQ(early->has(sheet), c.read);
+        const std::optional<QImage> picture = early->take(sheet);
+        EXPECT_EQ(picture.has_value(), c.read);
         if (picture) {
             EXPECT_EQ(*picture, MakeSheet(4));
         }
-        EXPECT_FALSE(early->take());  // once
+        EXPECT_FALSE(early->take(sheet));  // once
     }
     QFile::remove(ini());
-    EXPECT_EQ(StartEarlySheet(folder.path)->file(), QString());
+    EXPECT_FALSE(StartEarlySheet(folder.path)->has(sheet));
     EXPECT_FALSE(StartEarlySheet(QString()));
 }
 

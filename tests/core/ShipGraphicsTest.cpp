@@ -182,8 +182,8 @@ TEST_F(DisplayCurrentTest, SheetReadAheadIsTakenOnlyWhenItIsStillTheSame) {
             WriteBitmap(bm2, MakeSheet(1));
         else
             WriteBytes(bm2, "not yet a bitmap");
-        PictureReadAhead early([bm2] { return bm2; });
-        EXPECT_EQ(early.file(), c.readable ? bm2 : QString());  // the early read is over
+        PictureReadAhead early([bm2] { return QStringList{bm2}; });
+        EXPECT_EQ(early.has(bm2), c.readable);  // the early read is over
         WriteBitmap(bm2, MakeSheet(3));
         c.meanwhile(p, graphics);
 

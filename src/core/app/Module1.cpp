@@ -74,13 +74,14 @@ QString GameDirFromSettings(const QByteArray& bytes) {
 
 std::unique_ptr<PictureReadAhead> StartEarlySheet(const QString& programDir) {
     if (programDir.isEmpty()) return nullptr;
-    return std::make_unique<PictureReadAhead>([programDir]() -> QString {
+    return std::make_unique<PictureReadAhead>([programDir]() -> QStringList {
         // Read as GetiniData reads it; no settings file, or an empty game directory, shows
         // no sheet at the start.
         const QByteArray bytes =
             ReadRegularFile(JoinPath(programDir, kSettingsName), kMaxSettingsBytes).bytes;
         const QString game = GameDirFromSettings(bytes);
-        return game.isEmpty() ? QString() : GameSheetPath(FileSystem(), game);
+        if (game.isEmpty()) return {};
+        return {GameSheetPath(FileSystem(), game)};
     });
 }
 

@@ -39,7 +39,7 @@ void frmMain::Form_Load() {
                 app.fileSystem = std::make_unique<FileSystem>();
 
                 auto load = [&](const char* file) {
-                    return LoadPicture(app.programPath(QString::fromLatin1(file)));
+                    return app.loadProgramPicture(QString::fromLatin1(file));
                 };
                 icon = load("zMultiS.ico");
                 cmdExit.picture = load("zExit.ico");
@@ -53,6 +53,7 @@ void frmMain::Form_Load() {
 
                 splash = std::make_unique<frmSplash>(app);
                 splash->Form_Load();
+                app.startPictures.reset();
                 splash->visible = true;
                 shell.showModeless(*splash);
                 shell.processEvents();

@@ -191,18 +191,23 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
     painter.drawImage(dst, source, src);
 }
 
-PictureReadAhead::PictureReadAhead(std::function<QString()> findFile)
-    : findFile_(std::move(findFile)) {
+PictureReadAhead::PictureReadAhead(std::function<QStringList()> findFiles)
+    : findFiles_(std::move(findFiles)) {
     try {
         worker_ = std::thread([this] {
+            QStringList files;
             try {
-                const QString file = findFile_();
-                if (file.isEmpty()) return;
-                picture_ = LoadPicture(file);
-                file_ = file;
+                files = findFiles_();
             } catch (...) {
-                // Nothing loaded: the picture is read where it is used, with its messages.
-                picture_.reset();
+                return;
+            }
+            for (const QString& file : files) {
+                if (file.isEmpty()) continue;
+                try {
+                    pictures_.emplace_back(file, LoadPicture(file));
+                } catch (...) {
+                    // Left out: the picture is read where it is used, with its message.
+                }
             }
         });
     } catch (const std::system_error&) {
@@ -217,15 +222,20 @@ void PictureReadAhead::wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-const QString& PictureReadAhead::file() {
+bool PictureReadAhead::has(const QString& path) {
     wait();
-    return file_;
+    return std::any_of(pictures_.begin(), pictures_.end(),
+                       [&](const auto& loaded) { return loaded.first == path; });
 }
 
-std::optional<QImage> PictureReadAhead::take() {
+std::optional<QImage> PictureReadAhead::take(const QString& path) {
     wait();
-    file_.clear();
-    return std::exchange(picture_, std::nullopt);
+    const auto loaded = std::find_if(pictures_.begin(), pictures_.end(),
+                                     [&](const auto& entry) { return entry.first == path; });
+    if (loaded == pictures_.end()) return std::nullopt;
+    QImage picture = std::move(loaded->second);
+    pictures_.erase(loaded);
+    return picture;
 }
 
 QImage BlackImage(int width, int height) {

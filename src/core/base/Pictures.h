@@ -9,12 +9,15 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <span>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -62,28 +65,28 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
 // A picture of the given size showing only black.
 QImage BlackImage(int width, int height);
 
-// A picture loaded on a worker thread ahead of its first use: the worker asks `findFile`
-// which file it is (an empty name: none) and loads it as LoadPicture does. Nothing is
-// written or shown. Where no thread can be started, nothing is loaded.
+// Pictures loaded on a worker thread ahead of their first use: the worker asks `findFiles`
+// which files they are and loads each as LoadPicture does. Nothing is written or shown. A
+// file that cannot be read as a picture is left out, and where no thread can be started,
+// nothing is loaded: whoever uses the picture then reads it, with its messages.
 class PictureReadAhead {
 public:
-    explicit PictureReadAhead(std::function<QString()> findFile);
+    explicit PictureReadAhead(std::function<QStringList()> findFiles);
     ~PictureReadAhead();
     PictureReadAhead(const PictureReadAhead&) = delete;
     PictureReadAhead& operator=(const PictureReadAhead&) = delete;
 
-    // The file the picture was loaded from (waiting for the worker); empty when none was, or
-    // it could not be read as a picture.
-    const QString& file();
-    // The picture, once; then nothing.
-    std::optional<QImage> take();
+    // Whether the picture of the file `path` (named as findFiles named it) was loaded; waits
+    // for the worker.
+    bool has(const QString& path);
+    // That picture, once; then nothing.
+    std::optional<QImage> take(const QString& path);
 
 private:
     void wait();
 
-    std::function<QString()> findFile_;
-    QString file_;
-    std::optional<QImage> picture_;
+    std::function<QStringList()> findFiles_;
+    std::vector<std::pair<QString, QImage>> pictures_;
     std::thread worker_;
 };
 

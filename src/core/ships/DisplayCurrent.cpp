@@ -27,8 +27,7 @@ void DisplayCurrent(MainState& m, PictureReadAhead* early) {
         const QString sheet = GameSheetPath(app.fs(), app.ContinuumDir);
         if (!sheet.isEmpty()) {
             std::optional<QImage> ahead;
-            if (early && app.shell.messagesShown() == 0 && early->file() == sheet)
-                ahead = early->take();
+            if (early && app.shell.messagesShown() == 0) ahead = early->take(sheet);
             m.picCurrent.load(ahead ? *std::move(ahead) : LoadPicture(sheet));
         }
 
