@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     // loads the image-format plug-ins); the program's style draws the menu bar's one picture
     // itself, so that making the view does not wait for them.
     QApplication::setStyle(new vx::ProgramStyle);
+    vx::WarmUp bus(vx::ConnectSessionBus);
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
     state.startPictures = vx::ReadStartPicturesAhead(state.programDir);
