@@ -1,3 +1,4 @@
+#include "app/Module1.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
 #include "collection/EarlyScan.h"
@@ -5,6 +6,7 @@
 #include "ui/QtShell.h"
 #include "ui/ScaleFactor.h"
 #include "ui/WarmUp.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,10 +16,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    // The collection's files and the desktop's font configuration are read on worker threads
-    // while the toolkit starts; the scan in Form_Load takes what was found when the collection
-    // is still the same.
+    // The collection's files, the game's sheet and the desktop's font configuration are read
+    // on worker threads while the toolkit starts; Form_Load takes what was read when it is
+    // still what it would read itself.
     std::unique_ptr<vx::EarlyScan> earlyScan = vx::StartEarlyScan();
+    std::unique_ptr<vx::PictureReadAhead> earlySheet =
+        vx::StartEarlySheet(vx::ProgramFolderBeforeToolkit());
     vx::WarmUp fonts(vx::LoadFontConfiguration);
 
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen: the
@@ -39,11 +43,17 @@ int main(int argc, char** argv) {
         app = std::make_unique<QApplication>(argc, givenArgv.data());
     }
     QApplication::setApplicationName(vx::kAppTitle);
-
+    // The icons and the splash are read on a worker while the main view is made (which
+    // loads the image-format plug-ins); the program's style draws the menu bar's one picture
+    // itself, so that making the view does not wait for them.
+    QApplication::setStyle(new vx::ProgramStyle);
+    vx::WarmUp bus(vx::ConnectSessionBus);
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
+    state.startPictures = vx::ReadStartPicturesAhead(state.programDir);
     vx::frmMain form(state);
     form.earlyScan = std::move(earlyScan);
+    form.earlySheet = std::move(earlySheet);
     vx::MainView view(form);
     fonts.wait();
     shell.setMainWindow(&view);

@@ -5,6 +5,9 @@
 #if defined(VANTORIX_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
 #endif
+#if defined(VANTORIX_DBUS)
+#include <QDBusConnection>
+#endif
 
 namespace vx {
 
@@ -27,6 +30,12 @@ void WarmUp::wait() {
 void LoadFontConfiguration() {
 #if defined(VANTORIX_FONTCONFIG)
     FcInit();
+#endif
+}
+
+void ConnectSessionBus() {
+#if defined(VANTORIX_DBUS)
+    (void)QDBusConnection::sessionBus();
 #endif
 }
 

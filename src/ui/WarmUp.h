@@ -27,4 +27,10 @@ private:
 // whichever was installed first.
 void LoadFontConfiguration();
 
+// Connects to the desktop's session bus where the toolkit uses one: making the first menu bar
+// asks the bus whether the desktop shows menus itself, and connecting (or finding that there
+// is no bus) can take milliseconds. The connection is the toolkit's shared one. To be started
+// once the application object exists.
+void ConnectSessionBus();
+
 }  // namespace vx

@@ -25,6 +25,31 @@ QString DisplayText(const QString& text) {
     return shown;
 }
 
+QIcon ProgramStyle::standardIcon(StandardPixmap icon, const QStyleOption* option,
+                                 const QWidget* widget) const {
+    if (icon != SP_ToolBarHorizontalExtensionButton)
+        return QProxyStyle::standardIcon(icon, option, widget);
+    // A chevron pointing on, in the menu bar's text colour, at one and two pixels a dot.
+    const QColor ink = (option   ? option->palette
+                        : widget ? widget->palette()
+                                 : QGuiApplication::palette())
+                           .color(QPalette::WindowText);
+    QIcon chevron;
+    for (const int scale : {1, 2}) {
+        QPixmap pixmap(16 * scale, 16 * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.scale(scale, scale);
+        painter.setPen(QPen(ink, 1.5));
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const qreal x : {4.0, 8.5})
+            painter.drawPolyline(QPolygonF{{x, 4}, {x + 3.5, 8}, {x, 12}});
+        painter.end();
+        chevron.addPixmap(pixmap);
+    }
+    return chevron;
+}
+
 QFont BaseFont() {
     // The layouts were made for an 8 point sans serif; the toolkit's default family at that
     // size keeps every caption inside its control.

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,15 @@ QString DisplayText(const QString& text);
 // default family at the size the windows' layouts were made for.
 void ApplyBlackLook(QWidget* widget);
 QFont BaseFont();
+
+// The desktop's style, with one picture of its own: the menu bar's overflow button (shown
+// only when the menus do not fit). The style's own picture for it is read from files, and
+// reading it would load every image-format plug-in while the main window is being made.
+class ProgramStyle : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
 
 // A picture box: shows its image at the top-left, pixel for pixel. On a high-density screen
 // each picture pixel becomes a square block of whole device pixels; nothing is smoothed.

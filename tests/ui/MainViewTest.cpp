@@ -1,6 +1,7 @@
 #include "Fixtures.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
+#include "ui/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
@@ -440,6 +442,34 @@ TEST(MainViewExit, EveryWayOutRewritesTheSettingsFileAndEnds) {
             << way.name;
         EXPECT_EQ(ReadBytes(iniPath), ini) << way.name;
     }
+}
+
+// The menu bar's overflow button shows a chevron drawn in the bar's text colour; the style's
+// other pictures are the desktop style's own.
+TEST(ProgramStyleTest, OverflowButtonIsAChevronInTheMenuBarsTextColour) {
+    ProgramStyle style;
+    QMenuBar bar;
+    QPalette palette = bar.palette();
+    palette.setColor(QPalette::WindowText, QColor(0x20, 0xc0, 0x40));
+    bar.setPalette(palette);
+    const QIcon icon =
+        style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, &bar);
+    for (const int size : {16, 32}) {
+        const QImage picture =
+            icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb pixel = picture.pixel(x, y);
+                if (qAlpha(pixel) < 0xc0) continue;
+                ++inked;
+                EXPECT_NEAR(qGreen(pixel), 0xc0, 8) << x << ", " << y;
+                EXPECT_NEAR(qRed(pixel), 0x20, 8) << x << ", " << y;
+            }
+        EXPECT_GT(inked, size) << size;
+        EXPECT_LT(inked, size * size / 3) << size;  // a line drawing, not a filled square
+    }
+    EXPECT_FALSE(style.standardIcon(QStyle::SP_DirIcon).isNull());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Shell.h"
+#include "ships/DisplayCurrent.h"
 
 #include <QFileInfo>
 
@@ -11,6 +12,7 @@ namespace vx {
 namespace {
 
 constexpr std::uint64_t kMaxSettingsBytes = 1 << 20;
+const QString kSettingsName = QStringLiteral("zVantorix.ini");
 
 QByteArray SettingsBytes(const AppState& app) {
     return app.ContinuumDir.toLocal8Bit() + QByteArrayLiteral("\r\n");
@@ -19,7 +21,7 @@ QByteArray SettingsBytes(const AppState& app) {
 }  // namespace
 
 QString SettingsPath(const AppState& app) {
-    return app.programPath(QStringLiteral("zVantorix.ini"));
+    return app.programPath(kSettingsName);
 }
 
 void Checkini(AppState& app) {
@@ -59,11 +61,28 @@ void GetiniData(AppState& app) {
         app.shell.msgBox(QStringLiteral("Error in GetiniData"));
         return;
     }
-    // The first line: up to the first carriage return, or line feed for a file saved by a
-    // Linux editor, which ends its lines with a line feed alone.
+    app.ContinuumDir = GameDirFromSettings(bytes);
+}
+
+QString GameDirFromSettings(const QByteArray& bytes) {
+    // Up to the first carriage return, or line feed for a file saved by a Linux editor, which
+    // ends its lines with a line feed alone.
     qsizetype end = 0;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-    app.ContinuumDir = QString::fromLocal8Bit(bytes.left(end));
+    return QString::fromLocal8Bit(bytes.left(end));
+}
+
+std::unique_ptr<PictureReadAhead> StartEarlySheet(const QString& programDir) {
+    if (programDir.isEmpty()) return nullptr;
+    return std::make_unique<PictureReadAhead>([programDir]() -> QStringList {
+        // Read as GetiniData reads it; no settings file, or an empty game directory, shows
+        // no sheet at the start.
+        const QByteArray bytes =
+            ReadRegularFile(JoinPath(programDir, kSettingsName), kMaxSettingsBytes).bytes;
+        const QString game = GameDirFromSettings(bytes);
+        if (game.isEmpty()) return {};
+        return {GameSheetPath(FileSystem(), game)};
+    });
 }
 
 void WriteNewini(AppState& app) {

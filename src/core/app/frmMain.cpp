@@ -39,17 +39,21 @@ void frmMain::Form_Load() {
                 app.fileSystem = std::make_unique<FileSystem>();
 
                 auto load = [&](const char* file) {
-                    return LoadPicture(app.programPath(QString::fromLatin1(file)));
+                    return app.loadProgramPicture(QString::fromLatin1(file));
                 };
                 icon = load("zMultiS.ico");
                 cmdExit.picture = load("zExit.ico");
                 cmdCollUp.picture = load("UpA.ico");
                 cmdCollDown.picture = load("DownA.ico");
-                for (Button& button : cmdAll) button.picture = load("LeftA.ico");
-                for (Button& button : cmdRemove) button.picture = load("Trash.ico");
+                // Each row's two buttons show the same two pictures, read once.
+                const QImage loadAll = load("LeftA.ico");
+                for (Button& button : cmdAll) button.picture = loadAll;
+                const QImage remove = load("Trash.ico");
+                for (Button& button : cmdRemove) button.picture = remove;
 
                 splash = std::make_unique<frmSplash>(app);
                 splash->Form_Load();
+                app.startPictures.reset();
                 splash->visible = true;
                 shell.showModeless(*splash);
                 shell.processEvents();
@@ -57,7 +61,8 @@ void frmMain::Form_Load() {
                 app.RollNames = kRollNames;
                 Checkini(app);
                 ResetSlots();
-                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this);
+                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this, earlySheet.get());
+                earlySheet.reset();
                 BuildCollectionGrid();
                 LoadCollectionAtStart(*this, earlyScan.get());
                 earlyScan.reset();

@@ -9,6 +9,7 @@
 namespace vx {
 
 class EarlyScan;
+class PictureReadAhead;
 
 // The keys that page the collection.
 enum class PagingKey { PageUp, PageDown, Home, End };
@@ -80,6 +81,9 @@ public:
     // The collection's reads begun at the program's start (StartEarlyScan), for Form_Load's
     // scan; released by it.
     std::unique_ptr<EarlyScan> earlyScan;
+    // The game's sheet read at the program's start (StartEarlySheet), for Form_Load's
+    // DisplayCurrent; released by it.
+    std::unique_ptr<PictureReadAhead> earlySheet;
 };
 
 }  // namespace vx

@@ -13,7 +13,7 @@ void AuxWindow::guardedLoad(const QString& prefix, Body body) {
 
 void frmSplash::Form_Load() {
     guardedLoad(QStringLiteral("Error frmSplash.Load() :"),
-                [&] { imgSplash = LoadPicture(app.programPath(QStringLiteral("Splash1.jpg"))); });
+                [&] { imgSplash = app.loadProgramPicture(QStringLiteral("Splash1.jpg")); });
 }
 
 void frmWorking::Form_Load() {

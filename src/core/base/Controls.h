@@ -34,17 +34,25 @@ struct MenuItem {
     bool enabled = true;
 };
 
+// A black picture for a picture box. The boxes of the thumbnails' size, 36 x 36, share one,
+// so the 72 of the main window cost nothing to make or clear; drawing on a box's picture
+// gives that box a copy of its own.
+inline QImage BlackBox(int width, int height) {
+    static const QImage thumbnail = BlackImage(36, 36);
+    return width == 36 && height == 36 ? thumbnail : BlackImage(width, height);
+}
+
 // A picture box with a persistent back buffer: what is painted into it stays and can be
 // read back. Positions are in twips inside its container.
 struct PictureBox {
-    QImage image = BlackImage(36, 36);
+    QImage image = BlackBox(36, 36);
     QString toolTip;
     bool enabled = false;
     bool visible = true;
     int left = 0;
     int top = 0;
 
-    void clear() { image = BlackImage(image.width(), image.height()); }
+    void clear() { image = BlackBox(image.width(), image.height()); }
 };
 
 // A hidden surface that sizes itself to the picture loaded into it; loading no picture

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <system_error>
+#include <utility>
 
 namespace vx {
 namespace {
@@ -187,6 +189,53 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(dst, source, src);
+}
+
+PictureReadAhead::PictureReadAhead(std::function<QStringList()> findFiles)
+    : findFiles_(std::move(findFiles)) {
+    try {
+        worker_ = std::thread([this] {
+            QStringList files;
+            try {
+                files = findFiles_();
+            } catch (...) {
+                return;
+            }
+            for (const QString& file : files) {
+                if (file.isEmpty()) continue;
+                try {
+                    pictures_.emplace_back(file, LoadPicture(file));
+                } catch (...) {
+                    // Left out: the picture is read where it is used, with its message.
+                }
+            }
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+PictureReadAhead::~PictureReadAhead() {
+    wait();
+}
+
+void PictureReadAhead::wait() {
+    if (worker_.joinable()) worker_.join();
+}
+
+bool PictureReadAhead::has(const QString& path) {
+    wait();
+    return std::any_of(pictures_.begin(), pictures_.end(),
+                       [&](const auto& loaded) { return loaded.first == path; });
+}
+
+std::optional<QImage> PictureReadAhead::take(const QString& path) {
+    wait();
+    const auto loaded = std::find_if(pictures_.begin(), pictures_.end(),
+                                     [&](const auto& entry) { return entry.first == path; });
+    if (loaded == pictures_.end()) return std::nullopt;
+    QImage picture = std::move(loaded->second);
+    pictures_.erase(loaded);
+    return picture;
 }
 
 QImage BlackImage(int width, int height) {

@@ -12,17 +12,24 @@ const QString kRecoveryMessage = QStringLiteral(
 
 }  // namespace
 
-void DisplayCurrent(MainState& m) {
+QString GameSheetPath(const FileSystem& fs, const QString& continuumDir) {
+    // The ".bmp" sheet is shown in preference to the ".bm2" one.
+    for (const char* name : {"graphics/ships.bmp", "graphics/ships.bm2"}) {
+        QString path = JoinPath(continuumDir, QString::fromLatin1(name));
+        if (fs.FileExists(path)) return path;
+    }
+    return {};
+}
+
+void DisplayCurrent(MainState& m, PictureReadAhead* early) {
     AppState& app = m.app;
     try {
-        const FileSystem& fs = app.fs();
-        // The ".bmp" sheet is shown in preference to the ".bm2" one.
-        const QString bmp = JoinPath(app.ContinuumDir, QStringLiteral("graphics/ships.bmp"));
-        const QString bm2 = JoinPath(app.ContinuumDir, QStringLiteral("graphics/ships.bm2"));
-        if (fs.FileExists(bmp))
-            m.picCurrent.load(LoadPicture(bmp));
-        else if (fs.FileExists(bm2))
-            m.picCurrent.load(LoadPicture(bm2));
+        const QString sheet = GameSheetPath(app.fs(), app.ContinuumDir);
+        if (!sheet.isEmpty()) {
+            std::optional<QImage> ahead;
+            if (early && app.shell.messagesShown() == 0) ahead = early->take(sheet);
+            m.picCurrent.load(ahead ? *std::move(ahead) : LoadPicture(sheet));
+        }
 
         if (!IsShipSheetSize(m.picCurrent.width, m.picCurrent.height)) {
             app.shell.msgBox(QStringLiteral("Invalid Ships File Size"));
