@@ -222,16 +222,18 @@ void PictureReadAhead::wait() {
     if (worker_.joinable()) worker_.join();
 }
 
-bool PictureReadAhead::has(const QString& path) {
+std::vector<std::pair<QString, QImage>>::iterator PictureReadAhead::find(const QString& path) {
     wait();
-    return std::any_of(pictures_.begin(), pictures_.end(),
-                       [&](const auto& loaded) { return loaded.first == path; });
+    return std::find_if(pictures_.begin(), pictures_.end(),
+                        [&](const auto& loaded) { return loaded.first == path; });
+}
+
+bool PictureReadAhead::has(const QString& path) {
+    return find(path) != pictures_.end();
 }
 
 std::optional<QImage> PictureReadAhead::take(const QString& path) {
-    wait();
-    const auto loaded = std::find_if(pictures_.begin(), pictures_.end(),
-                                     [&](const auto& entry) { return entry.first == path; });
+    const auto loaded = find(path);
     if (loaded == pictures_.end()) return std::nullopt;
     QImage picture = std::move(loaded->second);
     pictures_.erase(loaded);

@@ -84,6 +84,8 @@ public:
 
 private:
     void wait();
+    // The entry loaded from `path`, or the end; waits for the worker.
+    std::vector<std::pair<QString, QImage>>::iterator find(const QString& path);
 
     std::function<QStringList()> findFiles_;
     std::vector<std::pair<QString, QImage>> pictures_;
