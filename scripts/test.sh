@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
-# Checks the floors of the core and the formatting, builds Vantorix with warnings as errors
-# and runs every test suite, then runs the core suites again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Checks the formatting, builds Vantorix with warnings as errors (the build itself refuses an
+# include that goes up a floor of the core) and runs every test suite, then runs the core
+# suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
-scripts/check-layers.sh
-scripts/check-layers.sh --self-test
 scripts/check-format.sh
 
 jobs=$(nproc)
