@@ -452,7 +452,6 @@ void AddSets(MainState& m, const QStringList& sources) {
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
         RescanWithNewSets(m, add.added);
-        m.cmdSave.enabled = false;
     }
 
     QStringList lines;

@@ -23,15 +23,7 @@ void RemoveSet(MainState& m, int j) {
                     DefaultButton::Second);  // Enter keeps the set: removing it is for good
                 if (answer != Answer::Yes) return;
 
-                m.ResetSlots();
-                m.cmdSave.enabled = false;
-                m.cmdCancel.enabled = false;
-                if (app.CurrentValid) {
-                    DisplayCurrent(m);
-                } else {
-                    m.ClearCurrentThumbnails();
-                    m.cmdSaveAs.enabled = false;
-                }
+                ShowGameShipsAgain(m);
 
                 // Removes the folder and what it holds; a link is removed as a link, never
                 // followed.

@@ -4,10 +4,7 @@
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
-#include <algorithm>
-
 namespace vx {
-namespace {}  // namespace
 
 void StartDrag(MainState& m, int c) {
     m.StopAnimation();
@@ -29,15 +26,7 @@ void DropOnSlot(MainState& m, int s, int sourceCell) {
     app.SlotAssignment[slot].setIndex = m.HoverSet;
     app.SlotAssignment[slot].shipIndex = m.HoverShip;
     m.lblSName[slot].bold = true;
-    m.cmdCancel.enabled = true;
-    if (app.CurrentValid) {
-        m.cmdSave.enabled = true;
-        return;
-    }
-    // Without a game set only a set made wholly of collection ships can be stored.
-    if (std::all_of(app.SlotAssignment.begin(), app.SlotAssignment.end(),
-                    [](const SlotRecord& r) { return r.shipIndex >= 0; }))
-        m.cmdSaveAs.enabled = true;
+    m.MarkMixPending();
 }
 
 void EndDrag(MainState& m) {
@@ -59,25 +48,12 @@ void LoadWholeSet(MainState& m, int r) {
             m.picShipColl[static_cast<size_t>(kGridColumns * r + i)].image;
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
-    if (app.CurrentValid) m.cmdSave.enabled = true;
-    m.cmdCancel.enabled = true;
-    m.cmdSaveAs.enabled = true;
+    m.MarkMixPending();
 }
 
 void CancelMix(MainState& m) {
     m.StopAnimation();
-    m.ResetSlots();
-    if (m.app.CurrentValid) {
-        DisplayCurrent(m);
-        m.cmdSaveAs.enabled = true;
-        m.cmdSave.enabled = false;
-        m.cmdCancel.enabled = false;
-    } else {
-        m.ClearCurrentThumbnails();
-        m.cmdSaveAs.enabled = false;
-        m.cmdSave.enabled = false;
-        m.cmdCancel.enabled = false;
-    }
+    ShowGameShipsAgain(m);
 }
 
 }  // namespace vx

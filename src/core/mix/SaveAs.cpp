@@ -133,7 +133,6 @@ void SaveAs(MainState& m, const WriteStep* step) {
 
             RescanWithNewSets(m);
             busy.close();
-            m.cmdSave.enabled = false;
             shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
         });
 }
