@@ -46,19 +46,6 @@ QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-// Makes a folder's entries (a renamed-in folder, the files inside it) last through a power
-// failure. Best effort: a file system that cannot sync a folder has nothing more to do.
-void SyncFolder(const QString& path) {
-#ifndef _WIN32
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    Q_UNUSED(path);
-#endif
-}
-
 // Renames a staged set folder to its name in the collection, never over an existing entry:
 // fails with 58 when the name was taken meanwhile.
 void MoveIntoPlace(const QString& from, const QString& to) {
