@@ -6,26 +6,26 @@
 
 namespace vx {
 
-void StartDrag(MainState& m, int c) {
+void StartDrag(MainState& m, int cell) {
     m.StopAnimation();
-    const QImage& image = m.picShipColl[static_cast<size_t>(c)].image;
+    const QImage& image = m.picShipColl[static_cast<size_t>(cell)].image;
     // Entry 1 of the image list is the drag icon; earlier drags' entries are of no further
     // use, so the list never grows beyond it.
     m.imgListIcons.assign(1, image);
     m.dragIcon = m.imgListIcons.front();
-    m.dragCell = c;
+    m.dragCell = cell;
 }
 
-void DropOnSlot(MainState& m, int s, int sourceCell) {
-    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kGridCells ||
+void DropOnSlot(MainState& m, int slot, int sourceCell) {
+    if (slot < 0 || slot >= kShipCount || sourceCell < 0 || sourceCell >= kGridCells ||
         sourceCell != m.dragCell)
         return;
     AppState& app = m.app;
-    const auto slot = static_cast<size_t>(s);
-    m.picThumbCurrent[slot].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
-    app.SlotAssignment[slot].setIndex = m.HoverSet;
-    app.SlotAssignment[slot].shipIndex = m.HoverShip;
-    m.lblSName[slot].bold = true;
+    const auto k = static_cast<size_t>(slot);
+    m.picThumbCurrent[k].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
+    app.SlotAssignment[k].setIndex = m.HoverSet;
+    app.SlotAssignment[k].shipIndex = m.HoverShip;
+    m.lblSName[k].bold = true;
     m.MarkMixPending();
 }
 
@@ -34,18 +34,18 @@ void EndDrag(MainState& m) {
     m.dragIcon = QImage();
 }
 
-void LoadWholeSet(MainState& m, int r) {
+void LoadWholeSet(MainState& m, int row) {
     AppState& app = m.app;
     m.StopAnimation();
     m.ResetSlots();
-    const std::int16_t setIndex = Checked16(m.PageOffset + r);
+    const std::int16_t setIndex = Checked16(m.PageOffset + row);
     for (int i = 0; i < kShipCount; ++i) {
         app.SlotAssignment[static_cast<size_t>(i)].setIndex = setIndex;
         app.SlotAssignment[static_cast<size_t>(i)].shipIndex = static_cast<std::int16_t>(i);
     }
     for (int i = 0; i < kShipCount; ++i) {
         m.picThumbCurrent[static_cast<size_t>(i)].image =
-            m.picShipColl[static_cast<size_t>(kGridColumns * r + i)].image;
+            m.picShipColl[static_cast<size_t>(kGridColumns * row + i)].image;
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
     m.MarkMixPending();
