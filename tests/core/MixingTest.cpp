@@ -1,4 +1,5 @@
 #include "CollectionHelpers.h"
+#include "imaging/frmHueSat.h"
 
 #include <functional>
 
@@ -13,6 +14,17 @@ void Drag(World& w, int cell, int slot) {
     w.main().picShipColl_MouseDown(cell, MouseButton::Left);
     w.main().picThumbCurrent_DragDrop(slot, cell);
     w.main().DragEnded();
+}
+
+// The hue and saturation dialog of slot s, accepted with a colouring.
+void AcceptColouring(World& w, int s) {
+    w.shell().onModal = [](Window& window) {
+        auto& dialog = dynamic_cast<frmHueSat&>(window);
+        dialog.scrSat_Change(200);
+        dialog.cmdOK_Click();
+    };
+    w.main().picThumbCurrent_MouseDown(s, MouseButton::Right);
+    w.shell().onModal = nullptr;
 }
 
 struct ButtonStates {
@@ -58,6 +70,49 @@ TEST(MixingButtons, EachActionSetsSaveSaveAsAndCancel) {
              w.main().cmdCancel_Click();
          },
          {false, false, false}},
+        // Sequences: each state follows from what the slots hold now, not from the last step.
+        {"a drop after a cancel with a game set",
+         true,
+         [](World& w) {
+             Drag(w, 9, 2);
+             w.main().cmdCancel_Click();
+             Drag(w, 10, 3);
+         },
+         {true, true, true}},
+        {"a drop after a whole-set load without a game set",
+         false,
+         [](World& w) {
+             w.main().cmdAll_Click(1);
+             Drag(w, 3, 5);
+         },
+         {false, true, true}},
+        {"a drop after a cancelled whole-set load without a game set",
+         false,
+         [](World& w) {
+             w.main().cmdAll_Click(1);
+             w.main().cmdCancel_Click();
+             Drag(w, 3, 5);
+         },
+         {false, false, true}},
+        {"a colouring after a cancel with a game set",
+         true,
+         [](World& w) {
+             w.main().cmdAll_Click(0);
+             w.main().cmdCancel_Click();
+             AcceptColouring(w, 4);
+         },
+         {true, true, true}},
+        {"a colouring after a whole-set load without a game set",
+         false,
+         [](World& w) {
+             w.main().cmdAll_Click(0);
+             AcceptColouring(w, 4);
+         },
+         {false, true, true}},
+        {"a colouring of an empty slot without a game set",
+         false,
+         [](World& w) { AcceptColouring(w, 4); },
+         {false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

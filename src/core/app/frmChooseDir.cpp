@@ -55,27 +55,128 @@ QString DirListBox::pathOf(int index) const {
     return JoinPath(path, entries[index]);
 }
 
-std::vector<DriveEntry> AvailableDrives(const DriveSearch& search) {
-    std::vector<DriveEntry> drives;
-    std::vector<QString> seen;  // canonical paths, so that a place reached by a link is one entry
-    auto add = [&](QString caption, const QString& folder) {
+namespace {
+
+// The drive list as it is made: each place once, however many links lead to it, and each
+// with a caption of its own.
+class DriveCollector {
+public:
+    void add(QString caption, const QString& folder) {
         if (folder.isEmpty()) return;  // a link that leads nowhere
         const QString path = CleanFolder(folder);
         const QFileInfo info(path);
         if (!info.isDir()) return;
         const QString canonical = info.canonicalFilePath();
-        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) return;
+        if (std::find(seen_.begin(), seen_.end(), canonical) != seen_.end()) return;
         const bool captionTaken =
-            std::any_of(drives.begin(), drives.end(),
+            std::any_of(drives_.begin(), drives_.end(),
                         [&](const DriveEntry& d) { return d.caption == caption; });
         if (captionTaken) caption += u' ' + QDir::toNativeSeparators(path);
-        seen.push_back(canonical);
-        drives.push_back({caption, path});
-    };
+        seen_.push_back(canonical);
+        drives_.push_back({caption, path});
+    }
+    std::vector<DriveEntry> take() { return std::move(drives_); }
+
+private:
+    std::vector<DriveEntry> drives_;
+    std::vector<QString> seen_;  // canonical paths
+};
+
+#ifdef _WIN32
+
+void AddWindowsDrives(DriveCollector& drives) {
+    for (const QFileInfo& drive : QDir::drives())
+        drives.add(QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
+}
+
+#else
+
+// Folders that hold one Wine prefix per sub-folder, each listed under its folder's name.
+struct PrefixFolder {
+    const char* kind;
+    const char* inHome;
+};
+constexpr PrefixFolder kPrefixFolders[] = {
+    {"Wine prefix", ".local/share/wineprefixes"},
+    {"Lutris", "Games"},
+    {"Bottles", ".local/share/bottles/bottles"},
+    {"Bottles (Flatpak)", ".var/app/com.usebottles.bottles/data/bottles/bottles"},
+    {"PlayOnLinux", ".PlayOnLinux/wineprefix"},
+};
+
+// Steam libraries: each game run through Proton has a prefix of its own in one.
+constexpr PrefixFolder kSteamLibraries[] = {
+    {"Steam Proton", ".local/share/Steam"},
+    {"Steam Proton", ".steam/steam"},  // mostly a link to the one above
+    {"Steam (Flatpak) Proton", ".var/app/com.valvesoftware.Steam/.local/share/Steam"},
+    {"Steam (Flatpak) Proton", ".var/app/com.valvesoftware.Steam/data/Steam"},
+};
+
+// A path as a player reads it: the home folder as "~".
+QString ShortPath(const QString& home, const QString& path) {
+    const QString clean = CleanFolder(path);
+    if (clean == home) return QStringLiteral("~");
+    if (clean.startsWith(home + u'/')) return u'~' + clean.mid(home.size());
+    return clean;
+}
+
+// A prefix's C: drive, its drive_c folder.
+void AddPrefix(DriveCollector& drives, const QString& label, const QString& prefix) {
+    drives.add(label + QStringLiteral(" (C:)"), JoinPath(prefix, QStringLiteral("drive_c")));
+}
+
+// Every prefix folder directly inside `folder`, named after its folder.
+void AddPrefixesIn(DriveCollector& drives, const QString& kind, const QString& folder) {
+    for (const QString& name : SubFolders(folder))
+        AddPrefix(drives, kind + u' ' + name, JoinPath(folder, name));
+}
+
+// A Wine prefix with all its drives: Wine keeps them as links "c:", "d:" ... in dosdevices;
+// C: is drive_c.
+void AddWinePrefix(DriveCollector& drives, const QString& home, const QString& prefix) {
+    const QString label = QStringLiteral("Wine ") + ShortPath(home, prefix);
+    AddPrefix(drives, label, prefix);
+    const QDir devices(JoinPath(prefix, QStringLiteral("dosdevices")));
+    for (const QFileInfo& letter :
+         devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (letter.fileName().size() == 2 && letter.fileName().endsWith(u':'))
+            drives.add(label + u' ' + letter.fileName().toUpper() + u' ' +
+                           CleanFolder(letter.canonicalFilePath()),
+                       letter.canonicalFilePath());
+    }
+}
+
+// The name of the game with Steam app id `id`, from the library's manifest for it; "app "
+// and the id when there is none.
+QString SteamGameTitle(const QString& apps, const QString& id) {
+    static const QRegularExpression nameLine(QStringLiteral("\"name\"\\s+\"([^\"]+)\""));
+    QFile manifest(JoinPath(apps, QStringLiteral("appmanifest_") + id + QStringLiteral(".acf")));
+    if (manifest.open(QIODevice::ReadOnly)) {
+        const QRegularExpressionMatch match =
+            nameLine.match(QString::fromUtf8(manifest.read(64 * 1024)));
+        if (match.hasMatch()) return match.captured(1);
+    }
+    return QStringLiteral("app ") + id;
+}
+
+// Steam gives each game run through Proton a prefix, steamapps/compatdata/<app id>/pfx.
+void AddSteamPrefixes(DriveCollector& drives, const QString& kind, const QString& steam) {
+    const QString apps = JoinPath(steam, QStringLiteral("steamapps"));
+    const QString compat = JoinPath(apps, QStringLiteral("compatdata"));
+    for (const QString& id : SubFolders(compat))
+        AddPrefix(drives, kind + u' ' + SteamGameTitle(apps, id),
+                  JoinPath(JoinPath(compat, id), QStringLiteral("pfx")));
+}
+
+#endif
+
+}  // namespace
+
+std::vector<DriveEntry> AvailableDrives(const DriveSearch& search) {
+    DriveCollector drives;
 #ifdef _WIN32
     (void)search;
-    for (const QFileInfo& drive : QDir::drives())
-        add(QDir::toNativeSeparators(drive.absolutePath()), drive.absolutePath());
+    AddWindowsDrives(drives);
 #else
     const QString home = CleanFolder(search.home.isEmpty() ? QDir::homePath() : search.home);
     const QString winePrefix =
@@ -83,71 +184,16 @@ std::vector<DriveEntry> AvailableDrives(const DriveSearch& search) {
     auto inHome = [&](const char* relative) {
         return JoinPath(home, QString::fromLatin1(relative));
     };
-    // A path as a player reads it: the home folder as "~".
-    auto shortPath = [&](const QString& path) {
-        const QString clean = CleanFolder(path);
-        if (clean == home) return QStringLiteral("~");
-        if (clean.startsWith(home + u'/')) return u'~' + clean.mid(home.size());
-        return clean;
-    };
-    auto addPrefix = [&](const QString& label, const QString& prefix) {
-        add(label + QStringLiteral(" (C:)"), JoinPath(prefix, QStringLiteral("drive_c")));
-    };
-    // Every prefix folder directly inside `folder`, named after its folder.
-    auto addPrefixesIn = [&](const QString& kind, const QString& folder) {
-        for (const QString& name : SubFolders(folder))
-            addPrefix(kind + u' ' + name, JoinPath(folder, name));
-    };
-    // Wine keeps a prefix's drives as links "c:", "d:" ... in dosdevices; C: is drive_c.
-    auto addWinePrefix = [&](const QString& prefix) {
-        const QString label = QStringLiteral("Wine ") + shortPath(prefix);
-        addPrefix(label, prefix);
-        const QDir devices(JoinPath(prefix, QStringLiteral("dosdevices")));
-        for (const QFileInfo& letter :
-             devices.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-            if (letter.fileName().size() == 2 && letter.fileName().endsWith(u':'))
-                add(label + u' ' + letter.fileName().toUpper() + u' ' +
-                        CleanFolder(letter.canonicalFilePath()),
-                    letter.canonicalFilePath());
-        }
-    };
-    // Steam gives each game run through Proton a prefix, steamapps/compatdata/<app id>/pfx;
-    // the game's name is in the library's manifest for that app id, when it has one.
-    auto addSteam = [&](const QString& kind, const QString& steam) {
-        const QString apps = JoinPath(steam, QStringLiteral("steamapps"));
-        const QString compat = JoinPath(apps, QStringLiteral("compatdata"));
-        static const QRegularExpression nameLine(QStringLiteral("\"name\"\\s+\"([^\"]+)\""));
-        for (const QString& id : SubFolders(compat)) {
-            QString title = QStringLiteral("app ") + id;
-            QFile manifest(
-                JoinPath(apps, QStringLiteral("appmanifest_") + id + QStringLiteral(".acf")));
-            if (manifest.open(QIODevice::ReadOnly)) {
-                const QRegularExpressionMatch match =
-                    nameLine.match(QString::fromUtf8(manifest.read(64 * 1024)));
-                if (match.hasMatch()) title = match.captured(1);
-            }
-            addPrefix(kind + u' ' + title, JoinPath(JoinPath(compat, id), QStringLiteral("pfx")));
-        }
-    };
-
-    add(QDir::rootPath(), QDir::rootPath());
-    add(home, home);
-    if (!winePrefix.isEmpty()) addWinePrefix(CleanFolder(winePrefix));
-    addWinePrefix(inHome(".wine"));
-    addPrefixesIn(QStringLiteral("Wine prefix"), inHome(".local/share/wineprefixes"));
-    addPrefixesIn(QStringLiteral("Lutris"), inHome("Games"));
-    addPrefixesIn(QStringLiteral("Bottles"), inHome(".local/share/bottles/bottles"));
-    addPrefixesIn(QStringLiteral("Bottles (Flatpak)"),
-                  inHome(".var/app/com.usebottles.bottles/data/bottles/bottles"));
-    addPrefixesIn(QStringLiteral("PlayOnLinux"), inHome(".PlayOnLinux/wineprefix"));
-    addSteam(QStringLiteral("Steam Proton"), inHome(".local/share/Steam"));
-    addSteam(QStringLiteral("Steam Proton"), inHome(".steam/steam"));  // mostly a link to it
-    addSteam(QStringLiteral("Steam (Flatpak) Proton"),
-             inHome(".var/app/com.valvesoftware.Steam/.local/share/Steam"));
-    addSteam(QStringLiteral("Steam (Flatpak) Proton"),
-             inHome(".var/app/com.valvesoftware.Steam/data/Steam"));
+    drives.add(QDir::rootPath(), QDir::rootPath());
+    drives.add(home, home);
+    if (!winePrefix.isEmpty()) AddWinePrefix(drives, home, CleanFolder(winePrefix));
+    AddWinePrefix(drives, home, inHome(".wine"));
+    for (const PrefixFolder& folder : kPrefixFolders)
+        AddPrefixesIn(drives, QString::fromLatin1(folder.kind), inHome(folder.inHome));
+    for (const PrefixFolder& library : kSteamLibraries)
+        AddSteamPrefixes(drives, QString::fromLatin1(library.kind), inHome(library.inHome));
 #endif
-    return drives;
+    return drives.take();
 }
 
 frmChooseDir::frmChooseDir(AppState& appState)

@@ -117,8 +117,6 @@ void frmMain::mnuContDir_Click() {
     if (!app.ContinuumDir.isEmpty()) {
         ResetSlots();
         DisplayCurrent(*this);
-        cmdCancel.enabled = false;
-        cmdSave.enabled = false;
     }
     UpdateRestoreMenu(*this);
 }

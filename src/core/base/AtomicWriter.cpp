@@ -104,10 +104,12 @@ void CopyAttributes(QFile& file, const fs::file_status& old, const fs::path& old
 #endif
 }
 
-// Makes a rename in `folder` durable.
+}  // namespace
+
 void SyncFolder(const QString& folder) {
 #ifndef _WIN32
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         (void)::fsync(fd);
         ::close(fd);
@@ -116,8 +118,6 @@ void SyncFolder(const QString& folder) {
     (void)folder;
 #endif
 }
-
-}  // namespace
 
 WriteError::WriteError(int number, int systemCode, bool whileWriting)
     : Error(number), systemCode_(systemCode), whileWriting_(whileWriting) {}

@@ -86,6 +86,10 @@ private:
 void WriteFileAtomically(const QString& path, QByteArrayView bytes,
                          const WriteStep* step = nullptr);
 
+// Makes the entries of a folder (a file renamed into it, a folder renamed in) last through a
+// power failure. Best effort: a file system that cannot sync a folder has nothing more to do.
+void SyncFolder(const QString& folder);
+
 // Commits every staged file in order. Call it only once all of them were staged, so that a
 // failure while composing or staging leaves every target as it was.
 void CommitAll(std::vector<StagedFile>& files);

@@ -1,43 +1,15 @@
 #pragma once
 
-#include <QByteArray>
+// The file system: the path and name rules (Paths.h), reading files (FileReading.h) and the
+// service that looks names up without regard to case, creates, deletes, copies and lists.
+#include "base/FileReading.h"
+#include "base/Paths.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
-#include <QStringView>
-
-#include <filesystem>
-
-#include <cstdint>
 
 namespace vx {
-
-// The path rules of the two systems, as plain functions of a style so that the tests cover
-// both on any system; the program uses the native style.
-enum class PathStyle { Posix, Windows };
-#ifdef _WIN32
-inline constexpr PathStyle kNativePathStyle = PathStyle::Windows;
-#else
-inline constexpr PathStyle kNativePathStyle = PathStyle::Posix;
-#endif
-
-// "/" separates path components; on Windows "\\" does too.
-bool IsPathSeparator(QChar c, PathStyle style = kNativePathStyle);
-
-// The length of the root a path starts with: its leading separators, after a drive letter
-// and colon on Windows ("C:/" is 3, "C:" 2, "/" 1); 0 for a relative path.
-qsizetype PathRootLength(QStringView path, PathStyle style = kNativePathStyle);
-
-// A path or name between Qt's strings and the standard library's paths, in the system's
-// encoding of file names.
-std::filesystem::path ToFsPath(const QString& path);
-QString FromFsName(const std::filesystem::path& name);
-
-// Joins a folder path and a relative part with one separator ("a" + "b/c" -> "a/b/c").
-QString JoinPath(const QString& folder, const QString& relative);
-
-// A path as the user should read it in a message (native separators).
-QString DisplayPath(const QString& path);
 
 // The file-system service. Every name is matched without regard to letter case on every
 // platform: each path component that does not exist as spelled is looked up among its
@@ -87,75 +59,6 @@ public:
         QHash<QString, Entry> entries_;  // keyed by the case-folded name
     };
     FolderIndex Index(const QString& folder) const;
-};
-
-// True for a name that can be one file or folder name on Windows and on Linux alike: not
-// empty, "." or "..", no characters from / \ : ? * < > | " or control characters, no
-// trailing dot or space, no device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also
-// with an extension), and at most 255 characters and 255 bytes.
-bool IsPortableFileName(const QString& name);
-
-// True for a name a new set folder may take: a portable file name that does not start with a
-// dot, since listings leave such hidden folders out and the set would never show.
-bool IsValidNewSetName(const QString& name);
-
-// The start of a file, or all of it, and the file's length.
-struct FileBytes {
-    QByteArray bytes;
-    std::uint64_t size = 0;
-};
-
-// Reads up to `limit` bytes from the start of a file, opened only when it is a regular file
-// and without blocking (a named pipe or a device under the name never hangs the program). The
-// name is tried as spelled first and resolved without regard to case only when that fails, so
-// reading many files costs one open apiece. Fails with 53 when the name is missing or is no
-// regular file, 70 when the file cannot be opened, 75 when reading fails.
-FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX);
-
-// A regular file held open to read pieces of it, opened under the rules of ReadRegularFile
-// (the same failures). On Windows the whole file is read at once and pieces come from memory.
-class RegularFile {
-public:
-    explicit RegularFile(const QString& path);
-    ~RegularFile();
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-
-    // The file's length when it was opened.
-    std::uint64_t size() const { return size_; }
-    // Up to `length` bytes from `offset`, fewer where the file ends sooner; 75 when reading
-    // fails.
-    QByteArray readAt(std::uint64_t offset, std::uint64_t length) const;
-
-private:
-    std::uint64_t size_ = 0;
-    int fd_ = -1;
-    QByteArray whole_;  // Windows
-};
-
-// Reads a whole regular file (as ReadRegularFile); 53 when it is missing.
-QByteArray ReadWholeFile(const QString& path);
-
-// One folder held open for reading several of its files: each file is opened relative to the
-// folder, so the kernel walks the folder's path once and then looks up one name a file,
-// instead of walking the whole path for every file. The rules are ReadRegularFile's (regular
-// files only, never blocking on a pipe), except that a name is taken exactly as spelled: a
-// name missing so fails with 53 and the caller looks it up without regard to case. The
-// folder's own path is tried as spelled, then resolved. Where the folder cannot be held open
-// (or on Windows) every read falls back to ReadRegularFile on the joined path.
-class FolderFiles {
-public:
-    explicit FolderFiles(const QString& folder);
-    ~FolderFiles();
-    FolderFiles(const FolderFiles&) = delete;
-    FolderFiles& operator=(const FolderFiles&) = delete;
-
-    const QString& folder() const { return folder_; }
-    FileBytes read(const QString& name, std::uint64_t limit = UINT64_MAX) const;
-
-private:
-    QString folder_;
-    int fd_ = -1;
 };
 
 }  // namespace vx

@@ -3,6 +3,8 @@
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 
+#include <algorithm>
+
 namespace vx {
 
 MainState::MainState(AppState& appState) : Window(QStringLiteral("frmMain")), app(appState) {
@@ -32,6 +34,23 @@ MainState::MainState(AppState& appState) : Window(QStringLiteral("frmMain")), ap
 void MainState::ResetSlots() {
     for (SlotRecord& slot : app.SlotAssignment) slot = SlotRecord{};
     for (Label& label : lblSName) label.bold = false;
+    mixPending_ = false;
+    UpdateMixButtons();
+}
+
+void MainState::MarkMixPending() {
+    mixPending_ = true;
+    UpdateMixButtons();
+}
+
+void MainState::UpdateMixButtons() {
+    // Without a game set only a set made wholly of collection ships can be stored.
+    const bool allFromCollection =
+        std::all_of(app.SlotAssignment.begin(), app.SlotAssignment.end(),
+                    [](const SlotRecord& slot) { return slot.shipIndex >= 0; });
+    cmdCancel.enabled = mixPending_;
+    cmdSave.enabled = mixPending_ && app.CurrentValid;
+    cmdSaveAs.enabled = app.CurrentValid || allFromCollection;
 }
 
 void MainState::ClearCurrentThumbnails() {

@@ -67,14 +67,26 @@ public:
     int dragCell = -1;
     QImage dragIcon;
 
-    // Every slot back to the game's ship without colouring; name labels back to normal.
+    // Every slot back to the game's ship without colouring; name labels back to normal. The
+    // mix is no longer pending.
     void ResetSlots();
+    // The player changed the mix (a drop, a whole set, an accepted colouring): it is pending
+    // until it is saved, cancelled or otherwise dropped with ResetSlots.
+    void MarkMixPending();
+    // Derives the states of Save, Save As and Cancel from the mix: Cancel while a mix is
+    // pending; Save while one is pending and the game's set is valid; Save As while the game's
+    // set is valid or all eight slots hold a collection ship. Every routine that changes one
+    // of these runs it.
+    void UpdateMixButtons();
     // The eight current thumbnails back to their black background.
     void ClearCurrentThumbnails();
     // Creates cells 1 to 63 as copies of cell 0, 40 pixels apart, all visible and disabled.
     void BuildCollectionGrid();
     // Ends a running rotation preview and restores its cell's first frame.
     void StopAnimation();
+
+private:
+    bool mixPending_ = false;
 };
 
 }  // namespace vx

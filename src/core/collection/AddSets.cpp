@@ -9,7 +9,7 @@
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "collection/SetSources.h"
-#include "ships/DisplayCurrent.h"
+#include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
 #include <QCoreApplication>
@@ -44,19 +44,6 @@ constexpr int kMaxListedRefusals = 20;
 
 QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
-}
-
-// Makes a folder's entries (a renamed-in folder, the files inside it) last through a power
-// failure. Best effort: a file system that cannot sync a folder has nothing more to do.
-void SyncFolder(const QString& path) {
-#ifndef _WIN32
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    Q_UNUSED(path);
-#endif
 }
 
 // Renames a staged set folder to its name in the collection, never over an existing entry:
@@ -126,8 +113,6 @@ struct PendingSet {
     bool hasSheet = false;
 };
 
-enum class NameProblem { None, Exists, Invalid };
-
 // One add, from reading the sources to the summary. Hidden folders that were not renamed
 // into place are removed when it ends, however it ends.
 class AddRun : public SetFileSink {
@@ -156,7 +141,6 @@ private:
     void dropStage(PendingSet& set) noexcept;
     bool readSource(const QString& path);
     QString checkStaged(const QString& stage) const;
-    NameProblem nameProblem(const QString& name) const;
     void place(PendingSet& set);
 
     MainState& m;
@@ -334,24 +318,14 @@ QString AddRun::checkStaged(const QString& stage) const {
     return {};
 }
 
-// Save As's rules for a set name: no path separator, no existing entry of that name in any
-// letter case, a name every platform can store. A name with a leading dot is refused too:
-// the scan would never show the set.
-NameProblem AddRun::nameProblem(const QString& name) const {
-    if (name.contains(u'/') || name.contains(u'\\')) return NameProblem::Invalid;
-    const QString target = JoinPath(collectionDir, name);
-    if (app.fs().FolderExists(target) || app.fs().FileExists(target)) return NameProblem::Exists;
-    if (!IsValidNewSetName(name)) return NameProblem::Invalid;
-    return NameProblem::None;
-}
-
 // Gives an accepted set its name and renames it into place; the player names it anew while
-// its name is taken or invalid, and skips it with Cancel.
+// its name is taken or invalid (Save As's rule), and skips it with Cancel. A file of that name,
+// or a folder made meanwhile, makes the name taken too.
 void AddRun::place(PendingSet& set) {
     QString name = set.candidate;
     for (;;) {
-        NameProblem problem = nameProblem(name);
-        if (problem == NameProblem::None) {
+        SetNameProblem problem = CheckNewSetName(app, name);
+        if (problem == SetNameProblem::None) {
             try {
                 SyncFolder(set.stage);
                 MoveIntoPlace(set.stage, JoinPath(collectionDir, name));
@@ -360,18 +334,11 @@ void AddRun::place(PendingSet& set) {
                 return;
             } catch (const Error& e) {
                 if (e.number() != err::FileAlreadyExists) throw;
-                problem = NameProblem::Exists;
+                problem = SetNameProblem::Taken;
             }
         }
-        if (problem == NameProblem::Exists)
-            shell.msgBox(QStringLiteral("Folder [") + name + QStringLiteral("] allready Exists"),
-                         QStringLiteral("Error : Folder Exists"));
-        else
-            shell.msgBox(QStringLiteral("Invalid Folder Name. Folder names cannot contain "
-                                        "special characters. /\\:?*<>|"),
-                         QStringLiteral("Error : Invalid Name"));
-        name = shell.inputBox(QStringLiteral("Enter A Name for the New Shipset"),
-                              QStringLiteral("ShipSet Name"));
+        TellSetNameProblem(shell, problem, name);
+        name = AskSetName(shell);
         if (name.isEmpty()) {
             set.refusal = QStringLiteral("skipped, no name given");
             return;
@@ -452,7 +419,6 @@ void AddSets(MainState& m, const QStringList& sources) {
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
         RescanWithNewSets(m, add.added);
-        m.cmdSave.enabled = false;
     }
 
     QStringList lines;

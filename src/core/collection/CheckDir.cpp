@@ -86,7 +86,7 @@ namespace {
 
 // The checks of CheckDir: true when the set has a sheet and eight rolls of the right sizes
 // (missing rolls generated); false after a message naming what is wrong.
-bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures, bool& spoke) {
+bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures, bool& spoke) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     auto find = [&](const QString& base) { return pictures.size(base); };
@@ -94,12 +94,12 @@ bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures
     const std::optional<QSize> sheetSize = find(QStringLiteral("ships"));
     if (!sheetSize) {
         spoke = true;
-        shell.msgBox(QStringLiteral("No Ships file found for ") + stDirName);
+        shell.msgBox(QStringLiteral("No Ships file found for ") + setName);
         return false;
     }
     if (!IsShipSheetSize(sheetSize->width(), sheetSize->height())) {
         spoke = true;
-        shell.msgBox(QStringLiteral("Invalid Ships file X/Y for ") + stDirName);
+        shell.msgBox(QStringLiteral("Invalid Ships file X/Y for ") + setName);
         return false;
     }
 
@@ -108,16 +108,16 @@ bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures
         std::optional<QSize> rollSize = find(roll);
         if (!rollSize) {
             spoke = true;
-            shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + stDirName +
+            shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + setName +
                          QStringLiteral(" [CheckDir]"));
-            if (!GenerateRoll(m, s, stDirName)) return false;
+            if (!GenerateRoll(m, s, setName)) return false;
             rollSize =
-                PictureSize(JoinPath(SetFolder(app, stDirName), roll + QStringLiteral(".bmp")));
+                PictureSize(JoinPath(SetFolder(app, setName), roll + QStringLiteral(".bmp")));
         }
         if (!IsRollSheetSize(rollSize->width(), rollSize->height())) {
             spoke = true;
             shell.msgBox(QStringLiteral("Invalid ") + roll + QStringLiteral(" File X/Y for ") +
-                         stDirName);
+                         setName);
             return false;
         }
     }
@@ -126,12 +126,12 @@ bool CheckSetFiles(MainState& m, const QString& stDirName, SetPictures& pictures
 
 }  // namespace
 
-bool CheckDir(MainState& m, const QString& stDirName) {
+bool CheckDir(MainState& m, const QString& setName) {
     bool spoke = false;
-    return CheckDir(m, stDirName, ReadAheadSet{}, spoke);
+    return CheckDir(m, setName, ReadAheadSet{}, spoke);
 }
 
-bool CheckDir(MainState& m, const QString& stDirName, ReadAheadSet readAhead, bool& spoke) {
+bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, bool& spoke) {
     bool valid = false;
     const bool checked = Guarded(
         m.app.shell, QStringLiteral("Error Checking Continuum Dir. CheckDir() :"),
@@ -140,11 +140,11 @@ bool CheckDir(MainState& m, const QString& stDirName, ReadAheadSet readAhead, bo
             // Sets mostly name their files the way the game does, so each name is first
             // measured as spelled; once one is missing so, one listing of the folder answers
             // the rest.
-            if (readAhead.folder.isEmpty()) readAhead.folder = SetFolder(m.app, stDirName);
+            if (readAhead.folder.isEmpty()) readAhead.folder = SetFolder(m.app, setName);
             SetPictures pictures(m.app.fs(), std::move(readAhead));
-            valid = CheckSetFiles(m, stDirName, pictures, spoke);
+            valid = CheckSetFiles(m, setName, pictures, spoke);
         },
-        [&] { return InBrackets(stDirName); });
+        [&] { return InBrackets(setName); });
     if (!checked) spoke = true;
     return valid;
 }

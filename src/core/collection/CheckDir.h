@@ -58,9 +58,9 @@ private:
 // size and eight rolls of the right size, writing a flat roll for every missing one. Each
 // problem is told in its own message. A picture that cannot be read refuses the set (with
 // the set's name in the message) instead of ending the program.
-bool CheckDir(MainState& m, const QString& stDirName);
+bool CheckDir(MainState& m, const QString& setName);
 // The same with the set's reads done ahead; `spoke` is set when a message was shown.
-bool CheckDir(MainState& m, const QString& stDirName, ReadAheadSet readAhead, bool& spoke);
+bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, bool& spoke);
 
 // Writes the flat roll of one ship into a set folder. Reports a failure (naming the set)
 // and gives false.

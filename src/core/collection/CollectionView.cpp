@@ -109,9 +109,9 @@ void PageEnd(MainState& m) {
     PageBy(m, m.CollectionCount - kGridRows - m.PageOffset);
 }
 
-void HoverCell(MainState& m, int c) {
-    m.HoverShip = Checked16(c % kGridColumns);
-    m.HoverSet = Checked16(c / kGridColumns + m.PageOffset);
+void HoverCell(MainState& m, int cell) {
+    m.HoverShip = Checked16(cell % kGridColumns);
+    m.HoverSet = Checked16(cell / kGridColumns + m.PageOffset);
     m.lblShipDesc.caption = CollectionName(m, m.HoverSet) + QStringLiteral("'s ") +
                             ShipDescriptions[static_cast<size_t>(m.HoverShip)];
 }

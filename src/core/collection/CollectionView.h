@@ -36,9 +36,9 @@ void PageBy(MainState& m, int sets);
 void PageHome(MainState& m);
 void PageEnd(MainState& m);
 
-// The pointer is over cell c: remembers its set and ship and describes them
+// The pointer is over cell `cell`: remembers its set and ship and describes them
 // ("Alpha's Weasal").
-void HoverCell(MainState& m, int c);
+void HoverCell(MainState& m, int cell);
 // The pointer is over the collection frame's background: the description goes blank.
 void ClearHoverDescription(MainState& m);
 

@@ -37,14 +37,8 @@ void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early);
 void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
     ClearCollectionGrid(m);
     LoadCollection(m, pageTo);
-    if (m.app.CurrentValid) {
-        DisplayCurrent(m);
-    } else {
-        m.ClearCurrentThumbnails();
-        m.cmdSaveAs.enabled = false;
-    }
-    m.ResetSlots();
-    m.cmdCancel.enabled = false;
+    // The set indexes of the mix change with the list: the mix goes.
+    ShowGameShipsAgain(m);
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {

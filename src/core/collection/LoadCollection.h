@@ -17,8 +17,8 @@ class EarlyScan;
 void LoadCollectionAtStart(MainState& m, EarlyScan* early);
 
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
-// LoadCollection does), the game's ships are shown again (or the thumbnails emptied and Save
-// As disabled without a game), and the mix is dropped, since its set indexes no longer hold.
+// LoadCollection does), then the mix is dropped, since its set indexes no longer hold, and the
+// game's ships are shown again (ShowGameShipsAgain).
 void RescanWithNewSets(MainState& m, const QStringList& pageTo = {});
 
 }  // namespace vx

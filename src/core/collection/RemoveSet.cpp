@@ -9,13 +9,13 @@
 
 namespace vx {
 
-void RemoveSet(MainState& m, int j) {
+void RemoveSet(MainState& m, int row) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
             AfterFailure::EndProgram, [&] {
                 m.StopAnimation();
-                const QString name = CollectionName(m, m.PageOffset + j);
+                const QString name = CollectionName(m, m.PageOffset + row);
                 const Answer answer = shell.msgBox(
                     QStringLiteral("Are you sure you want to permanetly remove the shipset [") +
                         name + QStringLiteral("] from the collection"),
@@ -23,15 +23,7 @@ void RemoveSet(MainState& m, int j) {
                     DefaultButton::Second);  // Enter keeps the set: removing it is for good
                 if (answer != Answer::Yes) return;
 
-                m.ResetSlots();
-                m.cmdSave.enabled = false;
-                m.cmdCancel.enabled = false;
-                if (app.CurrentValid) {
-                    DisplayCurrent(m);
-                } else {
-                    m.ClearCurrentThumbnails();
-                    m.cmdSaveAs.enabled = false;
-                }
+                ShowGameShipsAgain(m);
 
                 // Removes the folder and what it holds; a link is removed as a link, never
                 // followed.

@@ -192,47 +192,64 @@ SourceOutcome ReadArchive(const QString& path, const std::array<QString, 8>& rol
     return {};
 }
 
-SourceOutcome ReadFolder(const QString& path, const std::array<QString, 8>& rollNames,
-                         SetFileSink& sink, const QString& skipPrefix) {
-    using Kind = SourceOutcome::Kind;
-    struct Found {
-        QString folder;
-        QString name;
-        fs::path file;
-        std::int64_t size;
-    };
-    constexpr int kMaxDepth = 32;
-    constexpr int kMaxEntries = 100000;
+namespace {
 
-    // First the list, so that the reading never meets what it writes.
-    std::vector<Found> found;
+constexpr int kMaxFolderDepth = 32;
+constexpr int kMaxFolderEntries = 100000;
+
+// A file of a set found in a folder source, listed before anything is read.
+struct ListedFile {
+    QString folder;  // its folder inside the source, '/'-separated, empty at the top
+    QString name;    // the name SetFileName gave it
+    fs::path file;
+    std::int64_t size;
+};
+
+// A folder of the source still to be listed.
+struct PendingFolder {
+    fs::path dir;
+    QString folder;
+    int depth;
+};
+
+using FolderEntries = std::vector<std::pair<QString, fs::path>>;
+
+// The entries of one folder, sorted by name, counted against the search's limit; nothing when
+// they could be listed, else why the source is unreadable.
+std::optional<SourceOutcome> ListSorted(const fs::path& dir, int& entries, FolderEntries& out) {
+    using Kind = SourceOutcome::Kind;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        if (++entries > kMaxFolderEntries)
+            return SourceOutcome{Kind::Unreadable, QStringLiteral("too many files to search")};
+        out.emplace_back(FromFsName(it->path().filename()), it->path());
+    }
+    if (ec) return SourceOutcome{Kind::Unreadable, QString::fromStdString(ec.message())};
+    std::sort(out.begin(), out.end());
+    return std::nullopt;
+}
+
+// Lists the files of sets in a folder and its subfolders, depth first in name order, without
+// following links; folders whose names start with `skipPrefix` are passed over.
+SourceOutcome ListSetFiles(const QString& path, const std::array<QString, 8>& rollNames,
+                           const QString& skipPrefix, std::vector<ListedFile>& found) {
     int entries = 0;
-    struct Pending {
-        fs::path dir;
-        QString folder;
-        int depth;
-    };
-    std::vector<Pending> pending{{ToFsPath(path), QString(), 0}};
+    std::vector<PendingFolder> pending{{ToFsPath(path), QString(), 0}};
     while (!pending.empty()) {
-        const Pending at = pending.back();
+        const PendingFolder at = pending.back();
         pending.pop_back();
-        std::error_code ec;
-        std::vector<std::pair<QString, fs::path>> children;
-        for (fs::directory_iterator it(at.dir, ec); !ec && it != fs::directory_iterator();
-             it.increment(ec)) {
-            if (++entries > kMaxEntries)
-                return {Kind::Unreadable, QStringLiteral("too many files to search")};
-            children.emplace_back(FromFsName(it->path().filename()), it->path());
-        }
-        if (ec) return {Kind::Unreadable, QString::fromStdString(ec.message())};
-        std::sort(children.begin(), children.end());
-        std::vector<Pending> subfolders;
+        FolderEntries children;
+        if (std::optional<SourceOutcome> failed = ListSorted(at.dir, entries, children))
+            return *failed;
+        std::vector<PendingFolder> subfolders;
         for (const auto& [name, child] : children) {
+            std::error_code ec;
             const fs::file_status status = fs::symlink_status(child, ec);
             if (ec) continue;
             if (fs::is_directory(status)) {
                 if (!skipPrefix.isEmpty() && name.startsWith(skipPrefix)) continue;
-                if (at.depth + 1 <= kMaxDepth)
+                if (at.depth < kMaxFolderDepth)
                     subfolders.push_back({child,
                                           at.folder.isEmpty() ? name : at.folder + u'/' + name,
                                           at.depth + 1});
@@ -246,10 +263,15 @@ SourceOutcome ReadFolder(const QString& path, const std::array<QString, 8>& roll
         // Depth first, in name order.
         pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
     }
+    return {};
+}
 
+// Hands the listed files to the sink under the limits of one source.
+SourceOutcome ReadListedFiles(const std::vector<ListedFile>& files, SetFileSink& sink) {
+    using Kind = SourceOutcome::Kind;
     Budget budget;
     std::int64_t read = 0;
-    for (const Found& file : found) {
+    for (const ListedFile& file : files) {
         if (!sink.keepGoing(read)) return {Kind::Cancelled, {}};
         if (!budget.start(file.size)) return {Kind::TooLarge, {}};
         if (file.size > kMaxSetFileBytes) {
@@ -275,6 +297,17 @@ SourceOutcome ReadFolder(const QString& path, const std::array<QString, 8>& roll
         sink.take(file.folder, file.name, bytes);
     }
     return {};
+}
+
+}  // namespace
+
+SourceOutcome ReadFolder(const QString& path, const std::array<QString, 8>& rollNames,
+                         SetFileSink& sink, const QString& skipPrefix) {
+    // First the list, so that the reading never meets what it writes.
+    std::vector<ListedFile> files;
+    const SourceOutcome listed = ListSetFiles(path, rollNames, skipPrefix, files);
+    if (listed.kind != SourceOutcome::Kind::Done) return listed;
+    return ReadListedFiles(files, sink);
 }
 
 }  // namespace vx

@@ -165,9 +165,8 @@ void frmHueSat::cmdOK_Click() {
                 record.hue = static_cast<std::int16_t>(scrHue.value);
                 record.saturation = static_cast<std::int16_t>(scrSat.value);
                 record.grayDif = static_cast<std::int16_t>(scrGrayDif.value);
-                main.cmdCancel.enabled = true;
                 main.lblSName[slot].bold = true;
-                if (app.CurrentValid) main.cmdSave.enabled = true;
+                main.MarkMixPending();
                 close();
             });
 }

@@ -4,40 +4,29 @@
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
-#include <algorithm>
-
 namespace vx {
-namespace {}  // namespace
 
-void StartDrag(MainState& m, int c) {
+void StartDrag(MainState& m, int cell) {
     m.StopAnimation();
-    const QImage& image = m.picShipColl[static_cast<size_t>(c)].image;
+    const QImage& image = m.picShipColl[static_cast<size_t>(cell)].image;
     // Entry 1 of the image list is the drag icon; earlier drags' entries are of no further
     // use, so the list never grows beyond it.
     m.imgListIcons.assign(1, image);
     m.dragIcon = m.imgListIcons.front();
-    m.dragCell = c;
+    m.dragCell = cell;
 }
 
-void DropOnSlot(MainState& m, int s, int sourceCell) {
-    if (s < 0 || s >= kShipCount || sourceCell < 0 || sourceCell >= kGridCells ||
+void DropOnSlot(MainState& m, int slot, int sourceCell) {
+    if (slot < 0 || slot >= kShipCount || sourceCell < 0 || sourceCell >= kGridCells ||
         sourceCell != m.dragCell)
         return;
     AppState& app = m.app;
-    const auto slot = static_cast<size_t>(s);
-    m.picThumbCurrent[slot].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
-    app.SlotAssignment[slot].setIndex = m.HoverSet;
-    app.SlotAssignment[slot].shipIndex = m.HoverShip;
-    m.lblSName[slot].bold = true;
-    m.cmdCancel.enabled = true;
-    if (app.CurrentValid) {
-        m.cmdSave.enabled = true;
-        return;
-    }
-    // Without a game set only a set made wholly of collection ships can be stored.
-    if (std::all_of(app.SlotAssignment.begin(), app.SlotAssignment.end(),
-                    [](const SlotRecord& r) { return r.shipIndex >= 0; }))
-        m.cmdSaveAs.enabled = true;
+    const auto k = static_cast<size_t>(slot);
+    m.picThumbCurrent[k].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
+    app.SlotAssignment[k].setIndex = m.HoverSet;
+    app.SlotAssignment[k].shipIndex = m.HoverShip;
+    m.lblSName[k].bold = true;
+    m.MarkMixPending();
 }
 
 void EndDrag(MainState& m) {
@@ -45,39 +34,26 @@ void EndDrag(MainState& m) {
     m.dragIcon = QImage();
 }
 
-void LoadWholeSet(MainState& m, int r) {
+void LoadWholeSet(MainState& m, int row) {
     AppState& app = m.app;
     m.StopAnimation();
     m.ResetSlots();
-    const std::int16_t setIndex = Checked16(m.PageOffset + r);
+    const std::int16_t setIndex = Checked16(m.PageOffset + row);
     for (int i = 0; i < kShipCount; ++i) {
         app.SlotAssignment[static_cast<size_t>(i)].setIndex = setIndex;
         app.SlotAssignment[static_cast<size_t>(i)].shipIndex = static_cast<std::int16_t>(i);
     }
     for (int i = 0; i < kShipCount; ++i) {
         m.picThumbCurrent[static_cast<size_t>(i)].image =
-            m.picShipColl[static_cast<size_t>(kGridColumns * r + i)].image;
+            m.picShipColl[static_cast<size_t>(kGridColumns * row + i)].image;
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
-    if (app.CurrentValid) m.cmdSave.enabled = true;
-    m.cmdCancel.enabled = true;
-    m.cmdSaveAs.enabled = true;
+    m.MarkMixPending();
 }
 
 void CancelMix(MainState& m) {
     m.StopAnimation();
-    m.ResetSlots();
-    if (m.app.CurrentValid) {
-        DisplayCurrent(m);
-        m.cmdSaveAs.enabled = true;
-        m.cmdSave.enabled = false;
-        m.cmdCancel.enabled = false;
-    } else {
-        m.ClearCurrentThumbnails();
-        m.cmdSaveAs.enabled = false;
-        m.cmdSave.enabled = false;
-        m.cmdCancel.enabled = false;
-    }
+    ShowGameShipsAgain(m);
 }
 
 }  // namespace vx

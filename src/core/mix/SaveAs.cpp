@@ -6,31 +6,13 @@
 #include "mix/SaveSteps.h"
 #include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
+#include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
 #include <array>
 #include <optional>
 
 namespace vx {
-namespace {
-
-void ShowInvalidName(Shell& shell) {
-    shell.msgBox(QStringLiteral("Invalid Folder Name. Folder names cannot contain special "
-                                "characters. /\\:?*<>|"),
-                 QStringLiteral("Error : Invalid Name"));
-}
-
-bool IsDotName(const QString& name) {
-    return name == u"." || name == u"..";
-}
-
-}  // namespace
-
-bool IsInvalidSetName(const QString& name) {
-    if (name.contains(u'/') || name.contains(u'\\')) return true;
-    if (IsDotName(name)) return false;
-    return !IsValidNewSetName(name);
-}
 
 void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
     AppState& app = m.app;
@@ -78,24 +60,16 @@ void SaveAs(MainState& m, const WriteStep* step) {
     Guarded(
         shell, QStringLiteral("Unhandled Error SaveAs_Click() :"), AfterFailure::EndProgram, [&] {
             m.StopAnimation();
-            const QString name = shell.inputBox(QStringLiteral("Enter A Name for the New Shipset"),
-                                                QStringLiteral("ShipSet Name"));
+            const QString name = AskSetName(shell);
             if (name.isEmpty()) return;
-            // A name must be one folder name inside Shipsets, valid on Windows and Linux alike;
-            // nothing is created for any other.
-            if (IsInvalidSetName(name)) {
-                ShowInvalidName(shell);
+            // Nothing is created for a name the collection cannot take.
+            if (const SetNameProblem problem = CheckNewSetName(app, name);
+                problem != SetNameProblem::None) {
+                TellSetNameProblem(shell, problem, name);
                 return;
             }
             const FileSystem& fs = app.fs();
             const QString folder = SetFolder(app, name);
-            // A name that differs from a set only in letter case names that set's folder.
-            if (IsDotName(name) || fs.FolderExists(folder)) {
-                shell.msgBox(
-                    QStringLiteral("Folder [") + name + QStringLiteral("] allready Exists"),
-                    QStringLiteral("Error : Folder Exists"));
-                return;
-            }
 
             BusyWindow busy(m);
             bool madeCollection = false;
@@ -111,7 +85,7 @@ void SaveAs(MainState& m, const WriteStep* step) {
                     }
                     if (e.number() != err::BadFileName) throw;
                     busy.close();
-                    ShowInvalidName(shell);
+                    TellSetNameProblem(shell, SetNameProblem::Invalid, name);
                     return;
                 }
             }
@@ -133,7 +107,6 @@ void SaveAs(MainState& m, const WriteStep* step) {
 
             RescanWithNewSets(m);
             busy.close();
-            m.cmdSave.enabled = false;
             shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
         });
 }

@@ -98,8 +98,6 @@ void ResetWorkCanvas(MainState& m) {
 void ShowGameAfterWriting(MainState& m, BusyWindow& busy) {
     ResetWorkCanvas(m);
     busy.close();
-    m.cmdSave.enabled = false;
-    m.cmdCancel.enabled = false;
     m.ResetSlots();
     DisplayCurrent(m);
 }

@@ -24,10 +24,4 @@ void SaveAs(MainState& m, const WriteStep* step = nullptr);
 // with a classic number; the caller reports it.
 void SaveSetAs(MainState& m, const QString& name, const WriteStep* step = nullptr);
 
-// Whether a typed set name is refused as invalid before anything is created: path separators,
-// the characters of the invalid-name message, the double quote, control characters, a
-// trailing dot or space, device names, names too long for a file system. "." and ".." are not
-// invalid here: they name folders that exist.
-bool IsInvalidSetName(const QString& name);
-
 }  // namespace vx

@@ -40,11 +40,19 @@ void DisplayCurrent(MainState& m, PictureReadAhead* early) {
             CopyRect(m.picCurrent.picture, FrameRect(k, 0),
                      m.picThumbCurrent[static_cast<size_t>(k)].image, {0, 0});
         app.CurrentValid = true;
-        m.cmdSaveAs.enabled = true;
+        m.UpdateMixButtons();
     } catch (const Error&) {
         app.shell.msgBox(kRecoveryMessage);
         app.shell.endProgram(1);
     }
+}
+
+void ShowGameShipsAgain(MainState& m) {
+    m.ResetSlots();
+    if (m.app.CurrentValid)
+        DisplayCurrent(m);
+    else
+        m.ClearCurrentThumbnails();
 }
 
 }  // namespace vx

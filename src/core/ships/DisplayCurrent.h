@@ -17,4 +17,8 @@ QString GameSheetPath(const FileSystem& fs, const QString& continuumDir);
 // has been shown since the start (the player may have changed the file meanwhile).
 void DisplayCurrent(MainState& m, PictureReadAhead* early = nullptr);
 
+// Drops the mix and shows the game's ships again: every slot back to the game's ship
+// (ResetSlots), the thumbnails from the game's sheet when it is valid, black otherwise.
+void ShowGameShipsAgain(MainState& m);
+
 }  // namespace vx

@@ -82,6 +82,25 @@ TEST_F(SaveAsTest, NamesThatCannotBeASetAreRefusedAndCreateNothing) {
     }
 }
 
+// The name rule asks whether a folder of that name exists before it judges the name, as adding
+// sets does; a file of that name is no folder and ends the program when the folder is made.
+TEST_F(SaveAsTest, ExistingEntriesOfTheNameAreJudgedBeforeTheName) {
+    startWith(2, true);
+    Drag(*this, 9, 0);
+    ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets"))).mkdir(QStringLiteral(".Hidden")));
+    saveAs(QStringLiteral(".hidden"));
+    ASSERT_EQ(shell().messages.size(), 2u);
+    EXPECT_EQ(shell().messages[1].text, QStringLiteral("Folder [.hidden] allready Exists"));
+    EXPECT_EQ(shell().messages[1].title, QStringLiteral("Error : Folder Exists"));
+    EXPECT_TRUE(main().cmdCancel.enabled);
+
+    shell().messages.clear();
+    WriteBytes(folder.file(QStringLiteral("Shipsets/Notes")), QByteArrayLiteral("not a set"));
+    EXPECT_THROW(saveAs(QStringLiteral("notes")), ProgramEnded);
+    EXPECT_EQ(shell().texts().last(), QStringLiteral("Unhandled Error SaveAs_Click() :58"));
+    EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("Shipsets/Notes"))), "not a set");
+}
+
 TEST_F(SaveAsTest, AnUnchangedSetIsACopyOfTheGamesSetAndShowsInTheCollection) {
     startWith(2, true);
     const auto gameBefore = Snapshot(game);

@@ -44,8 +44,7 @@ inline void Colour(World& w, int s, int hue, int saturation, int grayDif) {
     slot.saturation = static_cast<std::int16_t>(saturation);
     slot.grayDif = static_cast<std::int16_t>(grayDif);
     w.main().lblSName[static_cast<size_t>(s)].bold = true;
-    w.main().cmdCancel.enabled = true;
-    if (w.program->app.CurrentValid) w.main().cmdSave.enabled = true;
+    w.main().MarkMixPending();
 }
 
 // A write step that fails at its n-th block (counting from 0), as a full disk does: nothing

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "base/AppState.h"
+#include "base/Shell.h"
+
+#include <QString>
+
+namespace vx {
+
+// Why a name typed for a new set cannot be used.
+enum class SetNameProblem { None, Invalid, Taken };
+
+// The rule for the folder name of a new set in the collection, for Save As and for adding
+// sets alike: a name holding a path separator is invalid; ".", ".." and the name of a folder
+// the collection has, in any letter case, are taken; any other name must be one that Windows
+// and Linux can both store and must not start with a dot, since the scan never shows such a
+// folder (IsValidNewSetName).
+SetNameProblem CheckNewSetName(const AppState& app, const QString& name);
+
+// Tells the player why the name cannot be used: "Folder [name] allready Exists", or that the
+// name holds characters a folder name cannot. Nothing for SetNameProblem::None.
+void TellSetNameProblem(Shell& shell, SetNameProblem problem, const QString& name);
+
+// Asks the player for a new set's name; empty when the player cancels.
+QString AskSetName(Shell& shell);
+
+}  // namespace vx
