@@ -1,7 +1,6 @@
 #include "ui/AuxViews.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -9,10 +8,6 @@
 
 namespace vx {
 namespace {
-
-QIcon IconOf(const QImage& image) {
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
 
 // A fixed text of a small window: a borderless label that shrinks its text to fit.
 TextLabel* PlaceFixedText(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment,
@@ -22,10 +17,6 @@ TextLabel* PlaceFixedText(QWidget* parent, const char* name, QRect twips, Qt::Al
     label->setWordWrap(wrap);
     label->setShrinkToFit(true);
     return label;
-}
-
-void CentreOn(QWidget* widget, const QRect& area) {
-    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
 }
 
 QRect ScreenArea(const QWidget* widget) {

@@ -96,6 +96,17 @@ void Show(QLineEdit* widget, const TextBox& box) {
     widget->setEnabled(box.enabled);
 }
 
+void Show(QScrollBar* widget, const ScrollBar& bar) {
+    const QSignalBlocker quiet(widget);
+    widget->setRange(bar.min, bar.max);
+    widget->setSingleStep(bar.smallChange);
+    widget->setPageStep(bar.largeChange);
+    widget->setEnabled(bar.enabled);
+    ShowToolTip(widget, bar.toolTip);
+    // A held thumb is where the pointer puts it; the core has its value already.
+    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
+}
+
 }  // namespace
 
 QImage HueSatView::Enlarged(const QImage& picture, QSize size) {
@@ -178,17 +189,6 @@ QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler 
     return bar;
 }
 
-void HueSatView::showBar(QScrollBar* widget, const ScrollBar& bar) {
-    const QSignalBlocker quiet(widget);
-    widget->setRange(bar.min, bar.max);
-    widget->setSingleStep(bar.smallChange);
-    widget->setPageStep(bar.largeChange);
-    widget->setEnabled(bar.enabled);
-    ShowToolTip(widget, bar.toolTip);
-    // A held thumb is where the pointer puts it; the core has its value already.
-    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
-}
-
 void HueSatView::refresh() {
     const frmHueSat& w = window_;
     setWindowTitle(w.caption);
@@ -200,9 +200,9 @@ void HueSatView::refresh() {
     Show(Label2_, w.Label2);
     Show(Label3_, w.Label3);
     Show(lblGrayDif_, w.lblGrayDif);
-    showBar(scrHue_, w.scrHue);
-    showBar(scrSat_, w.scrSat);
-    showBar(scrGrayDif_, w.scrGrayDif);
+    Show(scrHue_, w.scrHue);
+    Show(scrSat_, w.scrSat);
+    Show(scrGrayDif_, w.scrGrayDif);
     Show(txtHue_, w.txtHue);
     Show(txtSat_, w.txtSat);
     Show(cmdOK_, w.cmdOK);

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -290,7 +289,7 @@ void MainView::refresh() {
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
         shownIcon_ = f.icon;
-        setWindowIcon(shownIcon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shownIcon_)));
+        setWindowIcon(IconOf(shownIcon_));
     }
     // A disabled main window takes no input: its controls and its menus. The window itself
     // stays enabled so that the busy window it owns is drawn as it is, not grayed out.
@@ -371,11 +370,8 @@ void MainView::thumbnailPressed(int s, Qt::MouseButton button) {
 }
 
 void MainView::showCentred() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        CentreOn(this, screen->availableGeometry());
     show();
 }
 

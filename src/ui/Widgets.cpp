@@ -20,6 +20,14 @@ QRect TwipsRect(QRect twips) {
             TwipsToPixels(twips.height())};
 }
 
+void CentreOn(QWidget* window, const QRect& area) {
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+QIcon IconOf(const QImage& picture) {
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
+}
+
 QString DisplayText(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

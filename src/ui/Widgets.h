@@ -7,6 +7,7 @@
 #include <QAnyStringView>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPalette>
@@ -36,6 +37,11 @@ Control* Place(Control* control, QAnyStringView name, QRect twips) {
     control->setGeometry(TwipsRect(twips));
     return control;
 }
+
+// Moves a window so that its centre is the area's centre.
+void CentreOn(QWidget* window, const QRect& area);
+// A window's icon: the picture, or none for no picture.
+QIcon IconOf(const QImage& picture);
 
 // Text with CR LF line ends as a label shows it.
 QString DisplayText(const QString& text);
