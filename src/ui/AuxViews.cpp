@@ -1,7 +1,6 @@
 #include "ui/AuxViews.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -10,24 +9,14 @@
 namespace vx {
 namespace {
 
-QIcon IconOf(const QImage& image) {
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
-}
-
-// A label of a small window: borderless, placed in twips, with its core name.
-TextLabel* PlaceLabel(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment,
-                      bool wrap) {
-    auto* label = new TextLabel(false, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+// A fixed text of a small window: a borderless label that shrinks its text to fit.
+TextLabel* PlaceFixedText(QWidget* parent, const char* name, QRect twips, Qt::Alignment alignment,
+                          bool wrap) {
+    auto* label = Place(new TextLabel(false, parent), name, twips);
     label->setAlignment(alignment | Qt::AlignTop);
     label->setWordWrap(wrap);
     label->setShrinkToFit(true);
     return label;
-}
-
-void CentreOn(QWidget* widget, const QRect& area) {
-    widget->move(area.center() - QPoint(widget->width() / 2, widget->height() / 2));
 }
 
 QRect ScreenArea(const QWidget* widget) {
@@ -63,16 +52,10 @@ WorkingView::WorkingView(frmWorking& window, QWidget* owner)
     ApplyBlackLook(this);
     setFixedSize(TwipsToPixels(2880), TwipsToPixels(1065));
 
-    auto* frame = new GroupFrame(this);
-    frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setGeometry(TwipsRect(120, 0, 2655, 975));
-    image_ = new QLabel(frame);
-    image_->setObjectName(QStringLiteral("Image1"));
-    image_->setGeometry(TwipsRect(120, 240, 615, 615));
+    auto* frame = Place(new GroupFrame(this), "Frame1", {120, 0, 2655, 975});
+    image_ = Place(new QLabel(frame), "Image1", {120, 240, 615, 615});
     image_->setScaledContents(true);
-    label_ = new TextLabel(false, frame);
-    label_->setObjectName(QStringLiteral("Label1"));
-    label_->setGeometry(TwipsRect(1080, 360, 1455, 375));
+    label_ = Place(new TextLabel(false, frame), "Label1", {1080, 360, 1455, 375});
     QFont font = BaseFont();
     font.setFamilies({QStringLiteral("MS Sans Serif"), font.family()});
     font.setPointSizeF(13.5);
@@ -88,7 +71,7 @@ void WorkingView::refresh() {
         shownImage_ = window_.Image1;
         image_->setPixmap(QPixmap::fromImage(shownImage_));
     }
-    label_->setContent(window_.Label1.caption, window_.Label1.bold);
+    Show(label_, window_.Label1);
 }
 
 // ---- FixedDialog
@@ -117,36 +100,36 @@ void FixedDialog::keyPressEvent(QKeyEvent* event) {
 
 AboutView::AboutView(frmAbout& window, QWidget* owner)
     : FixedDialog(window, QSize(TwipsToPixels(5490), TwipsToPixels(3075)), owner), window_(window) {
-    lblAbout_ = PlaceLabel(this, "lblAbout", {240, 120, 5055, 255}, Qt::AlignHCenter, false);
+    lblAbout_ = PlaceFixedText(this, "lblAbout", {240, 120, 5055, 255}, Qt::AlignHCenter, false);
     QFont title = BaseFont();
     title.setPointSizeF(9.75);
     title.setBold(true);
     lblAbout_->setDesignFont(title);
-    label1_ = PlaceLabel(this, "Label1", {1560, 480, 2175, 255}, Qt::AlignHCenter, false);
-    label2_ = PlaceLabel(this, "Label2", {120, 840, 5295, 855}, Qt::AlignLeft, true);
-    label4_ = PlaceLabel(this, "Label4", {120, 1800, 5295, 855}, Qt::AlignHCenter, true);
-    label3_ = PlaceLabel(this, "Label3", {960, 2760, 3495, 255}, Qt::AlignHCenter, false);
+    label1_ = PlaceFixedText(this, "Label1", {1560, 480, 2175, 255}, Qt::AlignHCenter, false);
+    label2_ = PlaceFixedText(this, "Label2", {120, 840, 5295, 855}, Qt::AlignLeft, true);
+    label4_ = PlaceFixedText(this, "Label4", {120, 1800, 5295, 855}, Qt::AlignHCenter, true);
+    label3_ = PlaceFixedText(this, "Label3", {960, 2760, 3495, 255}, Qt::AlignHCenter, false);
     refresh();
 }
 
 void AboutView::refresh() {
-    lblAbout_->setContent(window_.lblAbout.caption, window_.lblAbout.bold);
-    label1_->setContent(window_.Label1.caption, window_.Label1.bold);
-    label2_->setContent(window_.Label2.caption, window_.Label2.bold);
-    label4_->setContent(window_.Label4.caption, window_.Label4.bold);
-    label3_->setContent(window_.Label3.caption, window_.Label3.bold);
+    Show(lblAbout_, window_.lblAbout);
+    Show(label1_, window_.Label1);
+    Show(label2_, window_.Label2);
+    Show(label4_, window_.Label4);
+    Show(label3_, window_.Label3);
 }
 
 // ---- UsageView
 
 UsageView::UsageView(frmUsage& window, QWidget* owner)
     : FixedDialog(window, QSize(TwipsToPixels(8250), TwipsToPixels(5085)), owner), window_(window) {
-    label1_ = PlaceLabel(this, "Label1", {120, 120, 8055, 4815}, Qt::AlignLeft, true);
+    label1_ = PlaceFixedText(this, "Label1", {120, 120, 8055, 4815}, Qt::AlignLeft, true);
     refresh();
 }
 
 void UsageView::refresh() {
-    label1_->setContent(window_.Label1.caption, window_.Label1.bold);
+    Show(label1_, window_.Label1);
 }
 
 }  // namespace vx

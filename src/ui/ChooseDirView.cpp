@@ -13,12 +13,7 @@ namespace {
 // White on black, for the lists as for their buttons and pop-ups.
 void ApplyBlackList(QWidget* widget) {
     ApplyBlackLook(widget);
-    QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Button, Qt::black);
-        palette.setColor(group, QPalette::ButtonText, Qt::white);
-    }
-    widget->setPalette(palette);
+    SetColours(widget, {{QPalette::Button, Qt::black}, {QPalette::ButtonText, Qt::white}});
 }
 
 // Enter or Return on the directory list: `entered` runs for the highlighted row.
@@ -49,28 +44,20 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner),
       Dispatcher(window.app.shell),
       window_(window) {
-    Drive1_ = new QComboBox(this);
-    Drive1_->setObjectName(QStringLiteral("Drive1"));
-    Drive1_->setGeometry(TwipsRect(120, 120, 3255, 315));
+    Drive1_ = Place(new QComboBox(this), "Drive1", {120, 120, 3255, 315});
     ApplyBlackList(Drive1_);
     ApplyBlackList(Drive1_->view());  // the pop-up is a window of its own
 
-    Dir1_ = new QListWidget(this);
-    Dir1_->setObjectName(QStringLiteral("Dir1"));
-    Dir1_->setGeometry(TwipsRect(120, 480, 3255, 1890));
+    Dir1_ = Place(new QListWidget(this), "Dir1", {120, 480, 3255, 1890});
     Dir1_->setSelectionMode(QAbstractItemView::SingleSelection);
     Dir1_->setUniformItemSizes(true);
     Dir1_->setIconSize(QSize(16, 16));
     ApplyBlackList(Dir1_);
 
-    lblSelectDir_ = new TextLabel(true, this);
-    lblSelectDir_->setObjectName(QStringLiteral("lblSelectDir"));
-    lblSelectDir_->setGeometry(TwipsRect(120, 2520, 3255, 375));
+    lblSelectDir_ = Place(new TextLabel(true, this), "lblSelectDir", {120, 2520, 3255, 375});
     lblSelectDir_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    cmdOK_ = new PictureButton(this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(TwipsRect(840, 3000, 1695, 495));
+    cmdOK_ = Place(new PictureButton(this), "cmdOK", {840, 3000, 1695, 495});
 
     // Only a choice of another drive is a change; picking the shown one again is none.
     connect(Drive1_, &QComboBox::activated, this, [this](int index) {
@@ -135,10 +122,8 @@ void ChooseDirView::refresh() {
                                   .elidedText(w.lblSelectDir.caption, Qt::ElideMiddle,
                                               lblSelectDir_->contentsRect().width()),
                               w.lblSelectDir.bold);
-    if (lblSelectDir_->toolTip() != w.lblSelectDir.toolTip)
-        lblSelectDir_->setToolTip(w.lblSelectDir.toolTip);
-    cmdOK_->setText(w.cmdOK.caption);
-    cmdOK_->setEnabled(w.cmdOK.enabled);
+    ShowToolTip(lblSelectDir_, w.lblSelectDir.toolTip);
+    Show(cmdOK_, w.cmdOK);
 }
 
 void ChooseDirView::closeEvent(QCloseEvent* event) {

@@ -77,24 +77,8 @@ void ApplyClassicLook(QWidget* widget) {
     widget->setPalette(palette);
 }
 
-TextLabel* PlaceLabel(QWidget* parent, const char* name, QRect twips, bool bordered) {
-    auto* label = new TextLabel(bordered, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return label;
-}
-
-PixelBox* PlaceBox(QWidget* parent, const char* name, QRect twips) {
-    auto* box = new PixelBox(0, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return box;
-}
-
 QLineEdit* PlaceTextBox(QWidget* parent, const char* name, QRect twips) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    auto* box = Place(new QLineEdit(parent), name, twips);
     ApplyBlackLook(box);
     // The thin sunken edge of the framed labels: gray above and left, white below and right.
     box->setStyleSheet(QStringLiteral(
@@ -106,21 +90,21 @@ QLineEdit* PlaceTextBox(QWidget* parent, const char* name, QRect twips) {
     return box;
 }
 
-void Show(TextLabel* widget, const Label& label) {
-    widget->setContent(label.caption, label.bold);
-    if (widget->toolTip() != label.toolTip) widget->setToolTip(label.toolTip);
-}
-
 void Show(QLineEdit* widget, const TextBox& box) {
     if (widget->text() != box.text) widget->setText(box.text);
     widget->setReadOnly(box.locked);
     widget->setEnabled(box.enabled);
 }
 
-void Show(PictureButton* widget, const Button& button) {
-    widget->setText(button.caption);
-    widget->setEnabled(button.enabled);
-    widget->setVisible(button.visible);
+void Show(QScrollBar* widget, const ScrollBar& bar) {
+    const QSignalBlocker quiet(widget);
+    widget->setRange(bar.min, bar.max);
+    widget->setSingleStep(bar.smallChange);
+    widget->setPageStep(bar.largeChange);
+    widget->setEnabled(bar.enabled);
+    ShowToolTip(widget, bar.toolTip);
+    // A held thumb is where the pointer puts it; the core has its value already.
+    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
 }
 
 }  // namespace
@@ -146,42 +130,34 @@ HueSatView::HueSatView(frmHueSat& window, QWidget* owner)
     auto* trackStyle = new SteppingTrackStyle;
     trackStyle->setParent(this);
 
-    Frame1_ = new GroupFrame(this);
-    Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(TwipsRect(360, 120, 2535, 855));
+    Frame1_ = Place(new GroupFrame(this), "Frame1", {360, 120, 2535, 855});
     // The two boxes lie over the frame, as children of the dialog.
-    picSource_ = PlaceBox(this, "picSource", {600, 360, 540, 540});
-    picResult_ = PlaceBox(this, "picResult", {2040, 360, 540, 540});
+    picSource_ = Place(new PixelBox(0, this), "picSource", {600, 360, 540, 540});
+    picResult_ = Place(new PixelBox(0, this), "picResult", {2040, 360, 540, 540});
 
-    Label1_ = PlaceLabel(this, "Label1", {120, 1080, 375, 255}, false);
+    Label1_ = Place(new TextLabel(false, this), "Label1", {120, 1080, 375, 255});
     scrHue_ = makeScrollBar("scrHue", {600, 1080, 1815, 255}, &frmHueSat::scrHue_Scroll,
                             &frmHueSat::scrHue_Change);
     txtHue_ = PlaceTextBox(this, "txtHue", {2520, 1080, 495, 285});
-    Label2_ = PlaceLabel(this, "Label2", {120, 1440, 375, 255}, false);
+    Label2_ = Place(new TextLabel(false, this), "Label2", {120, 1440, 375, 255});
     scrSat_ = makeScrollBar("scrSat", {600, 1440, 1815, 255}, &frmHueSat::scrSat_Scroll,
                             &frmHueSat::scrSat_Change);
     txtSat_ = PlaceTextBox(this, "txtSat", {2520, 1440, 495, 285});
-    Label3_ = PlaceLabel(this, "Label3", {120, 1800, 375, 255}, false);
+    Label3_ = Place(new TextLabel(false, this), "Label3", {120, 1800, 375, 255});
     scrGrayDif_ = makeScrollBar("scrGrayDif", {600, 1800, 1815, 255}, &frmHueSat::scrGrayDif_Scroll,
                                 &frmHueSat::scrGrayDif_Change);
-    lblGrayDif_ = PlaceLabel(this, "lblGrayDif", {2520, 1800, 495, 285}, true);
+    lblGrayDif_ = Place(new TextLabel(true, this), "lblGrayDif", {2520, 1800, 495, 285});
     for (QScrollBar* bar : {scrHue_, scrSat_, scrGrayDif_}) bar->setStyle(trackStyle);
 
-    cmdOK_ = new PictureButton(this);
-    cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(TwipsRect(720, 2280, 855, 375));
-    cmdCancel_ = new PictureButton(this);
-    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel_->setGeometry(TwipsRect(1680, 2280, 735, 375));
+    cmdOK_ = Place(new PictureButton(this), "cmdOK", {720, 2280, 855, 375});
+    cmdCancel_ = Place(new PictureButton(this), "cmdCancel", {1680, 2280, 735, 375});
     connect(cmdOK_, &QAbstractButton::clicked, this,
             [this] { dispatch([this] { window_.cmdOK_Click(); }); });
     connect(cmdCancel_, &QAbstractButton::clicked, this,
             [this] { dispatch([this] { window_.cmdCancel_Click(); }); });
 
-    Frame2_ = new GroupFrame(this);
-    Frame2_->setObjectName(QStringLiteral("Frame2"));
-    Frame2_->setGeometry(TwipsRect(3120, 120, 2415, 2535));
-    imgZoom_ = PlaceBox(Frame2_, "imgZoom", {120, 240, 2175, 2175});
+    Frame2_ = Place(new GroupFrame(this), "Frame2", {3120, 120, 2415, 2535});
+    imgZoom_ = Place(new PixelBox(0, Frame2_), "imgZoom", {120, 240, 2175, 2175});
 
     scrHue_->setFocus();
     refresh();
@@ -189,9 +165,7 @@ HueSatView::HueSatView(frmHueSat& window, QWidget* owner)
 
 QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler onScroll,
                                       BarHandler onChange) {
-    auto* bar = new HorizontalScrollBar(this);
-    bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    auto* bar = Place(new HorizontalScrollBar(this), name, twips);
     bar->setFocusPolicy(Qt::StrongFocus);
     ApplyClassicLook(bar);
     bar->setTracking(true);
@@ -215,17 +189,6 @@ QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler 
     return bar;
 }
 
-void HueSatView::showBar(QScrollBar* widget, const ScrollBar& bar) {
-    const QSignalBlocker quiet(widget);
-    widget->setRange(bar.min, bar.max);
-    widget->setSingleStep(bar.smallChange);
-    widget->setPageStep(bar.largeChange);
-    widget->setEnabled(bar.enabled);
-    if (widget->toolTip() != bar.toolTip) widget->setToolTip(bar.toolTip);
-    // A held thumb is where the pointer puts it; the core has its value already.
-    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
-}
-
 void HueSatView::refresh() {
     const frmHueSat& w = window_;
     setWindowTitle(w.caption);
@@ -237,9 +200,9 @@ void HueSatView::refresh() {
     Show(Label2_, w.Label2);
     Show(Label3_, w.Label3);
     Show(lblGrayDif_, w.lblGrayDif);
-    showBar(scrHue_, w.scrHue);
-    showBar(scrSat_, w.scrSat);
-    showBar(scrGrayDif_, w.scrGrayDif);
+    Show(scrHue_, w.scrHue);
+    Show(scrSat_, w.scrSat);
+    Show(scrGrayDif_, w.scrGrayDif);
     Show(txtHue_, w.txtHue);
     Show(txtSat_, w.txtSat);
     Show(cmdOK_, w.cmdOK);

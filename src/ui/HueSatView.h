@@ -43,7 +43,6 @@ private:
     using BarHandler = void (frmHueSat::*)(int);
     QScrollBar* makeScrollBar(const char* name, QRect twips, BarHandler onScroll,
                               BarHandler onChange);
-    static void showBar(QScrollBar* widget, const ScrollBar& bar);
 
     frmHueSat& window_;
     GroupFrame *Frame1_, *Frame2_;

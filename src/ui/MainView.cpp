@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -14,41 +13,98 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <utility>
 
 namespace vx {
 namespace {
 
+// The window's controls, as tables: each control's object name, its place in twips inside its
+// container, the core's state it shows and the handler its input runs. Controls are made in
+// the tables' order, which is also the order in which Tab moves through the buttons.
+
+// The buttons placed directly in the client area. Holding a paging button pages on.
+struct ClientButton {
+    const char* name;
+    QRect twips;
+    Button MainState::*state;
+    void (frmMain::*clicked)();
+    bool repeats = false;
+};
+// clang-format off
+constexpr ClientButton kClientButtons[] = {
+    {"cmdCollUp", {9600, 2400, 495, 495}, &MainState::cmdCollUp, &frmMain::cmdCollUp_Click, true},
+    {"cmdCollDown", {9600, 2880, 495, 495}, &MainState::cmdCollDown, &frmMain::cmdCollDown_Click,
+     true},
+    {"cmdExit", {9600, 5400, 495, 495}, &MainState::cmdExit, &frmMain::cmdExit_Click},
+    {"cmdSave", {240, 5640, 975, 255}, &MainState::cmdSave, &frmMain::cmdSave_Click},
+    {"cmdSaveAs", {1320, 5640, 855, 255}, &MainState::cmdSaveAs, &frmMain::cmdSaveAs_Click},
+    {"cmdCancel", {2280, 5640, 855, 255}, &MainState::cmdCancel, &frmMain::cmdCancel_Click},
+};
+// clang-format on
+constexpr QRect kShipDescPlace{7200, 5640, 2295, 255};  // lblShipDesc, in the client area
+
+// The two frames; the rows of controls below lie inside them.
+constexpr QRect kCurrentShipsPlace{240, 240, 1935, 5295};  // Frame1
+constexpr QRect kCollectionPlace{2280, 240, 7215, 5295};   // fraCollection
+
+// Controls repeated down a frame, one a row (a current slot, a collection set): row r's
+// stands kRowStep twips below row 0's. The picture boxes are 36 x 36 pixels and are placed
+// where the core puts them.
+constexpr int kRowStep = 600;
+constexpr int kBoxPixels = 36;
+QRect OnRow(QRect row0, int r) {
+    return row0.translated(0, kRowStep * r);
+}
+constexpr QRect kSlotNamePlace{840, 480, 975, 255};  // lblSName k, in Frame1
+struct RowButton {                                   // in fraCollection
+    const char* name;
+    QRect row0;
+    std::array<Button, kGridRows> MainState::*states;
+    void (frmMain::*clicked)(int row);
+};
+constexpr RowButton kRowButtons[] = {
+    {"cmdAll", {5040, 360, 495, 255}, &MainState::cmdAll, &frmMain::cmdAll_Click},
+    {"cmdRemove", {5040, 600, 495, 255}, &MainState::cmdRemove, &frmMain::cmdRemove_Click},
+};
+constexpr QRect kSetNamePlace{5600, 480, 1400, 255};  // lblCollName j, in fraCollection
+
+// The menus and their items; an item without a handler is the separator.
+struct MenuCommand {
+    const char* name;
+    MenuItem MainState::*state;
+    void (frmMain::*triggered)();
+};
+constexpr MenuCommand kFileCommands[] = {
+    {"mnuContDir", &MainState::mnuContDir, &frmMain::mnuContDir_Click},
+    {"mnuAddSet", &MainState::mnuAddSet, &frmMain::mnuAddSet_Click},
+    {"mnuSpacer", &MainState::mnuSpacer, nullptr},
+    {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
+    {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
+};
+constexpr MenuCommand kHelpCommands[] = {
+    {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
+    {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
+};
+struct MenuPlace {
+    const char* name;
+    MenuItem MainState::*state;
+    std::span<const MenuCommand> commands;
+};
+constexpr MenuPlace kMenus[] = {
+    {"mnuFile", &MainState::mnuFile, kFileCommands},
+    {"mnuHelp", &MainState::mnuHelp, kHelpCommands},
+};
+
+// Page Up / Page Down page by eight sets, Home and End go to the first and last page.
+constexpr std::pair<Qt::Key, PagingKey> kPagingKeys[] = {{Qt::Key_PageUp, PagingKey::PageUp},
+                                                         {Qt::Key_PageDown, PagingKey::PageDown},
+                                                         {Qt::Key_Home, PagingKey::Home},
+                                                         {Qt::Key_End, PagingKey::End}};
+
 QString Indexed(const char* name, int index) {
     return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
-}
-
-// Tool tips are compared first: setting one always sends an event, and the window is drawn
-// again after every mouse move and every tick of the preview.
-void ShowToolTip(QWidget* widget, const QString& toolTip) {
-    if (widget->toolTip() != toolTip) widget->setToolTip(toolTip);
-}
-
-void Show(PictureButton* widget, const Button& button) {
-    widget->setText(button.caption);
-    ShowToolTip(widget, button.toolTip);
-    widget->setPicture(button.picture);
-    widget->setEnabled(button.enabled);
-    widget->setVisible(button.visible);
-}
-
-void Show(TextLabel* widget, const Label& label) {
-    widget->setContent(label.caption, label.bold);
-    ShowToolTip(widget, label.toolTip);
-}
-
-// A picture box is placed where the core puts it (in twips inside its frame), so that the
-// grid the core builds is the grid on screen.
-void Show(PixelBox* widget, const PictureBox& box) {
-    widget->move(TwipsToPixels(box.left), TwipsToPixels(box.top));
-    ShowToolTip(widget, box.toolTip);
-    widget->setImage(box.image);
-    widget->setEnabled(box.enabled);
-    widget->setVisible(box.visible);
 }
 
 // A name label shows its tool tip (the whole name) only when the label cuts the name off.
@@ -105,6 +161,22 @@ MainView::MainView(frmMain& form, QWidget* parent)
     WarmUp fonts([] { QFontDatabase::families(); });
     setObjectName(form.name);
 
+    makeClientArea();
+    makeCurrentShips();
+    makeCollection();
+    makeMenus();
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1_, &QTimer::timeout, this,
+            [this] { dispatch([this] { form_.Timer1_Timer(); }); });
+    dragRunner_ = [](QDrag& drag) { drag.exec(Qt::CopyAction); };
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    refresh();
+    fonts.wait();
+}
+
+void MainView::makeClientArea() {
     // The client area: black, with every control at a fixed place from the top-left corner.
     // The window may be resized; nothing in it moves.
     client_ = new QWidget(this);
@@ -112,54 +184,58 @@ MainView::MainView(frmMain& form, QWidget* parent)
     ApplyBlackLook(client_);
     setCentralWidget(client_);
 
-    Frame1_ = new GroupFrame(client_);
-    Frame1_->setObjectName(QStringLiteral("Frame1"));
-    Frame1_->setGeometry(TwipsRect(240, 240, 1935, 5295));
-    fraCollection_ = new GroupFrame(client_);
-    fraCollection_->setObjectName(QStringLiteral("fraCollection"));
-    fraCollection_->setGeometry(TwipsRect(2280, 240, 7215, 5295));
+    Frame1_ = Place(new GroupFrame(client_), "Frame1", kCurrentShipsPlace);
+    fraCollection_ = Place(new GroupFrame(client_), "fraCollection", kCollectionPlace);
 
-    cmdCollUp_ = makeButton(client_, "cmdCollUp", {9600, 2400, 495, 495});
-    cmdCollDown_ = makeButton(client_, "cmdCollDown", {9600, 2880, 495, 495});
-    cmdExit_ = makeButton(client_, "cmdExit", {9600, 5400, 495, 495});
-    cmdSave_ = makeButton(client_, "cmdSave", {240, 5640, 975, 255});
-    cmdSaveAs_ = makeButton(client_, "cmdSaveAs", {1320, 5640, 855, 255});
-    cmdCancel_ = makeButton(client_, "cmdCancel", {2280, 5640, 855, 255});
-    lblShipDesc_ = makeLabel(client_, QStringLiteral("lblShipDesc"), {7200, 5640, 2295, 255});
+    for (const ClientButton& place : kClientButtons) {
+        PictureButton* button = Place(new PictureButton(client_), place.name, place.twips);
+        button->setAutoRepeat(place.repeats);
+        connect(button, &QAbstractButton::clicked, this, [this, clicked = place.clicked] {
+            dispatch([&] { std::invoke(clicked, form_); });
+        });
+        buttons_.push_back({button, &(form_.*place.state)});
+    }
+    lblShipDesc_ = Place(new TextLabel(true, client_), "lblShipDesc", kShipDescPlace);
+}
 
+void MainView::makeCurrentShips() {
     for (int k = 0; k < kSlotCount; ++k) {
+        const auto slot = static_cast<size_t>(k);
         auto* thumb = new PixelBox(k, Frame1_);
         thumb->setObjectName(Indexed("picThumbCurrent", k));
-        thumb->resize(36, 36);
+        thumb->resize(kBoxPixels, kBoxPixels);
         thumb->acceptDropsOf(kCellMimeType);
         connect(thumb, &PixelBox::dropped, this, &MainView::thumbnailDropped);
         connect(thumb, &PixelBox::pressed, this,
                 [this](int s, Qt::MouseButton button, QPoint) { thumbnailPressed(s, button); });
-        picThumbCurrent_[static_cast<size_t>(k)] = thumb;
-        lblSName_[static_cast<size_t>(k)] =
-            makeLabel(Frame1_, Indexed("lblSName", k), {840, 480 + 600 * k, 975, 255});
+        picThumbCurrent_[slot] = thumb;
+        lblSName_[slot] =
+            Place(new TextLabel(true, Frame1_), Indexed("lblSName", k), OnRow(kSlotNamePlace, k));
     }
+}
+
+void MainView::makeCollection() {
     for (int i = 0; i < kGridCells; ++i) {
         auto* cell = new PixelBox(i, fraCollection_);
         cell->setObjectName(Indexed("picShipColl", i));
-        cell->resize(36, 36);
+        cell->resize(kBoxPixels, kBoxPixels);
         connect(cell, &PixelBox::pressed, this, &MainView::cellPressed);
         connect(cell, &PixelBox::moved, this,
                 [this](int c) { dispatch([&] { form_.picShipColl_MouseMove(c); }); });
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
     for (int j = 0; j < kGridRows; ++j) {
-        const auto row = static_cast<size_t>(j);
-        cmdAll_[row] = makeButton(fraCollection_, "cmdAll", {5040, 360 + 600 * j, 495, 255});
-        cmdAll_[row]->setObjectName(Indexed("cmdAll", j));
-        cmdRemove_[row] = makeButton(fraCollection_, "cmdRemove", {5040, 600 + 600 * j, 495, 255});
-        cmdRemove_[row]->setObjectName(Indexed("cmdRemove", j));
-        lblCollName_[row] =
-            makeLabel(fraCollection_, Indexed("lblCollName", j), {5600, 480 + 600 * j, 1400, 255});
-        connect(cmdAll_[row], &QAbstractButton::clicked, this,
-                [this, j] { dispatch([&] { form_.cmdAll_Click(j); }); });
-        connect(cmdRemove_[row], &QAbstractButton::clicked, this,
-                [this, j] { dispatch([&] { form_.cmdRemove_Click(j); }); });
+        for (const RowButton& place : kRowButtons) {
+            PictureButton* button = Place(new PictureButton(fraCollection_), Indexed(place.name, j),
+                                          OnRow(place.row0, j));
+            connect(button, &QAbstractButton::clicked, this, [this, clicked = place.clicked, j] {
+                dispatch([&] { std::invoke(clicked, form_, j); });
+            });
+            buttons_.push_back({button, &(form_.*place.states)[static_cast<size_t>(j)]});
+        }
+        lblCollName_[static_cast<size_t>(j)] =
+            Place(new TextLabel(true, fraCollection_), Indexed("lblCollName", j),
+                  OnRow(kSetNamePlace, j));
     }
     // Only the frame's own background reports moves: over a name label or an enabled button the
     // pointer is not over it, and the description line stays. (Over a disabled control it is,
@@ -174,89 +250,37 @@ MainView::MainView(frmMain& form, QWidget* parent)
             0, this, [this, paths] { dispatch([&] { form_.fraCollection_OLEDragDrop(paths); }); });
     });
 
-    connect(cmdExit_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdExit_Click(); }); });
-    connect(cmdCollUp_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdCollUp_Click(); }); });
-    connect(cmdCollDown_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdCollDown_Click(); }); });
-    connect(cmdCancel_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdCancel_Click(); }); });
-
-    // Holding a paging button pages on; the wheel over the collection pages one set a notch;
-    // Page Up / Page Down page by eight sets, Home and End go to the first and last page.
-    cmdCollUp_->setAutoRepeat(true);
-    cmdCollDown_->setAutoRepeat(true);
+    // The wheel over the collection pages one set a notch; the paging keys page anywhere in
+    // the window.
     new WheelNotches(fraCollection_, [this](int notches) {
         dispatch([&] { form_.fraCollection_MouseWheel(notches); });
     });
-    const std::pair<Qt::Key, PagingKey> pagingKeys[] = {{Qt::Key_PageUp, PagingKey::PageUp},
-                                                        {Qt::Key_PageDown, PagingKey::PageDown},
-                                                        {Qt::Key_Home, PagingKey::Home},
-                                                        {Qt::Key_End, PagingKey::End}};
-    for (const auto& [key, paging] : pagingKeys) {
+    for (const auto& [key, paging] : kPagingKeys) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this,
                 [this, paging = paging] { dispatch([&] { form_.Form_KeyDown(paging); }); });
     }
-    connect(cmdSave_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdSave_Click(); }); });
-    connect(cmdSaveAs_, &QAbstractButton::clicked, this,
-            [this] { dispatch([this] { form_.cmdSaveAs_Click(); }); });
-
-    Timer1_ = new QTimer(this);
-    Timer1_->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1_, &QTimer::timeout, this,
-            [this] { dispatch([this] { form_.Timer1_Timer(); }); });
-    dragRunner_ = [](QDrag& drag) { drag.exec(Qt::CopyAction); };
-
-    mnuFile_ = menuBar()->addMenu(form.mnuFile.caption);
-    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
-    mnuContDir_ = makeAction(mnuFile_, form.mnuContDir, "mnuContDir");
-    mnuAddSet_ = makeAction(mnuFile_, form.mnuAddSet, "mnuAddSet");
-    mnuFile_->addSeparator()->setObjectName(QStringLiteral("mnuSpacer"));
-    mnuRestore_ = makeAction(mnuFile_, form.mnuRestore, "mnuRestore");
-    mnuExit_ = makeAction(mnuFile_, form.mnuExit, "mnuExit");
-    mnuHelp_ = menuBar()->addMenu(form.mnuHelp.caption);
-    mnuHelp_->setObjectName(QStringLiteral("mnuHelp"));
-    mnuUsage_ = makeAction(mnuHelp_, form.mnuUsage, "mnuUsage");
-    mnuAbout_ = makeAction(mnuHelp_, form.mnuAbout, "mnuAbout");
-    connect(mnuContDir_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuContDir_Click(); }); });
-    connect(mnuRestore_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuRestore_Click(); }); });
-    connect(mnuAddSet_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuAddSet_Click(); }); });
-    connect(mnuExit_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuExit_Click(); }); });
-    connect(mnuUsage_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuUsage_Click(); }); });
-    connect(mnuAbout_, &QAction::triggered, this,
-            [this] { dispatch([this] { form_.mnuAbout_Click(); }); });
-
-    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    refresh();
-    fonts.wait();
 }
 
-PictureButton* MainView::makeButton(QWidget* parent, const char* name, QRect twips) {
-    auto* button = new PictureButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return button;
-}
-
-TextLabel* MainView::makeLabel(QWidget* parent, const QString& name, QRect twips) {
-    auto* label = new TextLabel(true, parent);
-    label->setObjectName(name);
-    label->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return label;
-}
-
-QAction* MainView::makeAction(QMenu* menu, const MenuItem& item, const char* name) {
-    QAction* action = menu->addAction(item.caption);
-    action->setObjectName(QString::fromLatin1(name));
-    return action;
+void MainView::makeMenus() {
+    for (const MenuPlace& place : kMenus) {
+        QMenu* menu = menuBar()->addMenu((form_.*place.state).caption);
+        menu->setObjectName(QString::fromLatin1(place.name));
+        menuItems_.push_back({menu->menuAction(), &(form_.*place.state)});
+        for (const MenuCommand& command : place.commands) {
+            const MenuItem& item = form_.*command.state;
+            if (!command.triggered) {
+                menu->addSeparator()->setObjectName(QString::fromLatin1(command.name));
+                continue;
+            }
+            QAction* action = menu->addAction(item.caption);
+            action->setObjectName(QString::fromLatin1(command.name));
+            connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
+                dispatch([&] { std::invoke(triggered, form_); });
+            });
+            menuItems_.push_back({action, &item});
+        }
+    }
 }
 
 void MainView::refresh() {
@@ -265,7 +289,7 @@ void MainView::refresh() {
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
         shownIcon_ = f.icon;
-        setWindowIcon(shownIcon_.isNull() ? QIcon() : QIcon(QPixmap::fromImage(shownIcon_)));
+        setWindowIcon(IconOf(shownIcon_));
     }
     // A disabled main window takes no input: its controls and its menus. The window itself
     // stays enabled so that the busy window it owns is drawn as it is, not grayed out.
@@ -275,14 +299,8 @@ void MainView::refresh() {
     Frame1_->setCaption(f.Frame1.caption);
     ShowToolTip(Frame1_, f.Frame1.toolTip);
     fraCollection_->setCaption(f.fraCollection.caption);
-    Show(cmdCollUp_, f.cmdCollUp);
-    Show(cmdCollDown_, f.cmdCollDown);
-    Show(cmdExit_, f.cmdExit);
-    Show(cmdSave_, f.cmdSave);
-    Show(cmdSaveAs_, f.cmdSaveAs);
-    Show(cmdCancel_, f.cmdCancel);
+    for (const auto& [button, state] : buttons_) Show(button, *state);
     Show(lblShipDesc_, f.lblShipDesc);
-
     for (size_t k = 0; k < kSlotCount; ++k) {
         Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
         Show(lblSName_[k], f.lblSName[k]);
@@ -293,20 +311,8 @@ void MainView::refresh() {
         cell.visible = cell.visible && static_cast<int>(i) < f.cellsCreated;
         Show(picShipColl_[i], cell);
     }
-    for (size_t j = 0; j < kGridRows; ++j) {
-        Show(cmdAll_[j], f.cmdAll[j]);
-        Show(cmdRemove_[j], f.cmdRemove[j]);
-        ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
-    }
-
-    mnuFile_->menuAction()->setEnabled(f.mnuFile.enabled);
-    mnuHelp_->menuAction()->setEnabled(f.mnuHelp.enabled);
-    mnuContDir_->setEnabled(f.mnuContDir.enabled);
-    mnuRestore_->setEnabled(f.mnuRestore.enabled);
-    mnuAddSet_->setEnabled(f.mnuAddSet.enabled);
-    mnuExit_->setEnabled(f.mnuExit.enabled);
-    mnuUsage_->setEnabled(f.mnuUsage.enabled);
-    mnuAbout_->setEnabled(f.mnuAbout.enabled);
+    for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
+    for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
     syncTimer();
 }
 
@@ -364,11 +370,8 @@ void MainView::thumbnailPressed(int s, Qt::MouseButton button) {
 }
 
 void MainView::showCentred() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        CentreOn(this, screen->availableGeometry());
     show();
 }
 

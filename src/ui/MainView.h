@@ -11,9 +11,10 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <functional>
-
 #include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -61,27 +62,26 @@ private:
     // The toolkit timer runs exactly while the core's Timer1 is enabled.
     void syncTimer();
 
-    PictureButton* makeButton(QWidget* parent, const char* name, QRect twips);
-    TextLabel* makeLabel(QWidget* parent, const QString& name, QRect twips);
-    QAction* makeAction(QMenu* menu, const MenuItem& item, const char* name);
+    // The constructor's parts, each making the controls of one area from its tables.
+    void makeClientArea();
+    void makeCurrentShips();
+    void makeCollection();
+    void makeMenus();
 
     frmMain& form_;
     QImage shownIcon_;
     QWidget* client_;
 
-    GroupFrame* Frame1_;
-    GroupFrame* fraCollection_;
-    PictureButton *cmdCollUp_, *cmdCollDown_, *cmdExit_, *cmdSave_, *cmdSaveAs_, *cmdCancel_;
+    // Each control beside the core's state it shows, for refresh().
+    std::vector<std::pair<PictureButton*, const Button*>> buttons_;
+    std::vector<std::pair<QAction*, const MenuItem*>> menuItems_;  // the menus and their items
+
+    GroupFrame *Frame1_, *fraCollection_;
     TextLabel* lblShipDesc_;
     std::array<PixelBox*, kSlotCount> picThumbCurrent_{};
     std::array<TextLabel*, kSlotCount> lblSName_{};
     std::array<PixelBox*, kGridCells> picShipColl_{};
-    std::array<PictureButton*, kGridRows> cmdAll_{}, cmdRemove_{};
     std::array<TextLabel*, kGridRows> lblCollName_{};
-
-    QMenu *mnuFile_, *mnuHelp_;
-    QAction *mnuContDir_, *mnuRestore_, *mnuExit_, *mnuUsage_, *mnuAbout_;
-    QAction* mnuAddSet_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;

@@ -47,20 +47,12 @@ public:
     // Windows of this class are shown modally through the dialog the maker builds.
     template <class CoreWindow>
     void registerModal(ModalMaker<CoreWindow> make) {
-        modalKinds_.push_back(
-            [make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QDialog> {
-                auto* typed = dynamic_cast<CoreWindow*>(&w);
-                return typed ? make(*typed, owner) : nullptr;
-            });
+        modalKinds_.push_back(ForKind<CoreWindow, QDialog>(std::move(make)));
     }
     // Windows of this class are shown without waiting, through the widget the maker builds.
     template <class CoreWindow>
     void registerModeless(ModelessMaker<CoreWindow> make) {
-        modelessKinds_.push_back(
-            [make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<QWidget> {
-                auto* typed = dynamic_cast<CoreWindow*>(&w);
-                return typed ? make(*typed, owner) : nullptr;
-            });
+        modelessKinds_.push_back(ForKind<CoreWindow, QWidget>(std::move(make)));
     }
 
     // The view class shows windows of the core class; it is made as View(window, owner), or
@@ -101,6 +93,16 @@ public:
 private:
     template <class View>
     using AnyMaker = std::function<std::unique_ptr<View>(Window&, QWidget* owner)>;
+
+    // A maker for any window that makes a view only for windows of the class CoreWindow.
+    template <class CoreWindow, class View>
+    static AnyMaker<View> ForKind(
+        std::function<std::unique_ptr<View>(CoreWindow&, QWidget* owner)> make) {
+        return [make = std::move(make)](Window& w, QWidget* owner) -> std::unique_ptr<View> {
+            auto* typed = dynamic_cast<CoreWindow*>(&w);
+            return typed ? make(*typed, owner) : nullptr;
+        };
+    }
 
     // The window a new box or dialog belongs to: an open modal window, else the main window.
     QWidget* dialogOwner() const;

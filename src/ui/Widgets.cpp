@@ -15,8 +15,17 @@
 
 namespace vx {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-    return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+QRect TwipsRect(QRect twips) {
+    return {TwipsToPixels(twips.x()), TwipsToPixels(twips.y()), TwipsToPixels(twips.width()),
+            TwipsToPixels(twips.height())};
+}
+
+void CentreOn(QWidget* window, const QRect& area) {
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+QIcon IconOf(const QImage& picture) {
+    return picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture));
 }
 
 QString DisplayText(const QString& text) {
@@ -58,19 +67,48 @@ QFont BaseFont() {
     return font;
 }
 
-void ApplyBlackLook(QWidget* widget) {
+void SetColours(QWidget* widget,
+                std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours) {
     QPalette palette = widget->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Window, Qt::black);
-        palette.setColor(group, QPalette::WindowText, Qt::white);
-        palette.setColor(group, QPalette::Base, Qt::black);
-        palette.setColor(group, QPalette::Text, Qt::white);
-        palette.setColor(group, QPalette::Light, Qt::white);
-        palette.setColor(group, QPalette::Dark, QColor(0x80, 0x80, 0x80));
-    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        for (const auto& [role, colour] : colours) palette.setColor(group, role, colour);
     widget->setPalette(palette);
+}
+
+void ApplyBlackLook(QWidget* widget) {
+    SetColours(widget, {{QPalette::Window, Qt::black},
+                        {QPalette::WindowText, Qt::white},
+                        {QPalette::Base, Qt::black},
+                        {QPalette::Text, Qt::white},
+                        {QPalette::Light, Qt::white},
+                        {QPalette::Dark, QColor(0x80, 0x80, 0x80)}});
     widget->setAutoFillBackground(true);
     widget->setFont(BaseFont());
+}
+
+void ShowToolTip(QWidget* widget, const QString& toolTip) {
+    if (widget->toolTip() != toolTip) widget->setToolTip(toolTip);
+}
+
+void Show(PictureButton* widget, const Button& button) {
+    widget->setText(button.caption);
+    ShowToolTip(widget, button.toolTip);
+    widget->setPicture(button.picture);
+    widget->setEnabled(button.enabled);
+    widget->setVisible(button.visible);
+}
+
+void Show(TextLabel* widget, const Label& label) {
+    widget->setContent(label.caption, label.bold);
+    ShowToolTip(widget, label.toolTip);
+}
+
+void Show(PixelBox* widget, const PictureBox& box) {
+    widget->move(TwipsToPixels(box.left), TwipsToPixels(box.top));
+    ShowToolTip(widget, box.toolTip);
+    widget->setImage(box.image);
+    widget->setEnabled(box.enabled);
+    widget->setVisible(box.visible);
 }
 
 // ---- PixelBox
@@ -316,12 +354,7 @@ void DrawBevel(QPainter& painter, const QRect& area, bool sunken) {
 }  // namespace
 
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
-    QPalette palette = this->palette();
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Button, kFace);
-        palette.setColor(group, QPalette::ButtonText, Qt::black);
-    }
-    setPalette(palette);
+    SetColours(this, {{QPalette::Button, kFace}, {QPalette::ButtonText, Qt::black}});
     setFont(BaseFont());
     setFocusPolicy(Qt::StrongFocus);
 }

@@ -1,25 +1,47 @@
 #pragma once
 
+#include "base/Controls.h"
 #include "base/Layout.h"
 
 #include <QAbstractButton>
+#include <QAnyStringView>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
 namespace vx {
 
 // Window layouts are given in twips (kTwipsPerPixel to a pixel at 100 %).
-QRect TwipsRect(int left, int top, int width, int height);
 inline int TwipsToPixels(int twips) {
     return twips / kTwipsPerPixel;
 }
+// A rectangle in twips (left, top, width, height) in pixels.
+QRect TwipsRect(QRect twips);
+
+// Puts a new control in its place: its object name (the name the window gives the control)
+// and its rectangle in twips inside its container. Returns the control.
+template <class Control>
+Control* Place(Control* control, QAnyStringView name, QRect twips) {
+    control->setObjectName(name);
+    control->setGeometry(TwipsRect(twips));
+    return control;
+}
+
+// Moves a window so that its centre is the area's centre.
+void CentreOn(QWidget* window, const QRect& area);
+// A window's icon: the picture, or none for no picture.
+QIcon IconOf(const QImage& picture);
 
 // Text with CR LF line ends as a label shows it.
 QString DisplayText(const QString& text);
@@ -28,6 +50,9 @@ QString DisplayText(const QString& text);
 // default family at the size the windows' layouts were made for.
 void ApplyBlackLook(QWidget* widget);
 QFont BaseFont();
+// Gives the widget these colours in every state: active, inactive and disabled.
+void SetColours(QWidget* widget,
+                std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours);
 
 // The desktop's style, with one picture of its own: the menu bar's overflow button (shown
 // only when the menus do not fit). The style's own picture for it is read from files, and
@@ -163,5 +188,14 @@ protected:
 private:
     QImage picture_;
 };
+
+// Showing the core's state of a control on its widget. The windows are drawn again from the
+// core after every input, every mouse move and every tick of the preview, so what sends an
+// event whenever it is set (a tool tip) is set only when it differs.
+void ShowToolTip(QWidget* widget, const QString& toolTip);
+void Show(PictureButton* widget, const Button& button);
+void Show(TextLabel* widget, const Label& label);
+// A picture box is also placed where the core puts it (in twips inside its container).
+void Show(PixelBox* widget, const PictureBox& box);
 
 }  // namespace vx

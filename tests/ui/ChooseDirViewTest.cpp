@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "app/frmChooseDir.h"
 #include "base/FileSystem.h"
 #include "base/ShipTables.h"
@@ -63,25 +64,7 @@ struct ChooserView : ::testing::Test {
     void open(const std::function<void(QDialog&)>& user) {
         if (!chooser.loaded) chooser.Form_Load();
         chooser.visible = true;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(shell.viewOf(chooser));
-            ASSERT_NE(dialog, nullptr);
-            user(*dialog);
-        });
-        // Never hang the suite: a message box that should not be there is told and closed,
-        // then the chooser.
-        QTimer safety;
-        QObject::connect(&safety, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "unexpected message: " << box->text().toStdString();
-                box->done(QMessageBox::Ok);
-                return;
-            }
-            ADD_FAILURE() << "the chooser did not close";
-            shell.hideWindow(chooser);
-        });
-        safety.start(5000);
-        shell.showModal(chooser);
+        if (!RunModal(shell, chooser, user)) ADD_FAILURE() << "the chooser did not close";
     }
     template <class W>
     static W* child(QDialog& dialog, const char* name) {

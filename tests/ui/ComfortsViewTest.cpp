@@ -1,6 +1,7 @@
 // The keyboard, the wheel, held buttons, tool tips, the focus mark, Escape and Enter, default
 // buttons and the whole scale factor, on the views.
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "app/frmChooseDir.h"
 #include "base/AuxWindows.h"
 #include "base/FileSystem.h"
@@ -174,20 +175,7 @@ struct ChooserKeys : ::testing::Test {
     void open(const std::function<void(QDialog&)>& user) {
         if (!chooser.loaded) chooser.Form_Load();
         chooser.visible = true;
-        QTimer::singleShot(0, [&] {
-            auto* dialog = qobject_cast<QDialog*>(shell.viewOf(chooser));
-            ASSERT_NE(dialog, nullptr);
-            user(*dialog);
-        });
-        // The timer goes with this call, so it cannot fire in a later test.
-        QTimer safety;
-        safety.setSingleShot(true);
-        QObject::connect(&safety, &QTimer::timeout, [&] {
-            ADD_FAILURE() << "the chooser did not close";
-            shell.hideWindow(chooser);
-        });
-        safety.start(5000);
-        shell.showModal(chooser);
+        if (!RunModal(shell, chooser, user)) ADD_FAILURE() << "the chooser did not close";
     }
 };
 
@@ -234,16 +222,8 @@ TEST(AuxViewKeys, EscapeClosesAboutAndUsage) {
     for (Window* window : {static_cast<Window*>(&about), static_cast<Window*>(&usage)}) {
         SCOPED_TRACE(window->name.toStdString());
         window->visible = true;
-        bool closedByEscape = true;
-        QTimer::singleShot(0, [&] { QTest::keyClick(shell.viewOf(*window), Qt::Key_Escape); });
-        QTimer safety;
-        safety.setSingleShot(true);
-        QObject::connect(&safety, &QTimer::timeout, [&] {
-            closedByEscape = false;
-            shell.hideWindow(*window);
-        });
-        safety.start(5000);
-        shell.showModal(*window);
+        const bool closedByEscape = RunModal(
+            shell, *window, [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
         EXPECT_TRUE(closedByEscape);
         EXPECT_FALSE(window->visible);
     }

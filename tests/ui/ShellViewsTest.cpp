@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "ui/AuxViews.h"
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
@@ -24,21 +25,13 @@ struct SeenDialog {
 // hides the window the way the core does. Returns what was seen.
 SeenDialog ShowModalAndHide(QtShell& shell, Window& window, const QString& labelName) {
     SeenDialog seen;
-    QTimer::singleShot(0, [&] {
-        if (auto* dialog = qobject_cast<QDialog*>(shell.viewOf(window))) {
-            seen.shown = dialog->isVisible() && dialog->isModal();
-            seen.title = dialog->windowTitle();
-            seen.size = dialog->size();
-            if (auto* label = dialog->findChild<QLabel*>(labelName)) seen.text = label->text();
-        }
+    RunModal(shell, window, [&](QDialog& dialog) {
+        seen.shown = dialog.isVisible() && dialog.isModal();
+        seen.title = dialog.windowTitle();
+        seen.size = dialog.size();
+        if (auto* label = dialog.findChild<QLabel*>(labelName)) seen.text = label->text();
         shell.hideWindow(window);
     });
-    // Never hang the suite; the timer goes with this call, so it cannot fire in a later test.
-    QTimer safety;
-    safety.setSingleShot(true);
-    QObject::connect(&safety, &QTimer::timeout, [&] { shell.hideWindow(window); });
-    safety.start(5000);
-    shell.showModal(window);
     return seen;
 }
 
