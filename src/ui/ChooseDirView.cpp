@@ -10,6 +10,9 @@
 namespace vx {
 namespace {
 
+// The height of the line that says why OK is disabled, in twips: two lines of text.
+constexpr int kReasonHeight = 480;
+
 // White on black, for the lists as for their buttons and pop-ups.
 void ApplyBlackList(QWidget* widget) {
     ApplyBlackLook(widget);
@@ -46,7 +49,7 @@ private:
 }  // namespace
 
 ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
-    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner),
+    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645 + kReasonHeight)), owner),
       Dispatcher(window.app.shell),
       window_(window) {
     Drive1_ = new QComboBox(this);
@@ -68,9 +71,15 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     lblSelectDir_->setGeometry(TwipsRect(120, 2520, 3255, 375));
     lblSelectDir_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    // Why OK is disabled, in up to two lines under the folder; OK moves down to make room.
+    lblReason_ = new TextLabel(false, this);
+    lblReason_->setObjectName(QStringLiteral("lblReason"));
+    lblReason_->setGeometry(TwipsRect(120, 2940, 3255, kReasonHeight));
+    lblReason_->setWordWrap(true);
+
     cmdOK_ = new PictureButton(this);
     cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK_->setGeometry(TwipsRect(840, 3000, 1695, 495));
+    cmdOK_->setGeometry(TwipsRect(840, 3000 + kReasonHeight, 1695, 495));
 
     // Only a choice of another drive is a change; picking the shown one again is none.
     connect(Drive1_, &QComboBox::activated, this, [this](int index) {
@@ -137,6 +146,7 @@ void ChooseDirView::refresh() {
                               w.lblSelectDir.bold);
     if (lblSelectDir_->toolTip() != w.lblSelectDir.toolTip)
         lblSelectDir_->setToolTip(w.lblSelectDir.toolTip);
+    lblReason_->setContent(w.lblReason.caption, false);
     cmdOK_->setText(w.cmdOK.caption);
     cmdOK_->setEnabled(w.cmdOK.enabled);
 }
