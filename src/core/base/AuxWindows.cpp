@@ -62,10 +62,11 @@ void frmUsage::Form_Load() {
             gap +
             QStringLiteral(
                 "Adding Shipsets into the Collection : Click File/Add Ship Set... and pick a "
-                "downloaded archive (zip, 7z, rar ...) or a folder, or drag them onto the "
-                "Collection. Each set found inside is added under its folder's name. Vantorix "
-                "only supports 36x36 VIE sized whole shipsets in the .bmp(bm2) format. Rolls are "
-                "not required; flat roll files are generated for shipsets without rolls.") +
+                "downloaded archive (zip, 7z, rar and the like) or a folder, or drag them onto "
+                "the Collection. Each set found inside is added under its folder's name. "
+                "Vantorix only supports 36x36 VIE sized whole shipsets in the .bmp(bm2) format. "
+                "Rolls are not required; flat roll files are generated for shipsets without "
+                "rolls.") +
             gap +
             QStringLiteral(
                 "Removing Shipsets from the Collection : Click the Trash icon to the right of "
