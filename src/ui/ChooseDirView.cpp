@@ -10,6 +10,9 @@
 namespace vx {
 namespace {
 
+// The height of the line that says why OK is disabled, in twips: two lines of text.
+constexpr int kReasonHeight = 480;
+
 // White on black, for the lists as for their buttons and pop-ups.
 void ApplyBlackList(QWidget* widget) {
     ApplyBlackLook(widget);
@@ -41,7 +44,7 @@ private:
 }  // namespace
 
 ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
-    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645)), owner),
+    : FixedDialog(window, QSize(TwipsToPixels(3480), TwipsToPixels(3645 + kReasonHeight)), owner),
       Dispatcher(window.app.shell),
       window_(window) {
     Drive1_ = Place(new QComboBox(this), "Drive1", {120, 120, 3255, 315});
@@ -57,7 +60,10 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     lblSelectDir_ = Place(new TextLabel(true, this), "lblSelectDir", {120, 2520, 3255, 375});
     lblSelectDir_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    cmdOK_ = Place(new PictureButton(this), "cmdOK", {840, 3000, 1695, 495});
+    // Why OK is disabled, in up to two lines under the folder; OK moves down to make room.
+    lblReason_ = Place(new TextLabel(false, this), "lblReason", {120, 2940, 3255, kReasonHeight});
+    lblReason_->setWordWrap(true);
+    cmdOK_ = Place(new PictureButton(this), "cmdOK", {840, 3000 + kReasonHeight, 1695, 495});
 
     // Only a choice of another drive is a change; picking the shown one again is none.
     connect(Drive1_, &QComboBox::activated, this, [this](int index) {
@@ -123,6 +129,7 @@ void ChooseDirView::refresh() {
                                               lblSelectDir_->contentsRect().width()),
                               w.lblSelectDir.bold);
     ShowToolTip(lblSelectDir_, w.lblSelectDir.toolTip);
+    lblReason_->setContent(w.lblReason.caption, false);
     Show(cmdOK_, w.cmdOK);
 }
 

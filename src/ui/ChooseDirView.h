@@ -12,8 +12,8 @@
 namespace vx {
 
 // The game directory chooser on the desktop: a drive list, a directory list, the label that
-// names the folder and OK. It holds no state of its own: every input goes to a handler of
-// frmChooseDir, after which the dialog is drawn again from it.
+// names the folder, the line that says why OK is disabled, and OK. It holds no state of its own:
+// every input goes to a handler of frmChooseDir, after which the dialog is drawn again from it.
 class ChooseDirView : public FixedDialog, private Dispatcher<ChooseDirView> {
     Q_OBJECT
 public:
@@ -32,6 +32,7 @@ private:
     QComboBox* Drive1_;
     QListWidget* Dir1_;
     TextLabel* lblSelectDir_;
+    TextLabel* lblReason_;
     PictureButton* cmdOK_;
 
     QStringList shownDrives_;

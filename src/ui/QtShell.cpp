@@ -59,11 +59,12 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
     return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-QString QtShell::inputBox(const QString& prompt, const QString& title) {
+QString QtShell::inputBox(const QString& prompt, const QString& title, const QString& typed) {
     QInputDialog dialog(dialogOwner());
     dialog.setWindowTitle(title);
     dialog.setLabelText(DisplayText(prompt));
     dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(typed);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 

@@ -75,7 +75,8 @@ public:
 
     Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
                        DefaultButton defaultButton) override;
-    QString inputBox(const QString& prompt, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& typed = {}) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;
     void hideWindow(Window& window) override;

@@ -356,6 +356,10 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
         QStringLiteral(
             "Invalid Folder Name. Folder names cannot contain special characters. /\\:?*<>|"),
         QStringLiteral("Error : Invalid Name")};
+    const auto invalidBecause = [](const char* reason) {
+        return std::pair{QStringLiteral("Invalid Folder Name. ") + QString::fromLatin1(reason),
+                         QStringLiteral("Error : Invalid Name")};
+    };
     const std::pair<QString, QString> input{QStringLiteral("Enter A Name for the New Shipset"),
                                             QStringLiteral("ShipSet Name")};
     const std::vector<NamingCase> cases = {
@@ -373,12 +377,16 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
          QStringLiteral("Bad:Name"),
          {SetName(1), QStringLiteral(".hidden"), QStringLiteral("a/b"),
           QStringLiteral("Good Name")},
-         {invalid, input, exists(SetName(1)), input, invalid, input, invalid, input},
+         {invalid, input, exists(SetName(1)), input,
+          invalidBecause(
+              "Folder names cannot start with a dot: the collection does not show such folders."),
+          input, invalid, input},
          QStringLiteral("Good Name")},
         {"a device name",
          QStringLiteral("con"),
          {QStringLiteral("Console")},
-         {invalid, input},
+         {invalidBecause("CON is a device name that Windows reserves, alone or before a dot."),
+          input},
          QStringLiteral("Console")},
     };
     for (const NamingCase& c : cases) {
@@ -398,6 +406,14 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
         for (size_t i = 0; i < c.asked.size(); ++i) {
             EXPECT_EQ(sh.messages[i].text, c.asked[i].first) << i;
             EXPECT_EQ(sh.messages[i].title, c.asked[i].second) << i;
+        }
+        // Each name box opens holding the name just refused, to be mended.
+        QString refused = c.folderName;
+        size_t box = 0;
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            if (c.asked[i] != input) continue;
+            EXPECT_EQ(sh.messages[i].typed, refused) << i;
+            refused = c.typed[box++];
         }
         EXPECT_TRUE(sh.inputs.empty());
         const QString root = world.folder.file(QStringLiteral("Shipsets"));

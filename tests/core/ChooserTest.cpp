@@ -24,15 +24,15 @@ struct Chooser : CollectionFixture {
     }
 };
 
+// Browsing shows no message box: where OK is disabled, the reason line says why.
 TEST_F(Chooser, OkIsEnabledOnlyOnACompleteGameFolder) {
     struct Case {
         const char* name;
         std::function<void(const QString& dir)> spoil;
-        bool ok;
-        QString missing;  // the picture whose absence is told, empty for no message
+        QString reason;  // empty where OK is enabled
     };
     const Case cases[] = {
-        {"complete", {}, true, {}},
+        {"complete", {}, {}},
         {"names in other letter cases and .bmp files",
          [](const QString& dir) {
              QFile::rename(dir + QStringLiteral("/continuum.exe"),
@@ -43,39 +43,49 @@ TEST_F(Chooser, OkIsEnabledOnlyOnACompleteGameFolder) {
              QFile::rename(dir + QStringLiteral("/Graphics/nwroll.bm2"),
                            dir + QStringLiteral("/Graphics/NwRoll.bmp"));
          },
-         true,
          {}},
         {"nwroll missing",
          [](const QString& dir) { QFile::remove(dir + QStringLiteral("/graphics/nwroll.bm2")); },
-         false, QStringLiteral("graphics/nwroll")},
-        {"ship sheet missing",
-         [](const QString& dir) { QFile::remove(dir + QStringLiteral("/graphics/ships.bm2")); },
-         false, QStringLiteral("graphics/ships")},
+         QStringLiteral("graphics/nwroll.bm2 or .bmp is missing")},
+        {"shroll missing",
+         [](const QString& dir) { QFile::remove(dir + QStringLiteral("/graphics/shroll.bm2")); },
+         QStringLiteral("graphics/shroll.bm2 or .bmp is missing")},
+        {"ship sheet missing, a roll too: the sheet is told",
+         [](const QString& dir) {
+             QFile::remove(dir + QStringLiteral("/graphics/ships.bm2"));
+             QFile::remove(dir + QStringLiteral("/graphics/wbroll.bm2"));
+         },
+         QStringLiteral("graphics/ships.bm2 or .bmp is missing")},
+        {"no graphics folder",
+         [](const QString& dir) { QDir(dir + QStringLiteral("/graphics")).removeRecursively(); },
+         QStringLiteral("the graphics folder is missing")},
         {"a roll of 360 x 1152",
          [](const QString& dir) {
              WriteBitmap(dir + QStringLiteral("/graphics/weroll.bm2"), MakeRoll(3, 360, 1152));
          },
-         false,
-         {}},
+         QStringLiteral("graphics/weroll.bm2 is 360 x 1152, needs 360 x 1440")},
+        {"a sheet of 360 x 1000, in its own letter case",
+         [](const QString& dir) {
+             QFile::remove(dir + QStringLiteral("/graphics/ships.bm2"));
+             WriteBitmap(dir + QStringLiteral("/graphics/Ships.BMP"), MakeSheet(3, 360, 1000));
+         },
+         QStringLiteral("graphics/Ships.BMP is 360 x 1000, needs 360 x 1152")},
         {"a sheet of 361 x 1152",
          [](const QString& dir) {
              WriteBitmap(dir + QStringLiteral("/graphics/ships.bm2"), MakeSheet(3, 361, 1152));
          },
-         false,
-         {}},
+         QStringLiteral("graphics/ships.bm2 is 361 x 1152, needs 360 x 1152")},
         {"a roll that is not a picture",
          [](const QString& dir) {
              WriteBytes(dir + QStringLiteral("/graphics/lvroll.bm2"), "not a bitmap");
          },
-         false,
-         {}},
+         QStringLiteral("graphics/lvroll.bm2 is not a picture the program can read")},
         {"no continuum.exe, nothing else tested",
          [](const QString& dir) {
              QFile::remove(dir + QStringLiteral("/continuum.exe"));
              QDir(dir + QStringLiteral("/graphics")).removeRecursively();
          },
-         false,
-         {}},
+         QStringLiteral("continuum.exe is missing")},
     };
     startWith(1);
     int n = 0;
@@ -87,14 +97,10 @@ TEST_F(Chooser, OkIsEnabledOnlyOnACompleteGameFolder) {
         openChooser([&](frmChooseDir& d) {
             d.Dir1_Change(dir);
             EXPECT_EQ(d.lblSelectDir.caption, dir);
-            EXPECT_EQ(d.cmdOK.enabled, c.ok);
+            EXPECT_EQ(d.cmdOK.enabled, c.reason.isEmpty());
+            EXPECT_EQ(d.lblReason.caption, c.reason);
         });
-        if (c.missing.isEmpty())
-            EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
-        else
-            EXPECT_EQ(shell().texts(),
-                      QStringList{QStringLiteral("File Not Found ") + dir + u'/' + c.missing +
-                                  QStringLiteral(".bm2/.bmp [BMPorBM2Full]")});
+        EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
     }
 }
 
@@ -131,9 +137,11 @@ TEST_F(Chooser, OkTakesTheFolderDropsTheMixAndShowsTheGamesShips) {
         // A valid folder followed by a double click into one of its sub-folders.
         const int graphics = static_cast<int>(d.Dir1.entries.indexOf(QStringLiteral("graphics")));
         ASSERT_GE(graphics, 0);
+        EXPECT_EQ(d.lblReason.caption, QString());
         d.Dir1_Change(d.Dir1.pathOf(graphics));
         EXPECT_FALSE(d.cmdOK.enabled);
         EXPECT_EQ(d.lblSelectDir.caption, game + QStringLiteral("/graphics"));
+        EXPECT_EQ(d.lblReason.caption, QStringLiteral("continuum.exe is missing"));
         d.Form_Unload();
     });
     EXPECT_EQ(program->app.ContinuumDir, game) << "the close box leaves the game directory alone";
@@ -158,6 +166,7 @@ TEST_F(Chooser, TheCloseBoxDropsTheMixAndUnloadsTheDialog) {
     openChooser([&](frmChooseDir& d) {
         EXPECT_EQ(d.Dir1.path, folder.path) << "a fresh dialog starts at the working directory";
         EXPECT_EQ(d.lblSelectDir.caption, QString());
+        EXPECT_EQ(d.lblReason.caption, QString()) << "Load tests no folder";
         EXPECT_FALSE(d.cmdOK.enabled);
     });
 }

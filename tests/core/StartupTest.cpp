@@ -207,9 +207,20 @@ TEST_F(StartupTest, AboutAndUsageShowTheirTexts) {
                                         "File/Continuum Dir will allow you to choose")));
     EXPECT_TRUE(usage.endsWith(QStringLiteral("colors to be ignored.")));
     EXPECT_EQ(usage.count(QStringLiteral("\r\n\r\n")), 5);
+    // It describes this program: the trash button removes a set, the arrow loads one, sets
+    // are added through the menu or by dragging, and current ships are recoloured.
+    const QStringList paragraphs = usage.split(QStringLiteral("\r\n\r\n"));
+    ASSERT_EQ(paragraphs.size(), 6);
     EXPECT_TRUE(
-        usage.contains(QStringLiteral("Click Save As  to Save the New Mix into the Collection")));
-    EXPECT_TRUE(usage.contains(QStringLiteral("unwanted Sets.The second method")));
+        paragraphs[1].startsWith(QStringLiteral("Adding Shipsets into the Collection : "
+                                                "Click File/Add Ship Set...")));
+    EXPECT_TRUE(paragraphs[1].contains(QStringLiteral("drag them onto the Collection")));
+    EXPECT_TRUE(paragraphs[2].contains(QStringLiteral("Click the Trash icon")));
+    EXPECT_FALSE(usage.contains(QStringLiteral("Angle"))) << "no button of that look exists";
+    EXPECT_TRUE(paragraphs[3].contains(QStringLiteral("with the Left Arrow icon")));
+    EXPECT_TRUE(paragraphs[5].startsWith(
+        QStringLiteral("Recolouring Ships : Right Click any Ship in the Current Set")));
+    EXPECT_FALSE(usage.contains(QStringLiteral("  "))) << "no doubled spaces";
     EXPECT_EQ(program.shell.windowLog.mid(2),
               (QStringList{QStringLiteral("modal frmAbout"), QStringLiteral("modal frmAbout"),
                            QStringLiteral("modal frmUsage")}));

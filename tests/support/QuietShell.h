@@ -19,7 +19,7 @@ public:
         lastMessage = text;
         return buttons == MsgButtons::YesNo ? Answer::Yes : Answer::OK;
     }
-    QString inputBox(const QString&, const QString&) override { return input; }
+    QString inputBox(const QString&, const QString&, const QString&) override { return input; }
     void showModal(Window& window) override { window.visible = false; }
     void showModeless(Window&) override {}
     void hideWindow(Window&) override {}

@@ -18,8 +18,8 @@ Answer TestShell::showMessage(const QString& text, const QString& title, MsgButt
     return answer;
 }
 
-QString TestShell::inputBox(const QString& prompt, const QString& title) {
-    messages.push_back({prompt, title, MsgButtons::OK});
+QString TestShell::inputBox(const QString& prompt, const QString& title, const QString& typed) {
+    messages.push_back({prompt, title, MsgButtons::OK, DefaultButton::First, typed});
     if (inputs.empty()) return {};
     QString text = inputs.front();
     inputs.pop_front();

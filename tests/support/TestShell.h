@@ -31,6 +31,7 @@ struct ShownMessage {
     QString title;
     MsgButtons buttons;
     DefaultButton defaultButton = DefaultButton::First;  // the button Enter would press
+    QString typed{};                                     // what an input box held when it opened
 };
 
 // A shell that answers from a script and records what the user would have seen.
@@ -38,7 +39,8 @@ class TestShell : public Shell {
 public:
     Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
                        DefaultButton defaultButton) override;
-    QString inputBox(const QString& prompt, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title,
+                     const QString& typed = {}) override;
     void showModal(Window& window) override;
     void showModeless(Window& window) override;
     void hideWindow(Window& window) override;

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QListWidget>
 #include <QMessageBox>
@@ -83,12 +84,14 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
     open([&](QDialog& dialog) {
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Continuum Directory"));
-        EXPECT_EQ(dialog.size(), QSize(232, 243));
+        // Taller than the 243 pixels of old by the line that says why OK is disabled.
+        EXPECT_EQ(dialog.size(), QSize(232, 275));
         auto* list = child<QListWidget>(dialog, "Dir1");
         auto* label = child<TextLabel>(dialog, "lblSelectDir");
         auto* ok = child<PictureButton>(dialog, "cmdOK");
         auto* drives = child<QComboBox>(dialog, "Drive1");
-        ASSERT_TRUE(list && label && ok && drives);
+        auto* reason = child<TextLabel>(dialog, "lblReason");
+        ASSERT_TRUE(list && label && ok && drives && reason);
         EXPECT_EQ(drives->count(), static_cast<int>(chooser.Drive1.entries.size()));
         EXPECT_EQ(drives->currentIndex(), chooser.Drive1.ListIndex);
         EXPECT_EQ(list->item(0)->text(), QStringLiteral(".."));
@@ -99,8 +102,12 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
         DoubleClickEntry(list, QStringLiteral("Game"));
         EXPECT_TRUE(ok->isEnabled());
         EXPECT_TRUE(ShowsFolder(label, game));
+        EXPECT_EQ(reason->text(), QString());
         DoubleClickEntry(list, QStringLiteral("graphics"));
         EXPECT_FALSE(ok->isEnabled());
+        EXPECT_EQ(reason->text(), QStringLiteral("continuum.exe is missing"));
+        EXPECT_GT(reason->geometry().top(), label->geometry().bottom());
+        EXPECT_GT(ok->geometry().top(), reason->geometry().bottom());
         EXPECT_TRUE(ShowsFolder(label, game + QStringLiteral("/graphics")));
         DoubleClickEntry(list, QStringLiteral(".."));
         EXPECT_TRUE(ok->isEnabled());
@@ -118,6 +125,39 @@ TEST_F(ChooserView, OkFollowsTheFolderEnteredAndTakesIt) {
     EXPECT_TRUE(sawAll);
     EXPECT_EQ(app.ContinuumDir, game);
     EXPECT_TRUE(chooser.loaded) << "OK only hides the dialog";
+}
+
+// Browsing into folders that are no usable game shows no message box (one would hold the
+// chooser until the guard closes it and fails the test); the reason line names the fault,
+// whole, within its two lines.
+TEST_F(ChooserView, TheReasonLineTellsWhyOkIsDisabled) {
+    const QString noRoll = folder.addGame(7, QStringLiteral("NoRoll"));
+    QFile::remove(noRoll + QStringLiteral("/graphics/shroll.bm2"));
+    const QString small = folder.addGame(7, QStringLiteral("Small"));
+    WriteBitmap(small + QStringLiteral("/graphics/ships.bm2"), MakeSheet(7, 360, 1000));
+    WorkingDirectory cwd(folder.path);
+    QStringList seen;
+    open([&](QDialog& dialog) {
+        auto* list = child<QListWidget>(dialog, "Dir1");
+        auto* reason = child<TextLabel>(dialog, "lblReason");
+        auto* ok = child<PictureButton>(dialog, "cmdOK");
+        ASSERT_TRUE(list && reason && ok);
+        for (const char* game : {"NoRoll", "Small"}) {
+            DoubleClickEntry(list, QString::fromLatin1(game));
+            EXPECT_FALSE(ok->isEnabled());
+            seen << reason->text();
+            const QRect room = reason->contentsRect();
+            const QRect needed =
+                QFontMetrics(reason->font()).boundingRect(room, Qt::TextWordWrap, reason->text());
+            EXPECT_LE(needed.height(), room.height()) << game;
+            EXPECT_LE(needed.width(), room.width()) << game;
+            DoubleClickEntry(list, QStringLiteral(".."));
+        }
+        dialog.close();
+    });
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("graphics/shroll.bm2 or .bmp is missing"),
+                                 QStringLiteral("graphics/ships.bm2 is 360 x 1000, needs 360 x "
+                                                "1152")}));
 }
 
 // The title-bar button unloads the dialog and leaves the game directory alone.

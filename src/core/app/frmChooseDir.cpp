@@ -213,6 +213,7 @@ void frmChooseDir::Form_Load() {
     Dir1.ListIndex = -1;
     lblSelectDir.caption.clear();
     lblSelectDir.toolTip.clear();
+    lblReason.caption.clear();
     cmdOK.enabled = false;
     loaded = true;
 }
@@ -237,8 +238,8 @@ void frmChooseDir::Dir1_Change(const QString& newPath) {
 
     lblSelectDir.caption = Dir1.path;
     lblSelectDir.toolTip = Dir1.path;
-    cmdOK.enabled = app.fs().FileExists(JoinPath(Dir1.path, QStringLiteral("continuum.exe"))) &&
-                    CheckContDir(Dir1.path);
+    lblReason.caption = GameFolderProblem(Dir1.path);
+    cmdOK.enabled = lblReason.caption.isEmpty();
 }
 
 void frmChooseDir::Dir1_Click(int index) {
@@ -260,29 +261,50 @@ void frmChooseDir::Form_Unload() {
     app.shell.hideWindow(*this);
 }
 
-bool frmChooseDir::CheckContDir(const QString& path) {
+QString frmChooseDir::GameFolderProblem(const QString& path) {
+    const FileSystem& fs = app.fs();
+    if (!fs.FileExists(JoinPath(path, QStringLiteral("continuum.exe"))))
+        return QStringLiteral("continuum.exe is missing");
+    if (!fs.FolderExists(JoinPath(path, QStringLiteral("graphics"))))
+        return QStringLiteral("the graphics folder is missing");
+    // A file as the player finds it in the folder: its name as spelled on disk.
+    auto shown = [&](const QString& file) {
+        return DisplayPath(QDir(path).relativeFilePath(FileSystem::Resolve(file)));
+    };
     // Measures one picture the way loading it into picTest would: the box starts at
     // 100 x 100 and keeps that size when no file was found.
-    auto measure = [&](const QString& base) {
+    auto check = [&](const QString& picture, int width, int height) -> QString {
         picTest.width = 100;
         picTest.height = 100;
-        const QString file = BMPorBM2Full(app, base);
-        if (file.isEmpty()) return;
-        const QSize size = PictureSize(file);
-        picTest.width = size.width();
-        picTest.height = size.height();
-    };
-    try {
-        measure(JoinPath(path, QStringLiteral("graphics/ships")));
-        if (!IsShipSheetSize(picTest.width, picTest.height)) return false;
-        for (const QString& roll : app.RollNames) {
-            measure(JoinPath(path, QStringLiteral("graphics/") + roll));
-            if (!IsRollSheetSize(picTest.width, picTest.height)) return false;
+        const QString base = JoinPath(path, QStringLiteral("graphics/") + picture);
+        QString file = base + QStringLiteral(".bm2");
+        if (!fs.FileExists(file)) file = base + QStringLiteral(".bmp");
+        if (!fs.FileExists(file))
+            return DisplayPath(QStringLiteral("graphics/") + picture) +
+                   QStringLiteral(".bm2 or .bmp is missing");
+        try {
+            const QSize size = PictureSize(file);
+            picTest.width = size.width();
+            picTest.height = size.height();
+        } catch (const Error& e) {
+            if (e.number() == err::InvalidPicture)
+                return shown(file) + QStringLiteral(" is not a picture the program can read");
+            // The system's words: "permission denied", ...
+            return shown(file) + QStringLiteral(" cannot be read: ") + e.description().toLower();
         }
-        return true;
-    } catch (const Error&) {
-        return false;
+        if (picTest.width == width && picTest.height == height) return {};
+        return shown(file) + QStringLiteral(" is %1 x %2, needs %3 x %4")
+                                 .arg(picTest.width)
+                                 .arg(picTest.height)
+                                 .arg(width)
+                                 .arg(height);
+    };
+    QString problem = check(QStringLiteral("ships"), kSheetWidth, kSheetHeight);
+    for (const QString& roll : app.RollNames) {
+        if (!problem.isEmpty()) break;
+        problem = check(roll, kRollWidth, kRollHeight);
     }
+    return problem;
 }
 
 }  // namespace vx

@@ -49,7 +49,8 @@ struct DriveSearch {
 std::vector<DriveEntry> AvailableDrives(const DriveSearch& search = {});
 
 // The game directory chooser. OK is enabled only on a folder that holds continuum.exe, a
-// ship sheet of the right size and eight rolls of the right size.
+// ship sheet of the right size and eight rolls of the right size; where it is not, a line of
+// its own says why. Browsing shows no message box.
 class frmChooseDir : public Window {
 public:
     explicit frmChooseDir(AppState& appState);
@@ -61,6 +62,7 @@ public:
     DirListBox Dir1;
     DriveSearch driveSearch;  // where RefreshDrives looks
     Label lblSelectDir;
+    Label lblReason;  // why OK is disabled on the folder shown; empty while it is enabled
     Button cmdOK;
     Canvas picTest;  // hidden; holds the size of the picture last measured
 
@@ -82,9 +84,11 @@ public:
     // The title-bar close box: unloads the dialog without touching the game directory.
     void Form_Unload();
 
-    // True when the folder's ship sheet and its eight rolls have the right sizes. A missing
-    // picture is told by BMPorBM2Full's message; nothing else is reported.
-    bool CheckContDir(const QString& path);
+    // Why the folder is no usable game folder, in plain words ("continuum.exe is missing",
+    // "graphics/ships.bm2 is 360 x 1000, needs 360 x 1152"); empty for one that holds
+    // continuum.exe, a ship sheet and eight rolls of the right sizes. The sheet is looked at
+    // first, then the rolls in order; the first fault found is told, and nothing is shown.
+    QString GameFolderProblem(const QString& path);
 };
 
 }  // namespace vx

@@ -55,64 +55,44 @@ void frmUsage::Form_Load() {
         const QString gap = QStringLiteral("\r\n\r\n");
         Label1.caption =
             QStringLiteral(
-                "Choosing Your Continuum Directory : Clicking File/Continuum Dir will allow you") +
-            QStringLiteral(
-                " to choose the location of your Continuum.exe, and in relation the ship graphics "
-                "files.") +
+                "Choosing Your Continuum Directory : Clicking File/Continuum Dir will allow you "
+                "to choose the location of your Continuum.exe, and in relation the ship graphics "
+                "files. Where OK stays disabled, the line under the folder tells what is missing "
+                "or has the wrong size.") +
             gap +
             QStringLiteral(
-                "Adding Shipsets into the Collection : If you wish to add new shipsets that you "
-                "have aquired") +
+                "Adding Shipsets into the Collection : Click File/Add Ship Set... and pick a "
+                "downloaded archive (zip, 7z, rar and the like) or a folder, or drag them onto "
+                "the Collection. Each set found inside is added under its folder's name. "
+                "Vantorix only supports 36x36 VIE sized whole shipsets in the .bmp(bm2) format. "
+                "Rolls are not required; flat roll files are generated for shipsets without "
+                "rolls.") +
+            gap +
             QStringLiteral(
-                " from the internet or other sources, simply create a folder inside the Shipsets "
-                "folder and place") +
-            QStringLiteral(
-                " all the ship related files into it. One should note that Vantorix only supports "
-                "36x36 VIE sized whole shipsets.") +
-            QStringLiteral(
-                " They also need to be in the .bmp(bm2) format. Rolls are not required and "
-                "(fake/flat) roll files will be ") +
-            QStringLiteral("generated for shipsets without rolls.") + gap +
-            QStringLiteral(
-                "Removing Shipsets from the Collection : One can remove shipsets from the "
-                "collection by clicking the Angle ") +
-            QStringLiteral(
-                "Arrow icon located to the right of the desired Set. You can also simply delete "
-                "folders of unwanted Sets.") +
-            QStringLiteral(
-                "The second method, however may cause problems unless you restart Vantorix so it "
-                "can note the removal.") +
+                "Removing Shipsets from the Collection : Click the Trash icon to the right of "
+                "the desired Set and answer Yes; its folder is deleted for good.") +
             gap +
             QStringLiteral(
                 "Mixing Shipsets : Drag / Drop Ships from the Collection to the Desired Location "
-                "in the Current set.") +
-            QStringLiteral(
-                " After achieving the desired result Click Save to make the pictured mix your "
-                "In-Game ships. Click Save As ") +
-            QStringLiteral(
-                " to Save the New Mix into the Collection for later use. Shipsets in the "
-                "Collection can be loaded into ") +
-            QStringLiteral(
-                " the Current Set all at once by click the Left Arrow Icon to the right of the "
-                "desired Set.") +
+                "in the Current set, or load a whole Set at once with the Left Arrow icon to the "
+                "right of it. Cancel drops the mix. Click Save to make the pictured mix your "
+                "In-Game ships, or Save As to store it in the Collection as a new Set. "
+                "File/Restore Game Ships puts back the ships the game had before your first "
+                "Save.") +
             gap +
             QStringLiteral(
                 "Previewing an Animation : Right Click any Ship in the Collection to animate its "
-                "rotation.") +
+                "rotation; Right Click it again to stop. The arrow buttons, the mouse wheel, Page "
+                "Up/Page Down and Home/End page through the Collection.") +
             gap +
             QStringLiteral(
-                "Adjusting Hue/Saturation : Right Click any Ship in the Current Set to display the "
-                "HUE/SAT ") +
-            QStringLiteral(
-                "Adjustment Dialog. Hue Scroll adjusts the color of the Non-Gray areas of the "
-                "ship. Sat Scroll ") +
-            QStringLiteral(
-                "Adjusts the strength of the Hue color. GDif adjusts the threshold for Gray/White "
-                "areas of the ship ") +
-            QStringLiteral(
-                "that will not be affected by the HUE/SAT adjustments. A Higher value equals more "
-                "Gray/White colors to ") +
-            QStringLiteral("be ignored.");
+                "Recolouring Ships : Right Click any Ship in the Current Set to display the "
+                "HUE/SAT Adjustment Dialog; OK keeps the recolouring for that ship, and Save or "
+                "Save As writes it. Hue Scroll adjusts the color of the Non-Gray areas of the "
+                "ship. Sat Scroll Adjusts the strength of the Hue color. GDif adjusts the "
+                "threshold for Gray/White areas of the ship that will not be affected by the "
+                "HUE/SAT adjustments. A Higher value equals more Gray/White colors to be "
+                "ignored.");
     });
 }
 

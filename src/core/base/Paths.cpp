@@ -46,14 +46,16 @@ QString DisplayPath(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-bool IsPortableFileName(const QString& name) {
-    if (name.isEmpty() || name == u"." || name == u"..") return false;
-    if (name.size() > 255 || name.toUtf8().size() > 255) return false;
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return false;
-        if (QStringView(u"/\\:?*<>|\"").contains(c)) return false;
-    }
-    if (name.endsWith(u'.') || name.endsWith(u' ')) return false;
+FileNameFault PortableFileNameFault(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return FileNameFault::Empty;
+    if (name.size() > 255 || name.toUtf8().size() > 255) return FileNameFault::TooLong;
+    for (const QChar c : name)
+        if (QStringView(u"/\\:?*<>|\"").contains(c)) return FileNameFault::SpecialCharacter;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return FileNameFault::ControlCharacter;
+    if (name.count(u' ') == name.size()) return FileNameFault::OnlySpaces;
+    if (name.endsWith(u'.')) return FileNameFault::TrailingDot;
+    if (name.endsWith(u' ')) return FileNameFault::TrailingSpace;
     // Windows reserves the device names, whatever follows a dot.
     const QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
     static const QStringList devices = [] {
@@ -65,11 +67,7 @@ bool IsPortableFileName(const QString& name) {
         }
         return list;
     }();
-    return !devices.contains(stem);
-}
-
-bool IsValidNewSetName(const QString& name) {
-    return IsPortableFileName(name) && !name.startsWith(u'.');
+    return devices.contains(stem) ? FileNameFault::DeviceName : FileNameFault::None;
 }
 
 }  // namespace vx

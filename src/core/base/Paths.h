@@ -34,14 +34,25 @@ QString JoinPath(const QString& folder, const QString& relative);
 // A path as the user should read it in a message (native separators).
 QString DisplayPath(const QString& path);
 
-// True for a name that can be one file or folder name on Windows and on Linux alike: not
-// empty, "." or "..", no characters from / \ : ? * < > | " or control characters, no
-// trailing dot or space, no device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also
-// with an extension), and at most 255 characters and 255 bytes.
-bool IsPortableFileName(const QString& name);
+// Why a name cannot be one file or folder name on Windows and on Linux alike, the first
+// that holds in this order.
+enum class FileNameFault {
+    None,
+    Empty,             // empty, "." or ".."
+    TooLong,           // more than 255 characters, or more than 255 bytes in UTF-8
+    SpecialCharacter,  // one of / \ : ? * < > | "
+    ControlCharacter,  // a tab, a line break or another control character
+    OnlySpaces,        // nothing but spaces
+    TrailingDot,       // Windows drops a trailing dot
+    TrailingSpace,     // and a trailing space
+    DeviceName,        // CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, also with an extension
+};
+FileNameFault PortableFileNameFault(const QString& name);
 
-// True for a name a new set folder may take: a portable file name that does not start with a
-// dot, since listings leave such hidden folders out and the set would never show.
-bool IsValidNewSetName(const QString& name);
+// True for a name that can be one file or folder name on Windows and on Linux alike: one
+// without any of the faults above.
+inline bool IsPortableFileName(const QString& name) {
+    return PortableFileNameFault(name) == FileNameFault::None;
+}
 
 }  // namespace vx

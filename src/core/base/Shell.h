@@ -52,8 +52,9 @@ public:
     // The message boxes shown so far: while one is open the player may change files, so what
     // was read before it may no longer hold.
     int messagesShown() const { return messagesShown_; }
-    // The input box; an empty text on Cancel.
-    virtual QString inputBox(const QString& prompt, const QString& title) = 0;
+    // The input box, holding `typed` to begin with; an empty text on Cancel.
+    virtual QString inputBox(const QString& prompt, const QString& title,
+                             const QString& typed = {}) = 0;
     // Shows the window modally over the main window; returns once it is hidden or closed.
     virtual void showModal(Window& window) = 0;
     // Shows the window without waiting (splash, busy window).

@@ -338,7 +338,7 @@ void AddRun::place(PendingSet& set) {
             }
         }
         TellSetNameProblem(shell, problem, name);
-        name = AskSetName(shell);
+        name = AskSetName(shell, name);
         if (name.isEmpty()) {
             set.refusal = QStringLiteral("skipped, no name given");
             return;

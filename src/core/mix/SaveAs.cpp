@@ -54,41 +54,55 @@ void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
     CommitAll(staged);
 }
 
+namespace {
+
+// Makes the new set's folder, and the collection folder first when it is missing; false when
+// the system refuses the name.
+bool CreateSetFolder(const AppState& app, const QString& folder) {
+    const FileSystem& fs = app.fs();
+    bool madeCollection = false;
+    for (;;) {
+        try {
+            fs.CreateFolder(folder);
+            return true;
+        } catch (const Error& e) {
+            if (e.number() == err::PathNotFound && !madeCollection) {
+                fs.CreateFolder(app.programPath(QStringLiteral("Shipsets")));
+                madeCollection = true;
+                continue;
+            }
+            if (e.number() != err::BadFileName) throw;
+            return false;
+        }
+    }
+}
+
+}  // namespace
+
 void SaveAs(MainState& m, const WriteStep* step) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     Guarded(
         shell, QStringLiteral("Unhandled Error SaveAs_Click() :"), AfterFailure::EndProgram, [&] {
             m.StopAnimation();
-            const QString name = AskSetName(shell);
-            if (name.isEmpty()) return;
-            // Nothing is created for a name the collection cannot take.
-            if (const SetNameProblem problem = CheckNewSetName(app, name);
-                problem != SetNameProblem::None) {
-                TellSetNameProblem(shell, problem, name);
-                return;
-            }
             const FileSystem& fs = app.fs();
-            const QString folder = SetFolder(app, name);
-
-            BusyWindow busy(m);
-            bool madeCollection = false;
-            for (;;) {
-                try {
-                    fs.CreateFolder(folder);
-                    break;
-                } catch (const Error& e) {
-                    if (e.number() == err::PathNotFound && !madeCollection) {
-                        fs.CreateFolder(app.programPath(QStringLiteral("Shipsets")));
-                        madeCollection = true;
-                        continue;
-                    }
-                    if (e.number() != err::BadFileName) throw;
-                    busy.close();
-                    TellSetNameProblem(shell, SetNameProblem::Invalid, name);
-                    return;
+            // A refused name is told and the box opens again holding what was typed, so that
+            // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
+            // Nothing is created for a name the collection cannot take.
+            QString name = AskSetName(shell);
+            std::optional<BusyWindow> busy;
+            for (;; name = AskSetName(shell, name)) {
+                if (name.isEmpty()) return;
+                SetNameProblem problem = CheckNewSetName(app, name);
+                if (problem == SetNameProblem::None) {
+                    busy.emplace(m);
+                    if (CreateSetFolder(app, SetFolder(app, name))) break;
+                    busy.reset();
+                    problem = SetNameProblem::Refused;
                 }
+                TellSetNameProblem(shell, problem, name);
             }
+            const QString folder = SetFolder(app, name);
 
             Guarded(shell, QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :"),
                     AfterFailure::EndProgram, [&] {
@@ -105,8 +119,8 @@ void SaveAs(MainState& m, const WriteStep* step) {
                         }
                     });
 
-            RescanWithNewSets(m);
-            busy.close();
+            RescanWithNewSets(m, {name});
+            busy->close();
             shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
         });
 }

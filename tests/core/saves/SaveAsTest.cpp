@@ -35,51 +35,127 @@ TEST_F(SaveAsTest, AsksForTheNameAndEmptyOrCancelChangesNothing) {
     EXPECT_TRUE(shell().windowLog.isEmpty());
 }
 
-// Names refused before anything is created, and names of folders that exist.
+// Names refused before anything is created, and names of folders that exist: each is told
+// with the reason that holds, and the name box opens again holding what was typed; Cancel there
+// ends Save As with nothing created and the mix pending.
 TEST_F(SaveAsTest, NamesThatCannotBeASetAreRefusedAndCreateNothing) {
     startWith(2, true);
     Drag(*this, 9, 0);
     const auto before = Snapshot(folder.path);
     const QStringList beforeFolders = QDir(folder.file(QStringLiteral("Shipsets")))
                                           .entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString exists = QStringLiteral("Error : Folder Exists");
+    const QString invalid = QStringLiteral("Error : Invalid Name");
+    const auto because = [](const char* reason) {
+        return QStringLiteral("Invalid Folder Name. ") + QString::fromLatin1(reason);
+    };
+    const QString device = QStringLiteral(
+        " is a device name that Windows reserves, alone or "
+        "before a dot.");
     struct Case {
         QString name;
-        bool exists;  // "Folder exists" rather than "invalid name"
+        QString title;
+        QString text;
     };
     const Case cases[] = {
-        {QStringLiteral("a/b"), false},       {QStringLiteral("a\\b"), false},
-        {QStringLiteral("../escape"), false}, {QStringLiteral("a:b"), false},
-        {QStringLiteral("a?b"), false},       {QStringLiteral("a*b"), false},
-        {QStringLiteral("a<b"), false},       {QStringLiteral("a>b"), false},
-        {QStringLiteral("a|b"), false},       {QStringLiteral("a\"b"), false},
-        {QStringLiteral("a\tb"), false},      {QStringLiteral("abc."), false},
-        {QStringLiteral("abc "), false},      {QStringLiteral("CON"), false},
-        {QStringLiteral("nul"), false},       {QStringLiteral("con.txt"), false},
-        {QStringLiteral("COM1"), false},      {QStringLiteral("lpt9.bmp"), false},
-        {QString(256, u'x'), false},          {QStringLiteral("."), true},
-        {QStringLiteral(".."), true},         {QStringLiteral("set0"), true},
-        {QStringLiteral("SET1"), true},       {QStringLiteral(".hidden"), false},
+        {QStringLiteral("a/b"), invalid, kInvalid},
+        {QStringLiteral("a\\b"), invalid, kInvalid},
+        {QStringLiteral("../escape"), invalid, kInvalid},
+        {QStringLiteral("a:b"), invalid, kInvalid},
+        {QStringLiteral("a?b"), invalid, kInvalid},
+        {QStringLiteral("a*b"), invalid, kInvalid},
+        {QStringLiteral("a<b"), invalid, kInvalid},
+        {QStringLiteral("a>b"), invalid, kInvalid},
+        {QStringLiteral("a|b"), invalid, kInvalid},
+        {QStringLiteral("a\"b"), invalid, kInvalid + u'"'},
+        {QStringLiteral("a\tb"), invalid,
+         because("Folder names cannot contain tabs, line breaks or other control characters.")},
+        {QStringLiteral("name."), invalid, because("Folder names cannot end with a dot.")},
+        {QStringLiteral("trail "), invalid, because("Folder names cannot end with a space.")},
+        {QStringLiteral("   "), invalid, because("A folder name needs more than spaces.")},
+        {QStringLiteral("con"), invalid, QStringLiteral("Invalid Folder Name. CON") + device},
+        {QStringLiteral("nul"), invalid, QStringLiteral("Invalid Folder Name. NUL") + device},
+        {QStringLiteral("CON.txt"), invalid, QStringLiteral("Invalid Folder Name. CON") + device},
+        {QStringLiteral("COM1"), invalid, QStringLiteral("Invalid Folder Name. COM1") + device},
+        {QStringLiteral("lpt9.bmp"), invalid, QStringLiteral("Invalid Folder Name. LPT9") + device},
+        {QString(256, u'x'), invalid,
+         because("The name has 256 characters; folder names can have at most 255.")},
+        {QString(300, u'x'), invalid,
+         because("The name has 300 characters; folder names can have at most 255.")},
+        {QString(128, QChar(0x00e4)), invalid,
+         because("The name takes 256 bytes on disk; folder names can take at most 255.")},
+        {QStringLiteral(".hidden"), invalid,
+         because(
+             "Folder names cannot start with a dot: the collection does not show such folders.")},
+        {QStringLiteral("."), exists, QStringLiteral("Folder [.] allready Exists")},
+        {QStringLiteral(".."), exists, QStringLiteral("Folder [..] allready Exists")},
+        {QStringLiteral("set0"), exists, QStringLiteral("Folder [set0] allready Exists")},
+        {QStringLiteral("SET1"), exists, QStringLiteral("Folder [SET1] allready Exists")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         shell().messages.clear();
-        saveAs(c.name);
-        ASSERT_EQ(shell().messages.size(), 2u);
-        if (c.exists) {
-            EXPECT_EQ(shell().messages[1].text,
-                      QStringLiteral("Folder [") + c.name + QStringLiteral("] allready Exists"));
-            EXPECT_EQ(shell().messages[1].title, QStringLiteral("Error : Folder Exists"));
-        } else {
-            EXPECT_EQ(shell().messages[1].text, kInvalid);
-            EXPECT_EQ(shell().messages[1].title, QStringLiteral("Error : Invalid Name"));
-        }
+        shell().inputs.push_back(c.name);
+        shell().inputs.push_back(QString());  // Cancel in the box that opens again
+        SaveAs(main());
+        ASSERT_EQ(shell().messages.size(), 3u);
+        EXPECT_EQ(shell().messages[0].typed, QString()) << "the first box opens empty";
+        EXPECT_EQ(shell().messages[1].text, c.text);
+        EXPECT_EQ(shell().messages[1].title, c.title);
+        EXPECT_EQ(shell().messages[2].text, QStringLiteral("Enter A Name for the New Shipset"));
+        EXPECT_EQ(shell().messages[2].title, QStringLiteral("ShipSet Name"));
+        EXPECT_EQ(shell().messages[2].typed, c.name) << "opens again with what was typed";
         EXPECT_EQ(Snapshot(folder.path), before);
         EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets")))
                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
                   beforeFolders);
         EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{1, 1, 0, 0, 0}));
+        EXPECT_TRUE(main().cmdCancel.enabled);
         EXPECT_TRUE(main().enabled);
     }
+}
+
+// A refused name mended in the box that opened again is saved under the mended name, after as
+// many refusals as it takes.
+TEST_F(SaveAsTest, ARefusedNameMendedInTheBoxIsSaved) {
+    startWith(2, true);
+    Drag(*this, 9, 0);
+    for (const char* typed : {"name.", "Set0", "name"})
+        shell().inputs.push_back(QString::fromLatin1(typed));
+    shell().windowLog.clear();
+    SaveAs(main());
+    QStringList boxes;  // what each name box held when it opened
+    for (const ShownMessage& shown : shell().messages)
+        if (shown.title == u"ShipSet Name") boxes << shown.typed;
+    EXPECT_EQ(boxes, (QStringList{QString(), QStringLiteral("name."), QStringLiteral("Set0")}));
+    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [name]"));
+    EXPECT_EQ(QDir(newSet(QStringLiteral("name"))).entryList(QDir::Files).size(), 9);
+    EXPECT_FALSE(QFileInfo::exists(newSet(QStringLiteral("name."))));
+    EXPECT_EQ(shell().windowLog,
+              (QStringList{QStringLiteral("show frmWorking"), QStringLiteral("hide frmWorking")}))
+        << "the busy window shows only while the set is written";
+}
+
+// After Save As the collection pages to the new set, as adding sets does: it shows as far up
+// as the list allows.
+TEST_F(SaveAsTest, ThePageMovesToTheNewSet) {
+    startWith(20, true);
+    ASSERT_EQ(main().PageOffset, 0);
+    Drag(*this, 9, 0);  // Set1's Javelin on the Warbird slot
+    saveAs(QStringLiteral("Set15b"));
+    // Set0, Set1, Set10 ... Set15, then Set15b at index 8.
+    ASSERT_EQ(main().CollectionNames.indexOf(QStringLiteral("Set15b")), 8);
+    EXPECT_EQ(main().PageOffset, 8);
+    EXPECT_EQ(main().lblCollName[0].caption, QStringLiteral("Set15b"));
+    EXPECT_TRUE(ShowsFrame(main().picShipColl[0].image, SetSeed(1), 1, 0));
+    for (int k = 1; k < 8; ++k)
+        EXPECT_TRUE(ShowsFrame(main().picShipColl[static_cast<size_t>(k)].image, kGameSeed, k, 0));
+
+    // Near the end of the list the page stops at the last full page.
+    saveAs(QStringLiteral("ZZ Last"));
+    EXPECT_EQ(main().CollectionNames.last(), QStringLiteral("ZZ Last"));
+    EXPECT_EQ(main().PageOffset, main().CollectionCount - 8);
+    EXPECT_EQ(main().lblCollName[7].caption, QStringLiteral("ZZ Last"));
 }
 
 // The name rule asks whether a folder of that name exists before it judges the name, as adding
@@ -89,7 +165,7 @@ TEST_F(SaveAsTest, ExistingEntriesOfTheNameAreJudgedBeforeTheName) {
     Drag(*this, 9, 0);
     ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets"))).mkdir(QStringLiteral(".Hidden")));
     saveAs(QStringLiteral(".hidden"));
-    ASSERT_EQ(shell().messages.size(), 2u);
+    ASSERT_EQ(shell().messages.size(), 3u);  // the name box opens again; Cancel
     EXPECT_EQ(shell().messages[1].text, QStringLiteral("Folder [.hidden] allready Exists"));
     EXPECT_EQ(shell().messages[1].title, QStringLiteral("Error : Folder Exists"));
     EXPECT_TRUE(main().cmdCancel.enabled);
