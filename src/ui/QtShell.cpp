@@ -10,11 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 #include <QtDebug>
 
@@ -31,6 +33,46 @@ QtShell::~QtShell() {
     for (auto& [window, view] : modeless_) delete view.data();
 }
 
+namespace {
+
+// A run of this many characters without a space cannot be broken by word wrap; a box that shows
+// it grows to its width (a 255-character set name is wider than any screen).
+constexpr int kLongestUnbrokenRun = 30;
+
+// The text as a box draws it: each run longer than kLongestUnbrokenRun gets a zero-width space
+// after each of its characters, so that the line can wrap anywhere in it. Only the drawing
+// changes; the text the box stands for (and copies) is the caller's.
+QString WrappableText(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text.at(end).isSpace()) ++end;
+        if (end - at <= kLongestUnbrokenRun) {
+            shown += QStringView(text).sliced(at, end - at);
+        } else {
+            // Between characters a reader sees as one (a surrogate pair, a letter and its
+            // accents) nothing is put.
+            const QString run = text.sliced(at, end - at);
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype to = characters.toNextBoundary(); to > 0;
+                 to = characters.toNextBoundary()) {
+                if (from > 0) shown += kBreak;
+                shown += QStringView(run).sliced(from, to - from);
+                from = to;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace()) shown += text.at(end++);
+        at = end;
+    }
+    return shown;
+}
+
+}  // namespace
+
 QWidget* QtShell::dialogOwner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     QWidget* main = mainWindow_.data();
@@ -40,7 +82,8 @@ QWidget* QtShell::dialogOwner() const {
 Answer QtShell::showMessage(const QString& text, const QString& title, MsgButtons buttons,
                             DefaultButton defaultButton) {
     const bool yesNo = buttons == MsgButtons::YesNo;
-    QMessageBox box(QMessageBox::NoIcon, title, DisplayText(text),
+    const QString shown = DisplayText(text);
+    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
@@ -49,9 +92,9 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
     // Ctrl+C copies the box's title and text, as message boxes do on Windows: a player can paste
     // a folder name from a message (Qt does this on Windows only).
     QShortcut copy(QKeySequence::Copy, &box);
-    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &shown] {
         const QString rule = QStringLiteral("---------------------------\n");
-        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + box.text() +
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + shown +
                                               u'\n' + rule);
     });
     const int result = box.exec();
@@ -62,8 +105,11 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
 QString QtShell::inputBox(const QString& prompt, const QString& title) {
     QInputDialog dialog(dialogOwner());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(DisplayText(prompt));
+    dialog.setLabelText(WrappableText(DisplayText(prompt)));
     dialog.setInputMode(QInputDialog::TextInput);
+    // A long prompt wraps, as in a message box, instead of widening the box past the screen.
+    for (auto* label : dialog.findChildren<QLabel*>())
+        if (label->text() == dialog.labelText()) label->setWordWrap(true);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
