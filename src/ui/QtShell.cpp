@@ -2,8 +2,10 @@
 
 #include "ui/Widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -123,6 +126,17 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
                            QStringLiteral("All files (*)")});
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+
+    // Enter on a folder's path typed into the name line opens the folder and empties the line,
+    // but leaves the line's list of completions open: the next click anywhere would only close
+    // the list, so that a click on a button did nothing. An empty line has nothing to complete,
+    // and its list closes.
+    if (auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (QCompleter* completer = line->completer())
+            QObject::connect(line, &QLineEdit::textChanged, completer->popup(),
+                             [popup = completer->popup()](const QString& text) {
+                                 if (text.isEmpty()) popup->hide();
+                             });
 
     // A folder is taken with its own button: the one selected in the list, else the one shown.
     QString folder;

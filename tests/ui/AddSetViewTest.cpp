@@ -7,12 +7,16 @@
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +193,43 @@ TEST(QtShellAddSet, ChooserTakesAFileOrTheFolderShown) {
 
     inDialog([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
+}
+
+// A folder's path typed into the name line and entered with Enter opens the folder; the first
+// click on "Add This Folder" then takes it. (The line's completion list stayed open after Enter,
+// empty, and a click outside a list that is open only closes the list.)
+TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
+    QTemporaryDir dir;
+    const QString pack = dir.filePath(QStringLiteral("Pack"));
+    ASSERT_TRUE(QDir().mkpath(pack + QStringLiteral("/Inner")));
+    QtShell shell;
+    bool clicked = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->setDirectory(dir.path());
+        auto* line = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* useFolder = dialog->findChild<QPushButton*>(QStringLiteral("useFolder"));
+        ASSERT_TRUE(line && useFolder);
+        line->setFocus();
+        // Keys go where the window system sends them: to an open list first.
+        QTest::keyClicks(nullptr, pack);
+        for (int i = 0; i < 100 && !line->completer()->popup()->isVisible(); ++i) QTest::qWait(20);
+        EXPECT_TRUE(line->completer()->popup()->isVisible()) << "the line offers completions";
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        for (int i = 0; i < 50 && dialog->directory().absolutePath() != pack; ++i) QTest::qWait(20);
+        EXPECT_EQ(dialog->directory().absolutePath(), pack);
+        QTest::qWait(200);  // the folder's entries arrive
+        // A click through the window system, as a player's: an open pop-up would take it.
+        QWindow* window = dialog->windowHandle();
+        const QPoint at = useFolder->mapTo(dialog, useFolder->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        clicked = true;
+        if (dialog->isVisible()) dialog->reject();  // the click was lost
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), pack);
+    EXPECT_TRUE(clicked);
 }
 
 TEST(QtShellAddSet, ProgressDialogShowsUntilDestroyedAndTellsCancel) {
