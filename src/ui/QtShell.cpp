@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTextBoundaryFinder>
+#include <QTreeView>
 #include <QWindow>
 #include <QtDebug>
 
@@ -127,6 +129,16 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
 
+    // The list's columns: sizes, types and dates as wide as what they show, the name in the
+    // room they leave (the toolkit's own widths cut the dates at the dialog's first size).
+    QHeaderView* columns = nullptr;
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        columns = list->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+
     // Enter on a folder's path typed into the name line opens the folder and empties the line,
     // but leaves the line's list of completions open: the next click anywhere would only close
     // the list, so that a click on a button did nothing. An empty line has nothing to complete,
@@ -152,7 +164,11 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
             static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
     }
-    if (dialog.exec() != QDialog::Accepted) return {};
+    const int result = dialog.exec();
+    // The dialog keeps its columns in the toolkit's settings, which every program shares: they
+    // are left there as widths a player could have set, not as this dialog's rules.
+    if (columns) columns->setSectionResizeMode(QHeaderView::Interactive);
+    if (result != QDialog::Accepted) return {};
     if (!folder.isEmpty()) return folder;
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();

@@ -16,15 +16,18 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 
@@ -230,6 +233,57 @@ TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
     });
     EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), pack);
     EXPECT_TRUE(clicked);
+}
+
+// The chooser's list shows every column whole at its first size: names, sizes, types and dates.
+TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Downloaded sets"))));
+    WriteBytes(dir.filePath(QStringLiteral("Cool Ships.zip")), QByteArray(150000, 'x'));
+    WriteBytes(dir.filePath(QStringLiteral("more.7z")), "7z");
+    // The dialog as on a first run: no column widths kept from an earlier one (the toolkit's
+    // settings are the user's own, and are put back as they were).
+    QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QString key = QStringLiteral("FileDialog/treeViewHeader");
+    const QVariant earlier = kept.value(key);
+    kept.remove(key);
+    QtShell shell;
+    int rowsSeen = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        dialog->setDirectory(dir.path());
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QModelIndex root = list->rootIndex();
+        for (int i = 0; i < 100 && list->model()->rowCount(root) < 3; ++i) QTest::qWait(20);
+        QTest::qWait(50);  // the sizes and dates of the entries arrive
+        const QAbstractItemModel* model = list->model();
+        ASSERT_EQ(model->columnCount(root), 4);
+        rowsSeen = model->rowCount(root);
+        int total = 0;
+        for (int column = 0; column < 4; ++column) {
+            total += list->columnWidth(column);
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(list->columnWidth(column),
+                      list->header()->fontMetrics().horizontalAdvance(title))
+                << title.toStdString();
+            for (int row = 0; row < rowsSeen; ++row) {
+                const QModelIndex index = model->index(row, column, root);
+                EXPECT_GE(list->columnWidth(column), list->sizeHintForIndex(index).width())
+                    << index.data().toString().toStdString() << " in " << title.toStdString();
+            }
+        }
+        EXPECT_LE(total, list->viewport()->width()) << "every column in view";
+        dialog->reject();
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
+    EXPECT_EQ(rowsSeen, 3);
+    if (earlier.isValid())
+        kept.setValue(key, earlier);
+    else
+        kept.remove(key);
 }
 
 TEST(QtShellAddSet, ProgressDialogShowsUntilDestroyedAndTellsCancel) {
