@@ -2,6 +2,7 @@
 // file manager onto the collection frame.
 #include "Archives.h"
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 #include "ui/MainView.h"
@@ -207,13 +208,10 @@ TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
     ASSERT_TRUE(QDir().mkpath(pack + QStringLiteral("/Inner")));
     QtShell shell;
     bool clicked = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->setDirectory(dir.path());
-        auto* line = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* useFolder = dialog->findChild<QPushButton*>(QStringLiteral("useFolder"));
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* useFolder = dialog.findChild<QPushButton*>(QStringLiteral("useFolder"));
         ASSERT_TRUE(line && useFolder);
         line->setFocus();
         // Keys go where the window system sends them: to an open list first.
@@ -221,15 +219,15 @@ TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
         for (int i = 0; i < 100 && !line->completer()->popup()->isVisible(); ++i) QTest::qWait(20);
         EXPECT_TRUE(line->completer()->popup()->isVisible()) << "the line offers completions";
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
-        for (int i = 0; i < 50 && dialog->directory().absolutePath() != pack; ++i) QTest::qWait(20);
-        EXPECT_EQ(dialog->directory().absolutePath(), pack);
+        for (int i = 0; i < 50 && dialog.directory().absolutePath() != pack; ++i) QTest::qWait(20);
+        EXPECT_EQ(dialog.directory().absolutePath(), pack);
         QTest::qWait(200);  // the folder's entries arrive
         // A click through the window system, as a player's: an open pop-up would take it.
-        QWindow* window = dialog->windowHandle();
-        const QPoint at = useFolder->mapTo(dialog, useFolder->rect().center());
+        QWindow* window = dialog.windowHandle();
+        const QPoint at = useFolder->mapTo(&dialog, useFolder->rect().center());
         QTest::mouseClick(window, Qt::LeftButton, {}, at);
         clicked = true;
-        if (dialog->isVisible()) dialog->reject();  // the click was lost
+        if (dialog.isVisible()) dialog.reject();  // the click was lost
     });
     EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), pack);
     EXPECT_TRUE(clicked);
@@ -249,12 +247,9 @@ TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
     kept.remove(key);
     QtShell shell;
     int rowsSeen = 0;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->setDirectory(dir.path());
-        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
         ASSERT_NE(list, nullptr);
         const QModelIndex root = list->rootIndex();
         for (int i = 0; i < 100 && list->model()->rowCount(root) < 3; ++i) QTest::qWait(20);
@@ -276,7 +271,7 @@ TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
             }
         }
         EXPECT_LE(total, list->viewport()->width()) << "every column in view";
-        dialog->reject();
+        dialog.reject();
     });
     EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
     EXPECT_EQ(rowsSeen, 3);

@@ -135,25 +135,22 @@ TEST(QtShellBoxes, LongNamesWrapInsideTheScreen) {
     auto read = [](QString drawn) { return drawn.remove(QChar(0x200B)); };
 
     bool sawBox = false;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
-        EXPECT_LE(box->frameGeometry().width(), screen.width());
+    WhenOpen<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_LE(box.frameGeometry().width(), screen.width());
         // The text's label is wide enough for every piece it cannot break.
-        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
         ASSERT_NE(label, nullptr);
         EXPECT_LE(label->minimumSizeHint().width(), label->width());
-        EXPECT_EQ(read(box->text()), text);
+        EXPECT_EQ(read(box.text()), text);
         // Lines break inside the name only, never inside a character.
-        EXPECT_FALSE(box->text().contains(QStringLiteral("\u200B\u0301")));
-        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_FALSE(box.text().contains(QStringLiteral("\u200B\u0301")));
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(QGuiApplication::clipboard()->text(),
                   QStringLiteral("---------------------------\nError : Folder Exists\n"
                                  "---------------------------\n") +
                       text + QStringLiteral("\n---------------------------\n"));
         sawBox = true;
-        box->done(QMessageBox::Ok);
+        box.done(QMessageBox::Ok);
     });
     shell.msgBox(text, QStringLiteral("Error : Folder Exists"));
     EXPECT_TRUE(sawBox);
@@ -161,14 +158,11 @@ TEST(QtShellBoxes, LongNamesWrapInsideTheScreen) {
     // The input box, with a prompt that names the set.
     const QString prompt = QStringLiteral("Enter A Name for [") + name + u']';
     bool sawInput = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        EXPECT_LE(dialog->frameGeometry().width(), screen.width());
-        EXPECT_EQ(read(dialog->labelText()), prompt);
+    WhenOpen<QInputDialog>([&](QInputDialog& dialog) {
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_EQ(read(dialog.labelText()), prompt);
         sawInput = true;
-        dialog->reject();
+        dialog.reject();
     });
     EXPECT_EQ(shell.inputBox(prompt, QStringLiteral("ShipSet Name")), QString());
     EXPECT_TRUE(sawInput);
