@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QUrl>
@@ -283,6 +284,11 @@ void TextLabel::paintEvent(QPaintEvent* event) {
     painter.fillRect(0, 0, 1, h, gray);
     painter.fillRect(0, h - 1, w, 1, Qt::white);
     painter.fillRect(w - 1, 0, 1, h, Qt::white);
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    applyFont();  // what fits depends on the width
 }
 
 void TextLabel::setContent(const QString& text, bool bold) {
