@@ -1,6 +1,7 @@
 #include "ui/ChooseDirView.h"
 
 #include <QCloseEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -50,6 +51,13 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     Drive1_ = Place(new QComboBox(this), "Drive1", {120, 120, 3255, 315});
     ApplyBlackList(Drive1_);
     ApplyBlackList(Drive1_->view());  // the pop-up is a window of its own
+    // The style frames the pop-up in a darker shade of its background, which on black does
+    // not show: it gets a plain line in the text colour, as the list's edge.
+    if (auto* popup = qobject_cast<QFrame*>(Drive1_->view()->parentWidget())) {
+        ApplyBlackList(popup);
+        popup->setFrameStyle(QFrame::Box | QFrame::Plain);
+        popup->setLineWidth(1);
+    }
 
     Dir1_ = Place(new QListWidget(this), "Dir1", {120, 480, 3255, 1890});
     Dir1_->setSelectionMode(QAbstractItemView::SingleSelection);

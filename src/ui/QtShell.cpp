@@ -2,19 +2,26 @@
 
 #include "ui/Widgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <QTreeView>
 #include <QWindow>
 #include <QtDebug>
 
@@ -31,6 +38,46 @@ QtShell::~QtShell() {
     for (auto& [window, view] : modeless_) delete view.data();
 }
 
+namespace {
+
+// A run of this many characters without a space cannot be broken by word wrap; a box that shows
+// it grows to its width (a 255-character set name is wider than any screen).
+constexpr int kLongestUnbrokenRun = 30;
+
+// The text as a box draws it: each run longer than kLongestUnbrokenRun gets a zero-width space
+// after each of its characters, so that the line can wrap anywhere in it. Only the drawing
+// changes; the text the box stands for (and copies) is the caller's.
+QString WrappableText(const QString& text) {
+    constexpr QChar kBreak(0x200B);
+    QString shown;
+    shown.reserve(text.size());
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !text.at(end).isSpace()) ++end;
+        if (end - at <= kLongestUnbrokenRun) {
+            shown += QStringView(text).sliced(at, end - at);
+        } else {
+            // Between characters a reader sees as one (a surrogate pair, a letter and its
+            // accents) nothing is put.
+            const QString run = text.sliced(at, end - at);
+            QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, run);
+            qsizetype from = 0;
+            for (qsizetype to = characters.toNextBoundary(); to > 0;
+                 to = characters.toNextBoundary()) {
+                if (from > 0) shown += kBreak;
+                shown += QStringView(run).sliced(from, to - from);
+                from = to;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace()) shown += text.at(end++);
+        at = end;
+    }
+    return shown;
+}
+
+}  // namespace
+
 QWidget* QtShell::dialogOwner() const {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     QWidget* main = mainWindow_.data();
@@ -40,7 +87,8 @@ QWidget* QtShell::dialogOwner() const {
 Answer QtShell::showMessage(const QString& text, const QString& title, MsgButtons buttons,
                             DefaultButton defaultButton) {
     const bool yesNo = buttons == MsgButtons::YesNo;
-    QMessageBox box(QMessageBox::NoIcon, title, DisplayText(text),
+    const QString shown = DisplayText(text);
+    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
@@ -49,9 +97,9 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
     // Ctrl+C copies the box's title and text, as message boxes do on Windows: a player can paste
     // a folder name from a message (Qt does this on Windows only).
     QShortcut copy(QKeySequence::Copy, &box);
-    QObject::connect(&copy, &QShortcut::activated, &box, [&box] {
+    QObject::connect(&copy, &QShortcut::activated, &box, [&box, &shown] {
         const QString rule = QStringLiteral("---------------------------\n");
-        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + box.text() +
+        QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + shown +
                                               u'\n' + rule);
     });
     const int result = box.exec();
@@ -62,9 +110,12 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
 QString QtShell::inputBox(const QString& prompt, const QString& title, const QString& typed) {
     QInputDialog dialog(dialogOwner());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(DisplayText(prompt));
+    dialog.setLabelText(WrappableText(DisplayText(prompt)));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(typed);
+    // A long prompt wraps, as in a message box, instead of widening the box past the screen.
+    for (auto* label : dialog.findChildren<QLabel*>())
+        if (label->text() == dialog.labelText()) label->setWordWrap(true);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
@@ -78,6 +129,27 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
                            QStringLiteral("All files (*)")});
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+
+    // The list's columns: sizes, types and dates as wide as what they show, the name in the
+    // room they leave (the toolkit's own widths cut the dates at the dialog's first size).
+    QHeaderView* columns = nullptr;
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        columns = list->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+
+    // Enter on a folder's path typed into the name line opens the folder and empties the line,
+    // but leaves the line's list of completions open: the next click anywhere would only close
+    // the list, so that a click on a button did nothing. An empty line has nothing to complete,
+    // and its list closes.
+    if (auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (QCompleter* completer = line->completer())
+            QObject::connect(line, &QLineEdit::textChanged, completer->popup(),
+                             [popup = completer->popup()](const QString& text) {
+                                 if (text.isEmpty()) popup->hide();
+                             });
 
     // A folder is taken with its own button: the one selected in the list, else the one shown.
     QString folder;
@@ -93,7 +165,11 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
             static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
     }
-    if (dialog.exec() != QDialog::Accepted) return {};
+    const int result = dialog.exec();
+    // The dialog keeps its columns in the toolkit's settings, which every program shares: they
+    // are left there as widths a player could have set, not as this dialog's rules.
+    if (columns) columns->setSectionResizeMode(QHeaderView::Interactive);
+    if (result != QDialog::Accepted) return {};
     if (!folder.isEmpty()) return folder;
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();

@@ -3,12 +3,14 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QStyleOption>
 #include <QUrl>
@@ -272,15 +274,21 @@ TextLabel::TextLabel(bool bordered, QWidget* parent) : QLabel(parent), bordered_
 void TextLabel::paintEvent(QPaintEvent* event) {
     QLabel::paintEvent(event);
     if (!bordered_) return;
-    // A sunken edge one pixel wide: gray above and left, white below and right.
+    // A sunken edge one pixel wide on the label's outermost pixels: gray above and left, white
+    // below and right. Filled, not stroked, so that at any whole scale each side is one block
+    // of device pixels.
     QPainter painter(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    painter.setPen(QColor(0x80, 0x80, 0x80));
-    painter.drawLine(r.topLeft(), r.topRight());
-    painter.drawLine(r.topLeft(), r.bottomLeft());
-    painter.setPen(Qt::white);
-    painter.drawLine(r.bottomLeft(), r.bottomRight());
-    painter.drawLine(r.topRight(), r.bottomRight());
+    const int w = width(), h = height();
+    const QColor gray(0x80, 0x80, 0x80);
+    painter.fillRect(0, 0, w, 1, gray);
+    painter.fillRect(0, 0, 1, h, gray);
+    painter.fillRect(0, h - 1, w, 1, Qt::white);
+    painter.fillRect(w - 1, 0, 1, h, Qt::white);
+}
+
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    applyFont();  // what fits depends on the width
 }
 
 void TextLabel::setContent(const QString& text, bool bold) {
@@ -316,6 +324,16 @@ bool TextLabel::cutsText() const {
     return measured_.cut;
 }
 
+bool TextLabel::inkFits(const QFont& candidate) const {
+    const QFontMetricsF metrics(candidate);
+    const qreal room = contentsRect().width();
+    for (const QString& line : text().split(u'\n'))
+        if (metrics.horizontalAdvance(line) > room ||
+            metrics.tightBoundingRect(line).right() > room)
+            return false;
+    return true;
+}
+
 void TextLabel::applyFont() {
     QFont wanted = design_;
     wanted.setBold(design_.bold() || bold_);
@@ -323,6 +341,15 @@ void TextLabel::applyFont() {
         constexpr double kSmallest = 6.0;
         while (!fits(wanted) && wanted.pointSizeF() - 0.25 >= kSmallest)
             wanted.setPointSizeF(wanted.pointSizeF() - 0.25);
+    }
+    if (bold_ && !design_.bold()) {
+        // The label's box was laid out for the regular face, and the bold one is wider: a name
+        // that fits in regular ("Lancaster") would run under the right edge. Its letters are
+        // set a little closer instead, just enough for the ink to stay inside the box, and at
+        // most a pixel a letter; family, size and weight stay those of the layout.
+        constexpr qreal kStep = 0.125, kClosest = -1.0;
+        while (!inkFits(wanted) && wanted.letterSpacing() - kStep >= kClosest)
+            wanted.setLetterSpacing(QFont::AbsoluteSpacing, wanted.letterSpacing() - kStep);
     }
     if (wanted != font()) setFont(wanted);
 }

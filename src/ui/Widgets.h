@@ -137,7 +137,9 @@ class TextLabel : public QLabel {
     Q_OBJECT
 public:
     TextLabel(bool bordered, QWidget* parent);
-    // Sets text and weight; does nothing when both are as shown.
+    // Sets text and weight; does nothing when both are as shown. A text made bold keeps the
+    // box of its regular face: where the bold face would run over the edge, its letters are
+    // set closer.
     void setContent(const QString& text, bool bold);
     // The font the label was laid out for (the base font unless set).
     void setDesignFont(const QFont& font);
@@ -151,10 +153,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyFont();
     bool fits(const QFont& font) const;
+    // Whether every line's ink and advance stay inside the contents' width.
+    bool inkFits(const QFont& font) const;
 
     const bool bordered_;
     bool shrink_ = false;

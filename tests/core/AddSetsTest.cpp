@@ -584,6 +584,35 @@ TEST_F(AddSetsTest, SourcesThatHoldNoSetAreNamedInOneSummary) {
     EXPECT_TRUE(noStages());
 }
 
+// "Add This Folder" on the top of the file system: a folder with no name of its own is named
+// by its path and refused, without a search of the whole drive; a set beside it is added.
+TEST_F(AddSetsTest, AFolderWithNoNameOfItsOwnIsRefusedByItsPath) {
+    startWith(1, true);
+    const QStringList before = Tree(shipsets());
+    const QString refused =
+        QStringLiteral("[/]: is a whole drive; choose the folder that holds the sets");
+
+    shell().chosen.push_back(QStringLiteral("/"));
+    main().mnuAddSet_Click();
+    EXPECT_EQ(
+        shell().texts(),
+        QStringList{QStringLiteral("No ShipSet added to collection\r\nNot added:\r\n") + refused});
+    EXPECT_EQ(Tree(shipsets()), before);
+
+    shell().messages.clear();
+    const QString beside = download(QStringLiteral("Beside"));
+    ASSERT_TRUE(QDir().mkpath(beside));
+    WriteBytes(beside + QStringLiteral("/ships.bm2"), SheetBytes(4));
+    for (int k = 0; k < 8; ++k)
+        WriteBytes(beside + u'/' + kRolls[k] + QStringLiteral(".bm2"), RollBytes(4, k));
+    main().fraCollection_OLEDragDrop({QStringLiteral("/"), beside});
+    EXPECT_EQ(shell().texts(),
+              QStringList{QStringLiteral("ShipSet(s) added to collection: [Beside]\r\n"
+                                         "Not added:\r\n") +
+                          refused});
+    EXPECT_TRUE(noStages());
+}
+
 TEST_F(AddSetsTest, HalfMadeSetsOfAKilledRunStayHiddenAndGoAtTheNextAdd) {
     // A run killed while adding left its hidden folder, holding a complete-looking sheet.
     const QString dead =

@@ -2,26 +2,35 @@
 // file manager onto the collection frame.
 #include "Archives.h"
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +197,88 @@ TEST(QtShellAddSet, ChooserTakesAFileOrTheFolderShown) {
 
     inDialog([](QFileDialog& dialog) { dialog.reject(); });
     EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
+}
+
+// A folder's path typed into the name line and entered with Enter opens the folder; the first
+// click on "Add This Folder" then takes it. (The line's completion list stayed open after Enter,
+// empty, and a click outside a list that is open only closes the list.)
+TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
+    QTemporaryDir dir;
+    const QString pack = dir.filePath(QStringLiteral("Pack"));
+    ASSERT_TRUE(QDir().mkpath(pack + QStringLiteral("/Inner")));
+    QtShell shell;
+    bool clicked = false;
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        auto* line = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* useFolder = dialog.findChild<QPushButton*>(QStringLiteral("useFolder"));
+        ASSERT_TRUE(line && useFolder);
+        line->setFocus();
+        // Keys go where the window system sends them: to an open list first.
+        QTest::keyClicks(nullptr, pack);
+        for (int i = 0; i < 100 && !line->completer()->popup()->isVisible(); ++i) QTest::qWait(20);
+        EXPECT_TRUE(line->completer()->popup()->isVisible()) << "the line offers completions";
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+        for (int i = 0; i < 50 && dialog.directory().absolutePath() != pack; ++i) QTest::qWait(20);
+        EXPECT_EQ(dialog.directory().absolutePath(), pack);
+        QTest::qWait(200);  // the folder's entries arrive
+        // A click through the window system, as a player's: an open pop-up would take it.
+        QWindow* window = dialog.windowHandle();
+        const QPoint at = useFolder->mapTo(&dialog, useFolder->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
+        clicked = true;
+        if (dialog.isVisible()) dialog.reject();  // the click was lost
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), pack);
+    EXPECT_TRUE(clicked);
+}
+
+// The chooser's list shows every column whole at its first size: names, sizes, types and dates.
+TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Downloaded sets"))));
+    WriteBytes(dir.filePath(QStringLiteral("Cool Ships.zip")), QByteArray(150000, 'x'));
+    WriteBytes(dir.filePath(QStringLiteral("more.7z")), "7z");
+    // The dialog as on a first run: no column widths kept from an earlier one (the toolkit's
+    // settings are the user's own, and are put back as they were).
+    QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
+    const QString key = QStringLiteral("FileDialog/treeViewHeader");
+    const QVariant earlier = kept.value(key);
+    kept.remove(key);
+    QtShell shell;
+    int rowsSeen = 0;
+    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+        dialog.setDirectory(dir.path());
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        const QModelIndex root = list->rootIndex();
+        for (int i = 0; i < 100 && list->model()->rowCount(root) < 3; ++i) QTest::qWait(20);
+        QTest::qWait(50);  // the sizes and dates of the entries arrive
+        const QAbstractItemModel* model = list->model();
+        ASSERT_EQ(model->columnCount(root), 4);
+        rowsSeen = model->rowCount(root);
+        int total = 0;
+        for (int column = 0; column < 4; ++column) {
+            total += list->columnWidth(column);
+            const QString title = model->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GE(list->columnWidth(column),
+                      list->header()->fontMetrics().horizontalAdvance(title))
+                << title.toStdString();
+            for (int row = 0; row < rowsSeen; ++row) {
+                const QModelIndex index = model->index(row, column, root);
+                EXPECT_GE(list->columnWidth(column), list->sizeHintForIndex(index).width())
+                    << index.data().toString().toStdString() << " in " << title.toStdString();
+            }
+        }
+        EXPECT_LE(total, list->viewport()->width()) << "every column in view";
+        dialog.reject();
+    });
+    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
+    EXPECT_EQ(rowsSeen, 3);
+    if (earlier.isValid())
+        kept.setValue(key, earlier);
+    else
+        kept.remove(key);
 }
 
 TEST(QtShellAddSet, ProgressDialogShowsUntilDestroyedAndTellsCancel) {

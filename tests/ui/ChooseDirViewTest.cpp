@@ -160,6 +160,36 @@ TEST_F(ChooserView, TheReasonLineTellsWhyOkIsDisabled) {
                                                 "1152")}));
 }
 
+// The drive list's pop-up, a window of its own over the black dialog, has an edge that shows: a
+// line in the text colour all round it, the list black inside.
+TEST_F(ChooserView, TheDrivePopupHasAVisibleEdge) {
+    bool sawPopup = false;
+    open([&](QDialog& dialog) {
+        auto* drives = child<QComboBox>(dialog, "Drive1");
+        ASSERT_NE(drives, nullptr);
+        drives->showPopup();
+        QWidget* popup = drives->view()->window();
+        ASSERT_NE(popup, &dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = shot.width(), h = shot.height();
+        ASSERT_GT(w, 4);
+        ASSERT_GT(h, 4);
+        for (int x = 0; x < w; ++x)
+            for (const int y : {0, h - 1})
+                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
+        for (int y = 0; y < h; ++y)
+            for (const int x : {0, w - 1})
+                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
+        // Below the entries the list is black.
+        EXPECT_EQ(shot.pixel(w / 2, h - 3) & 0xffffff, 0u);
+        drives->hidePopup();
+        sawPopup = true;
+        dialog.close();
+    });
+    EXPECT_TRUE(sawPopup);
+}
+
 // The title-bar button unloads the dialog and leaves the game directory alone.
 TEST_F(ChooserView, TheCloseBoxUnloadsIt) {
     app.ContinuumDir = QStringLiteral("/somewhere/else");

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -190,6 +191,44 @@ TEST_F(MainViewTest, CaptionsNamesAndButtonStatesMirrorTheCore) {
     EXPECT_EQ(label(QStringLiteral("lblShipDesc")), QStringLiteral("Bravo : Spider"));
     const QImage thumb = widget<PixelBox>(QStringLiteral("picThumbCurrent(4)"))->grab().toImage();
     EXPECT_EQ(thumb.pixel(20, 20) | 0xff000000u, qRgb(10, 200, 30));
+}
+
+// A bold slot name keeps the box and the font the layout gives it: at one and two device pixels
+// a pixel, no ink of the eight bold names reaches the margin between the text and the right
+// edge, and the names that were not made bold are drawn as before.
+TEST_F(MainViewTest, BoldSlotNamesStayInsideTheirBoxes) {
+    for (Label& name : program->main.lblSName) name.bold = true;
+    program->main.lblSName[5].bold = false;
+    view->refresh();
+    for (int k = 0; k < 8; ++k) {
+        auto* label = widget<TextLabel>(QStringLiteral("lblSName(%1)").arg(k));
+        SCOPED_TRACE(label->text().toStdString());
+        ASSERT_EQ(label->size(), QSize(65, 17));
+        EXPECT_EQ(label->font().family(), BaseFont().family());
+        EXPECT_EQ(label->font().pointSizeF(), BaseFont().pointSizeF());
+        EXPECT_EQ(label->font().bold(), k != 5);
+        if (k == 5) {
+            EXPECT_EQ(label->font(), BaseFont());
+        }
+        // The text's advance fits the contents (the face's own measure, which the ink keeps to).
+        EXPECT_LE(QFontMetricsF(label->font()).horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+        const int margin = label->contentsRect().right() + 1;  // up to the edge's column
+        for (const int scale : {1, 2}) {
+            QImage drawn(label->size() * scale, QImage::Format_RGB32);
+            drawn.setDevicePixelRatio(scale);
+            drawn.fill(Qt::red);
+            label->render(&drawn);
+            for (int y = 1; y < label->height() - 1; ++y) {
+                for (int x = margin * scale; x < (label->width() - 1) * scale; ++x)
+                    for (int dy = 0; dy < scale; ++dy)
+                        ASSERT_EQ(drawn.pixel(x, y * scale + dy) & 0xffffff, 0u)
+                            << "ink at (" << x << ", " << y * scale + dy << "), scale " << scale;
+                // The right edge is whole.
+                EXPECT_EQ(drawn.pixel(label->width() * scale - 1, y * scale) & 0xffffff, 0xffffffu);
+            }
+        }
+    }
 }
 
 TEST_F(MainViewTest, MenuItemsOpenTheCoresWindows) {

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 namespace vx::test {
 
@@ -40,6 +42,18 @@ inline bool RunModal(QtShell& shell, Window& window, const std::function<void(QD
     safety.start(5000);
     shell.showModal(window);
     return closed;
+}
+
+// Once the window that a call about to be made opens modally is shown (a message box, the
+// input box, the file dialog), runs `user` on it; the window must be of type Box.
+template <class Box>
+void WhenOpen(std::function<void(Box&)> user) {
+    QTimer::singleShot(0, [user = std::move(user)] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        user(*box);
+    });
 }
 
 }  // namespace vx::test

@@ -4,6 +4,14 @@
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -110,6 +118,54 @@ TEST(QtShellViews, BusyWindowShowsWorkingOverTheMainWindow) {
     EXPECT_EQ(label->text(), QStringLiteral("Working...."));
     shell.hideWindow(working);
     EXPECT_EQ(shell.viewOf(working), nullptr);
+}
+
+// A set name of 255 characters has no place to break a line: every box that shows it still
+// fits the screen, wrapping the name, while the text it stands for (and copies with Ctrl+C) is
+// the caller's, character for character.
+TEST(QtShellBoxes, LongNamesWrapInsideTheScreen) {
+    QtShell shell;
+    // 255 characters: letters, and letters with a combining accent (two code units each).
+    QString name(201, u'N');
+    for (int i = 0; i < 27; ++i) name += QStringLiteral("e\u0301");
+    const QString text = QStringLiteral("Folder [") + name + QStringLiteral("] allready Exists");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GT(QFontMetrics(BaseFont()).horizontalAdvance(name), screen.width());
+    // The box's text as a reader sees it: what it draws, without the zero-width breaks.
+    auto read = [](QString drawn) { return drawn.remove(QChar(0x200B)); };
+
+    bool sawBox = false;
+    WhenOpen<QMessageBox>([&](QMessageBox& box) {
+        EXPECT_LE(box.frameGeometry().width(), screen.width());
+        // The text's label is wide enough for every piece it cannot break.
+        auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->minimumSizeHint().width(), label->width());
+        EXPECT_EQ(read(box.text()), text);
+        // Lines break inside the name only, never inside a character.
+        EXPECT_FALSE(box.text().contains(QStringLiteral("\u200B\u0301")));
+        QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                  QStringLiteral("---------------------------\nError : Folder Exists\n"
+                                 "---------------------------\n") +
+                      text + QStringLiteral("\n---------------------------\n"));
+        sawBox = true;
+        box.done(QMessageBox::Ok);
+    });
+    shell.msgBox(text, QStringLiteral("Error : Folder Exists"));
+    EXPECT_TRUE(sawBox);
+
+    // The input box, with a prompt that names the set.
+    const QString prompt = QStringLiteral("Enter A Name for [") + name + u']';
+    bool sawInput = false;
+    WhenOpen<QInputDialog>([&](QInputDialog& dialog) {
+        EXPECT_LE(dialog.frameGeometry().width(), screen.width());
+        EXPECT_EQ(read(dialog.labelText()), prompt);
+        sawInput = true;
+        dialog.reject();
+    });
+    EXPECT_EQ(shell.inputBox(prompt, QStringLiteral("ShipSet Name")), QString());
+    EXPECT_TRUE(sawInput);
 }
 
 // Ship pictures are scaled by whole factors only: on a double-density surface every pixel

@@ -224,6 +224,9 @@ bool AddRun::keepGoing(std::int64_t bytesRead) {
 bool AddRun::readSource(const QString& path) {
     const QFileInfo info(path);
     sourceName = info.fileName().isEmpty() ? QDir(path).dirName() : info.fileName();
+    // A folder with no name of its own is the top of a drive: it is named by its path.
+    const bool wholeDrive = sourceName.isEmpty();
+    if (wholeDrive) sourceName = QDir::toNativeSeparators(path);
     setsByFolder.clear();
     const size_t firstSet = sets.size();
     auto refuseSource = [&](const QString& reason) {
@@ -239,6 +242,12 @@ bool AddRun::readSource(const QString& path) {
 
     SourceOutcome outcome;
     const bool isFolder = info.isDir();
+    if (isFolder && wholeDrive) {
+        // Not searched: a set at its top would have no name to take, and the search would
+        // read the whole drive, the collection's own sets among it.
+        refuseSource(QStringLiteral("is a whole drive; choose the folder that holds the sets"));
+        return true;
+    }
     if (isFolder) {
         topName = sourceName;
         countsProgress = false;
