@@ -1,11 +1,7 @@
-#include "imaging/cColourise.h"
-
-#include "base/Error.h"
-#include "imaging/mHLSRGB.h"
+#include "imaging/ColouriserWays.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -19,91 +15,25 @@
 #define VX_AVX2_FUNCTION __attribute__((target("avx2")))
 #endif
 
-// How Process gets its speed while every byte stays what the formulas give:
+// How the vector ways get their speed while every byte stays what the plain way gives:
 //
-// - A pixel's lightness depends only on its largest and smallest channel, so a fixed table
-//   numbers the lightness of every (max, min) pair. For a given hue and saturation the new
-//   colour depends on the lightness alone: each call works out the new colour of all 638
-//   lightness values once (FillColours) and then looks pixels up.
+// - Like the plain way they look pixels up in the new colours of the 638 lightness values
+//   (ColouriserWays.h), which they work out several values at a time.
 // - The gray test needs only max - min: two channels never differ by more.
 // - With SSE2 the largest and smallest channel of five pixels at a time come from byte-wise
 //   maximum and minimum of the row shifted by one and two bytes; groups that are black or
 //   all gray (the background of a ship picture) are written in one store.
 // - With AVX2 (chosen at run time) eight pixels are spread to one 32-bit lane each, looked up
 //   one by one and blended and packed back in the vector; only all-black groups branch.
-//   FillColours works four values at a time. Large pictures (RecolourAvx2Keyed) look up a
+//   The colours are worked out four values at a time. Large pictures (RecolourAvx2Keyed) look up a
 //   per-call table of 2048 colours indexed by a key computed in the vector, max + min and how
 //   far apart the two channels' binary exponents are, which stays in the first-level cache;
 //   small ones (RecolourAvx2) use the pair table and the 638 colours, saving the table's fill.
 // - The plain code does all of it one pixel at a time, through the conversion itself.
 
 namespace vx {
+namespace colouriser {
 namespace {
-
-// Keys of LightnessTable::byKey: max + min (up to 510) in bits 0 to 8, the exponent distance
-// (up to 3) in bits 9 and 10.
-constexpr std::size_t kKeys = 2048;
-
-// Marks a new colour with a channel outside 0 to 255.
-constexpr std::uint32_t kOutOfRange = 0xFF000000u;
-
-// The lightness of a colour depends only on its largest and smallest channel, though not on
-// their sum alone (the channel fractions are rounded to 32-bit floats before they are added):
-// 638 different values in all. index[max << 8 | min] numbers them.
-struct LightnessTable {
-    std::array<std::uint16_t, 256 * 256> index{};
-    std::vector<float> values;
-    // The same numbers by a shorter key: byKey[KeyOf(max, min)] == index[max << 8 | min].
-    std::array<std::uint16_t, kKeys> byKey{};
-
-    // The lightness is (float(max / 255) + float(min / 255)) / 2 rounded to a float. The sum of
-    // the two channels alone does not settle it: the two fractions' rounding errors add up
-    // differently depending on how far apart their binary exponents are. Checked over every
-    // pair (the table is built from the lightness itself, and the tests compare every pair):
-    // max + min and that distance, counted up to 3, tell all 638 lightnesses apart. The
-    // distance is that of the floats' exponent fields, as the vector code reads them (0 has
-    // exponent field 0, far below any other, so a pair of min 0 and max above 0 counts 3).
-    static std::size_t KeyOf(int max, int min) {
-        const auto exponent = [](int channel) {
-            const float value = static_cast<float>(channel);
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, &value, sizeof bits);
-            return bits >> 23;
-        };
-        return static_cast<std::size_t>(max + min) |
-               static_cast<std::size_t>(std::min(exponent(max) - exponent(min), 3u)) << 9;
-    }
-
-    static float Lightness(int max, int min) {
-        float h = 0, s = 0, l = 0;
-        mHLSRGB::ConvertRGBToHLS(max, min, min, h, s, l);
-        return l;
-    }
-
-    LightnessTable() {
-        for (int max = 0; max < 256; ++max)
-            for (int min = 0; min <= max; ++min) values.push_back(Lightness(max, min));
-        std::sort(values.begin(), values.end());
-        values.erase(std::unique(values.begin(), values.end()), values.end());
-        for (int max = 0; max < 256; ++max)
-            for (int min = 0; min <= max; ++min) {
-                const auto at = std::lower_bound(values.begin(), values.end(), Lightness(max, min));
-                index[static_cast<std::size_t>(max << 8 | min)] =
-                    static_cast<std::uint16_t>(at - values.begin());
-                byKey[KeyOf(max, min)] = static_cast<std::uint16_t>(at - values.begin());
-            }
-    }
-};
-
-const LightnessTable& Lightnesses() {
-    static const LightnessTable table;
-    return table;
-}
-
-bool WithinThreshold(int red, int green, int blue, int threshold) {
-    return std::abs(red - green) < threshold && std::abs(red - blue) < threshold &&
-           std::abs(green - blue) < threshold;
-}
 
 // A channel fraction as the byte ConvertHLSToRGB gives, shifted into place, or kOutOfRange.
 // Adding and taking away 1.5 * 2^52 rounds to the nearest integer with ties to even, exactly
@@ -115,14 +45,6 @@ inline std::uint32_t ChannelByte(float fraction, int shift) {
     const bool inRange = value >= 0.0 && value <= 255.0;
     const auto byte = static_cast<std::uint32_t>(inRange ? value : 0.0);
     return inRange ? byte << shift : kOutOfRange;
-}
-
-// Branch-free: which channel is largest follows no pattern a predictor could learn.
-inline unsigned Max2(unsigned a, unsigned b) {
-    return a ^ ((a ^ b) & (0u - static_cast<unsigned>(a < b)));
-}
-inline unsigned Min2(unsigned a, unsigned b) {
-    return a ^ ((a ^ b) & (0u - static_cast<unsigned>(b < a)));
 }
 
 // Which channel ConvertHLSToRGB gives the largest fraction, the smallest and the one between
@@ -161,26 +83,6 @@ void ClearUpperVectorState() {
 void ClearUpperVectorState() {}
 #endif
 
-// One pixel place: gray pixels (max - min below the threshold) keep their colour.
-template <bool kCheckRange>
-inline void RecolourOne(const std::uint8_t* in, std::uint8_t* out, int threshold,
-                        const std::uint16_t* lightness, const std::uint32_t* colours) {
-    const unsigned blue = in[0], green = in[1], red = in[2];
-    const unsigned max = Max2(red, Max2(green, blue));
-    const unsigned min = Min2(red, Min2(green, blue));
-    const std::uint32_t own = blue | green << 8 | red << 16;
-    const std::uint32_t colour = colours[lightness[max << 8 | min]];
-    const std::uint32_t recolour =
-        0u - static_cast<std::uint32_t>(static_cast<int>(max - min) >= threshold);
-    if constexpr (kCheckRange) {
-        if (recolour && (colour & kOutOfRange)) Raise(err::Overflow);
-    }
-    const std::uint32_t result = own ^ ((own ^ colour) & recolour);
-    out[0] = static_cast<std::uint8_t>(result);
-    out[1] = static_cast<std::uint8_t>(result >> 8);
-    out[2] = static_cast<std::uint8_t>(result >> 16);
-}
-
 // The 24-bit colour of each of a group's pixels repeated over 32 bytes, for runs of black.
 std::array<std::uint8_t, 32> Repeated(std::uint32_t colour) {
     std::array<std::uint8_t, 32> bytes{};
@@ -188,6 +90,151 @@ std::array<std::uint8_t, 32> Repeated(std::uint32_t colour) {
         bytes[b] = static_cast<std::uint8_t>(colour >> (8 * (b % 3)));
     return bytes;
 }
+
+// Saturation 0: every channel of every new colour is the lightness itself.
+bool FillGrayColours(Colours& colours) {
+    const float* values = Lightnesses().values.data();
+    std::uint32_t flags = 0;
+    for (std::size_t i = 0; i < kLightnesses; ++i) {
+        const std::uint32_t colour = ChannelByte(values[i], Sector::kBlue) |
+                                     ChannelByte(values[i], Sector::kGreen) |
+                                     ChannelByte(values[i], Sector::kRed);
+        colours[i] = colour;
+        flags |= colour;
+    }
+    return (flags & kOutOfRange) != 0;
+}
+
+#if defined(__SSE2__)
+// The new colours two lightness values at a time, in the double operations and float roundings
+// of the conversion; returns how many values it has done and sets outOfRange when one of them
+// has a channel outside 0 to 255 (those colours have their top byte set).
+std::size_t FillColoursSse2(const float* values, std::size_t count, std::uint32_t* colours, float h,
+                            float s, bool& outOfRange) {
+    const Sector sector = Sector::Of(h);
+    const double ds = s, factor = sector.factor;
+    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
+    const __m128d vs = _mm_set1_pd(ds), vFactor = _mm_set1_pd(factor);
+    const __m128d scale = _mm_set1_pd(255.0), rounder = _mm_set1_pd(6755399441055744.0);
+    const __m128d top = _mm_set1_pd(255.0), bottom = _mm_setzero_pd();
+    const __m128i maxCount = _mm_cvtsi32_si128(sector.maxShift);
+    const __m128i minCount = _mm_cvtsi32_si128(sector.minShift);
+    const __m128i midCount = _mm_cvtsi32_si128(sector.midShift);
+    const __m128i marked = _mm_set1_epi32(static_cast<int>(kOutOfRange));
+    __m128i marks = _mm_setzero_si128();
+    const auto toFloat = [](__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); };
+    const auto toByte = [&](__m128d fraction, __m128i shift) {
+        const __m128d value = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(fraction, scale), rounder), rounder);
+        const __m128d inRange = _mm_and_pd(_mm_cmpge_pd(value, bottom), _mm_cmple_pd(value, top));
+        // The two 64-bit lane masks moved to the two low 32-bit lanes, where the bytes are.
+        const __m128i wrong =
+            _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(inRange), 0x08), marked);
+        return _mm_or_si128(_mm_sll_epi32(_mm_cvttpd_epi32(_mm_and_pd(value, inRange)), shift),
+                            wrong);
+    };
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const __m128d dl = _mm_cvtps_pd(
+            _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i))));
+        const __m128d low = toFloat(_mm_mul_pd(dl, _mm_sub_pd(one, vs)));
+        const __m128d high = toFloat(_mm_sub_pd(dl, _mm_mul_pd(vs, _mm_sub_pd(one, dl))));
+        const __m128d isLow = _mm_cmple_pd(dl, half);
+        const __m128d min = _mm_or_pd(_mm_and_pd(isLow, low), _mm_andnot_pd(isLow, high));
+        const __m128d max = toFloat(_mm_sub_pd(_mm_mul_pd(two, dl), min));
+        const __m128d mid = toFloat(_mm_add_pd(min, _mm_mul_pd(vFactor, _mm_sub_pd(max, min))));
+        const __m128i colour = _mm_or_si128(
+            _mm_or_si128(toByte(max, maxCount), toByte(min, minCount)), toByte(mid, midCount));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + i), colour);
+        marks = _mm_or_si128(marks, colour);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(marks, marked), _mm_setzero_si128())) !=
+        0xFFFF)
+        outOfRange = true;
+    return i;
+}
+
+// Five pixels (15 bytes) of a row: the 16 bytes from `in` read, and 16 written from `out`, the
+// 16th being the next pixel's first, which the next step rewrites.
+inline void RecolourFiveSse2(const std::uint8_t* __restrict in, std::uint8_t* __restrict out,
+                             __m128i limit, __m128i blackRun,
+                             const std::uint16_t* __restrict lightness,
+                             const std::uint32_t* __restrict colours) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x7FFF) == 0x7FFF) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackRun);
+        return;
+    }
+    // Byte 3k of max and min holds pixel k's largest and smallest channel.
+    const __m128i v1 = _mm_srli_si128(v, 1);
+    const __m128i v2 = _mm_srli_si128(v, 2);
+    const __m128i max = _mm_max_epu8(v, _mm_max_epu8(v1, v2));
+    const __m128i min = _mm_min_epu8(v, _mm_min_epu8(v1, v2));
+    const __m128i spread = _mm_subs_epu8(max, min);
+    // Bit 3k set: pixel k is not gray (its spread reaches the threshold).
+    const int recolour =
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(spread, limit), spread)) & 0x1249;
+    if (recolour == 0) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+        return;
+    }
+    // 16-bit lanes holding max << 8 | min: pixels 0, 1, 2 in lanes 0, 3, 6 of the low
+    // half, pixels 3 and 4 in lanes 1 and 4 of the high half.
+    const __m128i low = _mm_unpacklo_epi8(min, max);
+    const __m128i high = _mm_unpackhi_epi8(min, max);
+    const auto put = [&](int k, int pair) {
+        std::uint32_t own = 0;
+        std::memcpy(&own, in + 3 * k, 4);
+        const std::uint32_t colour = colours[lightness[pair]];
+        const std::uint32_t mask = 0u - static_cast<std::uint32_t>((recolour >> (3 * k)) & 1);
+        const std::uint32_t result = own ^ ((own ^ colour) & mask);
+        std::memcpy(out + 3 * k, &result, 4);
+    };
+    const auto recoloured = [&](int k, int pair) {
+        const std::uint32_t colour = colours[lightness[pair]];
+        std::memcpy(out + 3 * k, &colour, 4);
+    };
+    if (recolour == 0x1249) {
+        // None of the five is gray.
+        recoloured(0, _mm_extract_epi16(low, 0));
+        recoloured(1, _mm_extract_epi16(low, 3));
+        recoloured(2, _mm_extract_epi16(low, 6));
+        recoloured(3, _mm_extract_epi16(high, 1));
+        recoloured(4, _mm_extract_epi16(high, 4));
+    } else {
+        put(0, _mm_extract_epi16(low, 0));
+        put(1, _mm_extract_epi16(low, 3));
+        put(2, _mm_extract_epi16(low, 6));
+        put(3, _mm_extract_epi16(high, 1));
+        put(4, _mm_extract_epi16(high, 4));
+    }
+}
+
+// Five pixels at a time where the threshold is within a byte, the rest one by one.
+void RecolourSse2(const PixelRows& p, const std::uint32_t* __restrict colours) {
+    const std::uint16_t* __restrict lightness = Lightnesses().index.data();
+    const int threshold = p.threshold;
+    // Everything is gray when the threshold exceeds any difference of bytes; the vector test
+    // needs it within a byte.
+    const bool vector = threshold <= 255;
+    const __m128i limit =
+        _mm_set1_epi8(static_cast<char>(static_cast<unsigned char>(std::max(threshold, 0))));
+    // Five black pixels become five of black's new colour (black itself in practice).
+    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
+    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
+    const __m128i blackRun = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
+    for (int y = 0; y < p.rows; ++y) {
+        const std::uint8_t* in = p.source + static_cast<std::ptrdiff_t>(y) * p.sourceLine;
+        std::uint8_t* out = p.target + static_cast<std::ptrdiff_t>(y) * p.targetLine;
+        int i = 0;
+        // A sixth place must exist for the 16th byte of each step.
+        for (; vector && i + 6 <= p.places; i += 5, in += 15, out += 15)
+            RecolourFiveSse2(in, out, limit, blackRun, lightness, colours);
+        for (; i < p.places; ++i, in += 3, out += 3)
+            RecolourOne<false>(in, out, threshold, lightness, colours);
+    }
+}
+#endif
 
 #if defined(VX_AVX2)
 bool HasAvx2() {
@@ -416,7 +463,73 @@ VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, st
 }
 #endif
 
+#if defined(VX_AVX2)
+// The AVX2 ways: by keys for large pictures, by pairs for small ones.
+void RecolourAvx2Way(const PixelRows& p, const std::uint32_t* __restrict colours) {
+    const std::uint16_t* __restrict lightness = Lightnesses().index.data();
+    // Filling the key table costs about a microsecond (2048 loads and stores), a third of the
+    // 36 x 36 preview's time; from this size on it pays for itself.
+    constexpr long kKeyedFrom = 16384;
+    if (static_cast<long>(p.rows) * p.places < kKeyedFrom) {
+        RecolourAvx2(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
+                     lightness, colours);
+        return;
+    }
+    const std::uint16_t* byKey = Lightnesses().byKey.data();
+    std::array<std::uint32_t, kKeys> keyColours;
+    for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
+    RecolourAvx2Keyed(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
+                      lightness, colours, keyColours.data());
+}
+#endif
+
+// The new colours the `path` way; true when one has a channel outside 0 to 255.
+bool FillColoursByVectors(ColourisePath path, float h, float s, Colours& colours) {
+    if (s == 0.0f) return FillGrayColours(colours);
+    const float* values = Lightnesses().values.data();
+    std::size_t i = 0;
+    bool outOfRange = false;
+#if defined(VX_AVX2)
+    if (path == ColourisePath::Avx2)
+        i = FillColoursAvx2(values, kLightnesses, colours.data(), Sector::Of(h), s, outOfRange);
+#endif
+#if defined(__SSE2__)
+    if (path == ColourisePath::Sse2)
+        i = FillColoursSse2(values, kLightnesses, colours.data(), h, s, outOfRange);
+#endif
+    // Whatever the vector loop leaves goes through the conversion itself.
+    for (; i < kLightnesses; ++i) {
+        colours[i] = ConvertedColour(h, s, values[i]);
+        if (colours[i] & kOutOfRange) outOfRange = true;
+    }
+    return outOfRange;
+}
+
 }  // namespace
+
+bool RecolourByVectors(ColourisePath path, const PixelRows& pixels, float h, float s,
+                       Colours& colours) {
+#if defined(VX_AVX2)
+    if (path == ColourisePath::Avx2 && !HasAvx2()) path = ColourisePath::Sse2;
+#endif
+    ClearUpperVectorState();
+    if (FillColoursByVectors(path, h, s, colours)) return false;
+#if defined(VX_AVX2)
+    if (path == ColourisePath::Avx2) {
+        RecolourAvx2Way(pixels, colours.data());
+        return true;
+    }
+#endif
+#if defined(__SSE2__)
+    if (path == ColourisePath::Sse2) {
+        RecolourSse2(pixels, colours.data());
+        return true;
+    }
+#endif
+    return false;
+}
+
+}  // namespace colouriser
 
 std::vector<ColourisePath> ColourisePaths() {
     std::vector<ColourisePath> paths{ColourisePath::Plain};
@@ -424,246 +537,9 @@ std::vector<ColourisePath> ColourisePaths() {
     paths.push_back(ColourisePath::Sse2);
 #endif
 #if defined(VX_AVX2)
-    if (HasAvx2()) paths.push_back(ColourisePath::Avx2);
+    if (colouriser::HasAvx2()) paths.push_back(ColourisePath::Avx2);
 #endif
     return paths;
-}
-
-cColourise::cColourise(const AppState& app)
-    : app_(app),
-      colours_(Lightnesses().values.size(), 0),
-      keyColours_(kKeys, 0),
-      path_(ColourisePaths().back()) {}
-
-bool cColourise::UsePath(ColourisePath path) {
-    const std::vector<ColourisePath> paths = ColourisePaths();
-    if (std::find(paths.begin(), paths.end(), path) == paths.end()) return false;
-    path_ = path;
-    return true;
-}
-
-bool IsGray(const AppState& app, int red, int green, int blue) {
-    return WithinThreshold(red, green, blue, app.GrayThreshold);
-}
-
-bool cColourise::FillColours(float h, float s) {
-    // ConvertHLSToRGB(h, s, l) for every lightness l.
-    const LightnessTable& table = Lightnesses();
-    const float* values = table.values.data();
-    const std::size_t count = colours_.size();
-    std::uint32_t* colours = colours_.data();
-    std::uint32_t flags = 0;
-    if (s == 0.0f && path_ != ColourisePath::Plain) {
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint32_t colour = ChannelByte(values[i], Sector::kBlue) |
-                                         ChannelByte(values[i], Sector::kGreen) |
-                                         ChannelByte(values[i], Sector::kRed);
-            colours[i] = colour;
-            flags |= colour;
-        }
-        return (flags & kOutOfRange) != 0;
-    }
-
-    std::size_t i = 0;
-#if defined(VX_AVX2)
-    if (path_ == ColourisePath::Avx2) {
-        bool outOfRange = false;
-        i = FillColoursAvx2(values, count, colours, Sector::Of(h), s, outOfRange);
-        if (outOfRange) flags |= kOutOfRange;
-    }
-#endif
-#if defined(__SSE2__)
-    // Two values at a time, in the double operations and float roundings of the conversion.
-    if (path_ == ColourisePath::Sse2) {
-        const Sector sector = Sector::Of(h);
-        const double ds = s, factor = sector.factor;
-        const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
-        const __m128d vs = _mm_set1_pd(ds), vFactor = _mm_set1_pd(factor);
-        const __m128d scale = _mm_set1_pd(255.0), rounder = _mm_set1_pd(6755399441055744.0);
-        const __m128d top = _mm_set1_pd(255.0), bottom = _mm_setzero_pd();
-        const __m128i maxCount = _mm_cvtsi32_si128(sector.maxShift);
-        const __m128i minCount = _mm_cvtsi32_si128(sector.minShift);
-        const __m128i midCount = _mm_cvtsi32_si128(sector.midShift);
-        const __m128i outOfRange = _mm_set1_epi32(static_cast<int>(kOutOfRange));
-        __m128i marks = _mm_setzero_si128();
-        const auto toFloat = [](__m128d v) { return _mm_cvtps_pd(_mm_cvtpd_ps(v)); };
-        const auto toByte = [&](__m128d fraction, __m128i shift) {
-            const __m128d value =
-                _mm_sub_pd(_mm_add_pd(_mm_mul_pd(fraction, scale), rounder), rounder);
-            const __m128d inRange =
-                _mm_and_pd(_mm_cmpge_pd(value, bottom), _mm_cmple_pd(value, top));
-            // The two 64-bit lane masks moved to the two low 32-bit lanes, where the bytes are.
-            const __m128i wrong =
-                _mm_andnot_si128(_mm_shuffle_epi32(_mm_castpd_si128(inRange), 0x08), outOfRange);
-            return _mm_or_si128(_mm_sll_epi32(_mm_cvttpd_epi32(_mm_and_pd(value, inRange)), shift),
-                                wrong);
-        };
-        for (; i + 2 <= count; i += 2) {
-            const __m128d dl = _mm_cvtps_pd(
-                _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values + i))));
-            const __m128d low = toFloat(_mm_mul_pd(dl, _mm_sub_pd(one, vs)));
-            const __m128d high = toFloat(_mm_sub_pd(dl, _mm_mul_pd(vs, _mm_sub_pd(one, dl))));
-            const __m128d isLow = _mm_cmple_pd(dl, half);
-            const __m128d min = _mm_or_pd(_mm_and_pd(isLow, low), _mm_andnot_pd(isLow, high));
-            const __m128d max = toFloat(_mm_sub_pd(_mm_mul_pd(two, dl), min));
-            const __m128d mid = toFloat(_mm_add_pd(min, _mm_mul_pd(vFactor, _mm_sub_pd(max, min))));
-            const __m128i colour = _mm_or_si128(
-                _mm_or_si128(toByte(max, maxCount), toByte(min, minCount)), toByte(mid, midCount));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(colours + i), colour);
-            marks = _mm_or_si128(marks, colour);
-        }
-        if (_mm_movemask_epi8(
-                _mm_cmpeq_epi32(_mm_and_si128(marks, outOfRange), _mm_setzero_si128())) != 0xFFFF)
-            flags |= kOutOfRange;
-    }
-#endif
-    // Whatever the vector loop leaves (everything, where there is none) goes through the
-    // conversion itself.
-    for (; i < count; ++i) {
-        int red = 0, green = 0, blue = 0;
-        try {
-            mHLSRGB::ConvertHLSToRGB(h, s, values[i], red, green, blue);
-        } catch (const Error&) {
-            red = -1;  // beyond 32 bits
-        }
-        const bool inRange =
-            red >= 0 && red <= 255 && green >= 0 && green <= 255 && blue >= 0 && blue <= 255;
-        colours[i] =
-            inRange ? static_cast<std::uint32_t>(blue | green << 8 | red << 16) : kOutOfRange;
-        flags |= colours[i];
-    }
-    return (flags & kOutOfRange) != 0;
-}
-
-template <bool kCheckRange>
-void cColourise::Recolour(const std::uint8_t* src, int srcLine, std::uint8_t* dst, int dstLine,
-                          int rows, int places) {
-    const int threshold = app_.GrayThreshold;
-    const std::uint16_t* __restrict lightness = Lightnesses().index.data();
-    const std::uint32_t* __restrict colours = colours_.data();
-
-#if defined(VX_AVX2)
-    if (!kCheckRange && path_ == ColourisePath::Avx2) {
-        // Filling the key table costs about a microsecond (2048 loads and stores), a third of
-        // the 36 x 36 preview's time; from this size on it pays for itself.
-        constexpr long kKeyedFrom = 16384;
-        if (static_cast<long>(rows) * places >= kKeyedFrom) {
-            const std::uint16_t* byKey = Lightnesses().byKey.data();
-            std::uint32_t* keyColours = keyColours_.data();
-            for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
-            RecolourAvx2Keyed(src, srcLine, dst, dstLine, rows, places, threshold, lightness,
-                              colours, keyColours);
-        } else {
-            RecolourAvx2(src, srcLine, dst, dstLine, rows, places, threshold, lightness, colours);
-        }
-        return;
-    }
-#endif
-#if defined(__SSE2__)
-    // Everything is gray when the threshold exceeds any difference of bytes; the vector test
-    // below needs it within a byte.
-    const bool vector = !kCheckRange && threshold <= 255 && path_ == ColourisePath::Sse2;
-    const __m128i limit =
-        _mm_set1_epi8(static_cast<char>(static_cast<unsigned char>(std::max(threshold, 0))));
-    // Five black pixels become five of black's new colour (black itself in practice).
-    const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
-    const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
-    const __m128i blackRun = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
-    const __m128i zero = _mm_setzero_si128();
-#endif
-
-    for (int y = 0; y < rows; ++y) {
-        const std::uint8_t* __restrict in = src + static_cast<std::ptrdiff_t>(y) * srcLine;
-        std::uint8_t* __restrict out = dst + static_cast<std::ptrdiff_t>(y) * dstLine;
-        int i = 0;
-#if defined(__SSE2__)
-        // Five pixels (15 bytes) at a time. Each step reads and writes 16 bytes: the 16th is
-        // the next pixel's first, which the next step rewrites, so a sixth place must exist.
-        for (; vector && i + 6 <= places; i += 5, in += 15, out += 15) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)) & 0x7FFF) == 0x7FFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), blackRun);
-                continue;
-            }
-            // Byte 3k of max and min holds pixel k's largest and smallest channel.
-            const __m128i v1 = _mm_srli_si128(v, 1);
-            const __m128i v2 = _mm_srli_si128(v, 2);
-            const __m128i max = _mm_max_epu8(v, _mm_max_epu8(v1, v2));
-            const __m128i min = _mm_min_epu8(v, _mm_min_epu8(v1, v2));
-            const __m128i spread = _mm_subs_epu8(max, min);
-            // Bit 3k set: pixel k is not gray (its spread reaches the threshold).
-            const int recolour =
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(spread, limit), spread)) & 0x1249;
-            if (recolour == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-                continue;
-            }
-            // 16-bit lanes holding max << 8 | min: pixels 0, 1, 2 in lanes 0, 3, 6 of the low
-            // half, pixels 3 and 4 in lanes 1 and 4 of the high half.
-            const __m128i low = _mm_unpacklo_epi8(min, max);
-            const __m128i high = _mm_unpackhi_epi8(min, max);
-            const auto put = [&](int k, int pair) {
-                std::uint32_t own = 0;
-                std::memcpy(&own, in + 3 * k, 4);
-                const std::uint32_t colour = colours[lightness[pair]];
-                const std::uint32_t mask =
-                    0u - static_cast<std::uint32_t>((recolour >> (3 * k)) & 1);
-                const std::uint32_t result = own ^ ((own ^ colour) & mask);
-                std::memcpy(out + 3 * k, &result, 4);
-            };
-            const auto recoloured = [&](int k, int pair) {
-                const std::uint32_t colour = colours[lightness[pair]];
-                std::memcpy(out + 3 * k, &colour, 4);
-            };
-            if (recolour == 0x1249) {
-                // None of the five is gray.
-                recoloured(0, _mm_extract_epi16(low, 0));
-                recoloured(1, _mm_extract_epi16(low, 3));
-                recoloured(2, _mm_extract_epi16(low, 6));
-                recoloured(3, _mm_extract_epi16(high, 1));
-                recoloured(4, _mm_extract_epi16(high, 4));
-            } else {
-                put(0, _mm_extract_epi16(low, 0));
-                put(1, _mm_extract_epi16(low, 3));
-                put(2, _mm_extract_epi16(low, 6));
-                put(3, _mm_extract_epi16(high, 1));
-                put(4, _mm_extract_epi16(high, 4));
-            }
-        }
-#endif
-        for (; i < places; ++i, in += 3, out += 3)
-            RecolourOne<kCheckRange>(in, out, threshold, lightness, colours);
-    }
-}
-
-void cColourise::Process(const cDIBSection& cSrc, cDIBSection& cDst) {
-    // Every three bytes of a source row are a pixel place, for as many rows as the source has.
-    const int srcLine = cSrc.BytesPerScanLine();
-    const int rows = cSrc.Height();
-    const int places = srcLine / 3;
-    if (places <= 0 || rows <= 0) return;
-    const std::uint8_t* src = cSrc.DIBSectionBitsPtr();
-    std::uint8_t* dst = cDst.DIBSectionBitsPtr();
-    const int dstLine = cDst.BytesPerScanLine();
-    // The destination's grid must hold every place; an empty buffer has no grid at all.
-    if (!src || !dst || cDst.Height() < rows || dstLine < places * 3)
-        Raise(err::SubscriptOutOfRange);
-    // The walk writes a little ahead of where it reads: a buffer recoloured into itself is
-    // read from a copy.
-    std::vector<std::uint8_t> copy;
-    if (&cSrc == &cDst) {
-        copy.assign(src, src + cSrc.StorageBytes());
-        src = copy.data();
-    }
-
-    ClearUpperVectorState();
-    const float h = static_cast<float>(hue_ * 6.0 / 255.0 - 1.0);
-    const float s = static_cast<float>(saturation_ / 255.0);
-    const bool outOfRange = FillColours(h, s);
-    if (outOfRange)
-        Recolour<true>(src, srcLine, dst, dstLine, rows, places);
-    else
-        Recolour<false>(src, srcLine, dst, dstLine, rows, places);
 }
 
 }  // namespace vx
