@@ -54,12 +54,19 @@ bool FillColours(float h, float s, Colours& colours) {
 
 template <bool kCheckRange>
 void RecolourRows(const PixelRows& p, const Colours& colours) {
-    const std::uint16_t* lightness = Lightnesses().index.data();
-    for (int y = 0; y < p.rows; ++y) {
-        const std::uint8_t* in = p.source + static_cast<std::ptrdiff_t>(y) * p.sourceLine;
-        std::uint8_t* out = p.target + static_cast<std::ptrdiff_t>(y) * p.targetLine;
-        for (int i = 0; i < p.places; ++i, in += 3, out += 3)
-            RecolourOne<kCheckRange>(in, out, p.threshold, lightness, colours.data());
+    // Locals, not p's fields: the pixel stores could otherwise change them as far as the
+    // compiler knows, and it would read them again for every pixel.
+    const std::uint8_t* source = p.source;
+    std::uint8_t* target = p.target;
+    const int sourceLine = p.sourceLine, targetLine = p.targetLine;
+    const int rows = p.rows, places = p.places, threshold = p.threshold;
+    const std::uint16_t* __restrict lightness = Lightnesses().index.data();
+    const std::uint32_t* __restrict colour = colours.data();
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* __restrict in = source + static_cast<std::ptrdiff_t>(y) * sourceLine;
+        std::uint8_t* __restrict out = target + static_cast<std::ptrdiff_t>(y) * targetLine;
+        for (int i = 0; i < places; ++i, in += 3, out += 3)
+            RecolourOne<kCheckRange>(in, out, threshold, lightness, colour);
     }
 }
 

@@ -25,11 +25,10 @@
 //   all gray (the background of a ship picture) are written in one store.
 // - With AVX2 (chosen at run time) eight pixels are spread to one 32-bit lane each, looked up
 //   one by one and blended and packed back in the vector; only all-black groups branch.
-//   The colours are worked out four values at a time. Large pictures (RecolourAvx2Keyed) look up a
-//   per-call table of 2048 colours indexed by a key computed in the vector, max + min and how
+//   The colours are worked out four values at a time. Large pictures (RecolourAvx2Keyed) look
+//   up a per-call table of 2048 colours indexed by a key computed in the vector, max + min and how
 //   far apart the two channels' binary exponents are, which stays in the first-level cache;
 //   small ones (RecolourAvx2) use the pair table and the 638 colours, saving the table's fill.
-// - The plain code does all of it one pixel at a time, through the conversion itself.
 
 namespace vx {
 namespace colouriser {
@@ -212,8 +211,12 @@ inline void RecolourFiveSse2(const std::uint8_t* __restrict in, std::uint8_t* __
 
 // Five pixels at a time where the threshold is within a byte, the rest one by one.
 void RecolourSse2(const PixelRows& p, const std::uint32_t* __restrict colours) {
+    // Locals, not p's fields, which the pixel stores could change as far as the compiler knows.
+    const std::uint8_t* source = p.source;
+    std::uint8_t* target = p.target;
+    const int sourceLine = p.sourceLine, targetLine = p.targetLine;
+    const int rows = p.rows, places = p.places, threshold = p.threshold;
     const std::uint16_t* __restrict lightness = Lightnesses().index.data();
-    const int threshold = p.threshold;
     // Everything is gray when the threshold exceeds any difference of bytes; the vector test
     // needs it within a byte.
     const bool vector = threshold <= 255;
@@ -223,14 +226,14 @@ void RecolourSse2(const PixelRows& p, const std::uint32_t* __restrict colours) {
     const std::uint32_t black = threshold > 0 ? 0u : colours[lightness[0]];
     const std::array<std::uint8_t, 32> blackBytes = Repeated(black);
     const __m128i blackRun = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blackBytes.data()));
-    for (int y = 0; y < p.rows; ++y) {
-        const std::uint8_t* in = p.source + static_cast<std::ptrdiff_t>(y) * p.sourceLine;
-        std::uint8_t* out = p.target + static_cast<std::ptrdiff_t>(y) * p.targetLine;
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* __restrict in = source + static_cast<std::ptrdiff_t>(y) * sourceLine;
+        std::uint8_t* __restrict out = target + static_cast<std::ptrdiff_t>(y) * targetLine;
         int i = 0;
         // A sixth place must exist for the 16th byte of each step.
-        for (; vector && i + 6 <= p.places; i += 5, in += 15, out += 15)
+        for (; vector && i + 6 <= places; i += 5, in += 15, out += 15)
             RecolourFiveSse2(in, out, limit, blackRun, lightness, colours);
-        for (; i < p.places; ++i, in += 3, out += 3)
+        for (; i < places; ++i, in += 3, out += 3)
             RecolourOne<false>(in, out, threshold, lightness, colours);
     }
 }
@@ -242,10 +245,10 @@ bool HasAvx2() {
     return has;
 }
 
-// FillColours four lightness values at a time, in the double operations and float roundings of
-// the conversion; returns how many values it has done and sets outOfRange when one of them has
-// a channel outside 0 to 255 (those colours have their top byte set). Written without lambdas:
-// a lambda would not share the function's instruction set.
+// The new colours four lightness values at a time, in the double operations and float
+// roundings of the conversion; returns how many values it has done and sets outOfRange when one
+// of them has a channel outside 0 to 255 (those colours have their top byte set). Written
+// without lambdas: a lambda would not share the function's instruction set.
 VX_AVX2_FUNCTION std::size_t FillColoursAvx2(const float* values, std::size_t count,
                                              std::uint32_t* colours, const Sector& sector,
                                              double ds, bool& outOfRange) {

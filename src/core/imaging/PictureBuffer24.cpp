@@ -16,8 +16,9 @@
 namespace vx {
 namespace {
 
-// The writer's failure: 17, raised under the executable's name, with the system's text for
-// the error code.
+// The writer's failure: 17, raised under the executable's name followed by ".cDIBSection", the
+// name under which the buffer's writer has always reported it, with the system's text for the
+// error code.
 [[noreturn]] void RaiseOpenFailure(int code) {
     const QString program =
         QCoreApplication::instance()

@@ -1,6 +1,9 @@
 #include "imaging/Colouriser.h"
 
+#include "BitmapSamples.h"
+#include "base/BitmapCodec.h"
 #include "base/Error.h"
+#include "base/Pictures.h"
 #include "imaging/HlsConversion.h"
 
 #include <QImage>
@@ -40,7 +43,7 @@ protected:
         pinned = way;
         return true;
     }
-    void Process(const PictureBuffer24& src, PictureBuffer24& dst) {
+    void RecolourPinned(const PictureBuffer24& src, PictureBuffer24& dst) {
         Recolour(src, dst, colouring, pinned);
     }
     // The new colour of one pixel, through a 1 x 1 picture.
@@ -50,7 +53,7 @@ protected:
         PictureBuffer24 src, dst;
         src.CreateFromPicture(picture);
         EXPECT_TRUE(dst.Create(1, 1));
-        Process(src, dst);
+        RecolourPinned(src, dst);
         return dst.ToImage().pixel(0, 0);
     }
 };
@@ -241,7 +244,7 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
                 ASSERT_TRUE(dst.Create(src.Width(), src.Height()));
                 Fill(dst, '\x5a');  // every byte the walk reaches must be written
                 const QByteArray before = Storage(dst);
-                Process(src, dst);
+                RecolourPinned(src, dst);
                 EXPECT_EQ(Storage(dst), Expected(colouring.grayThreshold, s.hue, s.saturation, src,
                                                  before, dst.BytesPerScanLine()));
             }
@@ -280,7 +283,7 @@ TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
             for (const int saturation : saturations) {
                 colouring.hue = hue;
                 colouring.saturation = saturation;
-                Process(src, dst);
+                RecolourPinned(src, dst);
                 const std::uint8_t* out = dst.Bits();
                 const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
                 const float s = static_cast<float>(saturation / 255.0);
@@ -312,7 +315,7 @@ TEST_F(Colourise, ABufferCanBeRecolouredIntoItself) {
         buffer.CreateFromPicture(Patches(64, 20, 11));
         const QByteArray expected = Expected(colouring.grayThreshold, 200, 180, src,
                                              Storage(buffer), buffer.BytesPerScanLine());
-        Process(buffer, buffer);
+        RecolourPinned(buffer, buffer);
         EXPECT_EQ(Storage(buffer), expected);
     }
 }
@@ -326,7 +329,7 @@ TEST_F(Colourise, ADestinationWithWiderRowsUsesItsOwnRows) {
         src.CreateFromPicture(Random(20, 6, 7));
         ASSERT_TRUE(dst.Create(25, 8));
         const QByteArray before = Storage(dst);
-        Process(src, dst);
+        RecolourPinned(src, dst);
         EXPECT_EQ(Storage(dst),
                   Expected(colouring.grayThreshold, 85, 255, src, before, dst.BytesPerScanLine()));
     }
@@ -357,13 +360,13 @@ TEST_F(Colourise, EveryWayGivesTheSameBytesAsThePlainOne) {
     for (const Setting s : {Setting{0, 200, 10}, {97, 255, 0}, {170, 30, 40}, {255, 0, 1}}) {
         Set(s.hue, s.saturation, s.threshold);
         ASSERT_TRUE(UsePath(ColourisePath::Plain));
-        Process(src, plain);
+        RecolourPinned(src, plain);
         for (const ColourisePath path : paths) {
             SCOPED_TRACE(testing::Message() << Name(path) << ": hue " << s.hue << " saturation "
                                             << s.saturation << " threshold " << s.threshold);
             ASSERT_TRUE(UsePath(path));
             Fill(other, '\x5a');
-            Process(src, other);
+            RecolourPinned(src, other);
             EXPECT_EQ(Storage(other), Storage(plain));
         }
     }
@@ -381,7 +384,7 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
         if (!dst.IsEmpty()) Fill(dst, '\x5a');
         const QByteArray before = Storage(dst);
         try {
-            Process(src, dst);
+            RecolourPinned(src, dst);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), 9);
@@ -393,7 +396,7 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
     PictureBuffer24 dst;
     ASSERT_TRUE(dst.Create(36, 36));
     src.ClearUp();
-    EXPECT_THROW(Process(src, dst), Error);
+    EXPECT_THROW(RecolourPinned(src, dst), Error);
 }
 
 TEST_F(Colourise, AChannelOutsideAByteRaises6) {
@@ -410,7 +413,7 @@ TEST_F(Colourise, AChannelOutsideAByteRaises6) {
                          << Name(path) << ": hue " << s.hue << " saturation " << s.saturation);
             Set(s.hue, s.saturation, 0);
             try {
-                Process(src, dst);
+                RecolourPinned(src, dst);
                 ADD_FAILURE() << "no error";
             } catch (const Error& e) {
                 EXPECT_EQ(e.number(), 6);
@@ -418,8 +421,61 @@ TEST_F(Colourise, AChannelOutsideAByteRaises6) {
         }
         // Gray pixels are copied, whatever the colour would have been.
         Set(1000, 510, 256);
-        Process(src, dst);
+        RecolourPinned(src, dst);
         EXPECT_EQ(Storage(dst), Storage(src)) << Name(path);
+    }
+}
+
+// The rolls' route through the colouriser: a bitmap file in, the file the picture writer would
+// write for the recoloured picture out, whatever layout the file came in.
+TEST(RecolourFile, ABuffersFileIsWhatThePictureWriterWritesForIt) {
+    // Widths with every amount of row padding, and a roll's.
+    for (const int width : {1, 2, 3, 4, 5, 36, 360}) {
+        SCOPED_TRACE(width);
+        PictureBuffer24 buffer;
+        buffer.CreateFromPicture(Random(width, 7, static_cast<quint32>(width)));
+        EXPECT_EQ(buffer.EncodedBitmap(), EncodeBitmap(buffer.ToImage()));
+    }
+    PictureBuffer24 empty;
+    try {
+        (void)empty.EncodedBitmap();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::InvalidPicture);
+    }
+}
+
+TEST(RecolourFile, EveryLayoutGivesTheBytesOfTheRecolouredPicture) {
+    const Colouring colouring{170, 200, 10};
+    std::vector<BitmapSample> samples = ValidBitmapSamples();
+    for (BitmapSample& layout : SheetLayouts(Random(37, 9, 3))) samples.push_back(layout);
+    for (const BitmapSample& sample : samples) {
+        SCOPED_TRACE(sample.name.toStdString());
+        const QImage picture = DecodeBitmap(sample.bytes);
+        EXPECT_EQ(RecolourBitmapFile(sample.bytes, QStringLiteral("roll.bm2"), colouring),
+                  EncodeBitmap(Recolour(picture, colouring)));
+    }
+}
+
+TEST(RecolourFile, OnlyPlainBottomUp24BitBitmapsAreTakenRowForRow) {
+    const QImage picture = Random(37, 9, 4);
+    for (const BitmapSample& layout : SheetLayouts(picture)) {
+        SCOPED_TRACE(layout.name.toStdString());
+        const std::optional<PlainBitmapRows> rows = FindPlainBitmapRows(layout.bytes);
+        ASSERT_EQ(rows.has_value(), layout.name == u"24-bit");
+        if (!rows) continue;
+        EXPECT_EQ(QSize(rows->width, rows->height), picture.size());
+        EXPECT_EQ(rows->offset, PixelOffset(layout.bytes));
+        EXPECT_EQ(rows->rowBytes, 112);  // 37 pixels of 3 bytes, padded to a multiple of 4
+    }
+    // A file the decoder refuses is refused here too, not taken for another layout.
+    for (const QByteArray& broken : {QByteArray("BM"), EncodeBitmap(picture).left(60)}) {
+        try {
+            (void)FindPlainBitmapRows(broken);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::InvalidPicture);
+        }
     }
 }
 
