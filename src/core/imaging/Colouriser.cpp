@@ -112,7 +112,8 @@ void Recolour(const PictureBuffer24& source, PictureBuffer24& target, const Colo
     const PixelRows pixels{from, sourceLine, to, targetLine, rows, places, colouring.grayThreshold};
     const float h = static_cast<float>(colouring.hue * 6.0 / 255.0 - 1.0);
     const float s = static_cast<float>(colouring.saturation / 255.0);
-    Colours colours;
+    // Aligned, so that the vector ways' stores of four colours never straddle a cache line.
+    alignas(64) Colours colours;
     if (path != ColourisePath::Plain && RecolourByVectors(path, pixels, h, s, colours)) return;
     if (FillColours(h, s, colours))
         RecolourRows<true>(pixels, colours);

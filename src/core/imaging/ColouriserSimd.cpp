@@ -479,7 +479,7 @@ void RecolourAvx2Way(const PixelRows& p, const std::uint32_t* __restrict colours
         return;
     }
     const std::uint16_t* byKey = Lightnesses().byKey.data();
-    std::array<std::uint32_t, kKeys> keyColours;
+    alignas(64) std::array<std::uint32_t, kKeys> keyColours;
     for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
     RecolourAvx2Keyed(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
                       lightness, colours, keyColours.data());
