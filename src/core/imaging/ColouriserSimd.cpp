@@ -467,22 +467,29 @@ VX_AVX2_FUNCTION void RecolourAvx2Keyed(const std::uint8_t* src, int srcLine, st
 #endif
 
 #if defined(VX_AVX2)
+// RecolourAvx2Keyed with its key table filled. Kept out of line, so that the small pictures'
+// way runs without this function's 8 KB of stack.
+__attribute__((noinline)) void RecolourAvx2ByKeys(const PixelRows& p,
+                                                  const std::uint16_t* __restrict lightness,
+                                                  const std::uint32_t* __restrict colours) {
+    const std::uint16_t* byKey = Lightnesses().byKey.data();
+    alignas(64) std::array<std::uint32_t, kKeys> keyColours;
+    for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
+    RecolourAvx2Keyed(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
+                      lightness, colours, keyColours.data());
+}
+
 // The AVX2 ways: by keys for large pictures, by pairs for small ones.
 void RecolourAvx2Way(const PixelRows& p, const std::uint32_t* __restrict colours) {
     const std::uint16_t* __restrict lightness = Lightnesses().index.data();
     // Filling the key table costs about a microsecond (2048 loads and stores), a third of the
     // 36 x 36 preview's time; from this size on it pays for itself.
     constexpr long kKeyedFrom = 16384;
-    if (static_cast<long>(p.rows) * p.places < kKeyedFrom) {
+    if (static_cast<long>(p.rows) * p.places >= kKeyedFrom)
+        RecolourAvx2ByKeys(p, lightness, colours);
+    else
         RecolourAvx2(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
                      lightness, colours);
-        return;
-    }
-    const std::uint16_t* byKey = Lightnesses().byKey.data();
-    alignas(64) std::array<std::uint32_t, kKeys> keyColours;
-    for (std::size_t k = 0; k < kKeys; ++k) keyColours[k] = colours[byKey[k]];
-    RecolourAvx2Keyed(p.source, p.sourceLine, p.target, p.targetLine, p.rows, p.places, p.threshold,
-                      lightness, colours, keyColours.data());
 }
 #endif
 
