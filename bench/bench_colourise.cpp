@@ -8,9 +8,9 @@
 #include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
-#include "imaging/cColourise.h"
-#include "imaging/cDIBSection.h"
-#include "imaging/mHLSRGB.h"
+#include "imaging/Colouriser.h"
+#include "imaging/HlsConversion.h"
+#include "imaging/PictureBuffer24.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -82,7 +82,7 @@ QImage Make(Picture picture) {
     return {};
 }
 
-void PerPixel(benchmark::State& state, const cDIBSection& src) {
+void PerPixel(benchmark::State& state, const PictureBuffer24& src) {
     const double pixels = double(src.Width()) * src.Height();
     state.counters["per_pixel"] = benchmark::Counter(
         pixels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -91,12 +91,11 @@ void PerPixel(benchmark::State& state, const cDIBSection& src) {
 
 // The floor each recolouring is measured against, in the same repetition: the fastest of a
 // few copies of the same bytes, in seconds.
-double MemcpyFloor(const cDIBSection& src, cDIBSection& dst) {
+double MemcpyFloor(const PictureBuffer24& src, PictureBuffer24& dst) {
     double best = 1e9;
     for (int round = 0; round < 30; ++round) {
         const auto start = std::chrono::steady_clock::now();
-        std::memcpy(dst.DIBSectionBitsPtr(), src.DIBSectionBitsPtr(),
-                    static_cast<std::size_t>(src.StorageBytes()));
+        std::memcpy(dst.Bits(), src.Bits(), static_cast<std::size_t>(src.StorageBytes()));
         benchmark::ClobberMemory();
         const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
         best = std::min(best, spent.count());
@@ -105,32 +104,32 @@ double MemcpyFloor(const cDIBSection& src, cDIBSection& dst) {
 }
 
 void BM_Memcpy(benchmark::State& state) {
-    cDIBSection src, dst;
+    PictureBuffer24 src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
     if (!dst.Create(src.Width(), src.Height())) {
         state.SkipWithError("no buffer");
         return;
     }
     for (auto _ : state) {
-        std::memcpy(dst.DIBSectionBitsPtr(), src.DIBSectionBitsPtr(),
-                    static_cast<std::size_t>(src.StorageBytes()));
+        std::memcpy(dst.Bits(), src.Bits(), static_cast<std::size_t>(src.StorageBytes()));
         benchmark::ClobberMemory();
     }
     PerPixel(state, src);
 }
 
-// Arguments: picture, threshold and the way Process runs (-1 the one it chooses itself).
+// Arguments: picture, threshold and the way Recolour runs (-1 the one it chooses itself).
 void BM_Process(benchmark::State& state) {
-    QuietShell shell;
-    AppState app(shell, QString());
-    app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
-    cColourise colouriser(app);
-    if (state.range(2) >= 0 && !colouriser.UsePath(static_cast<ColourisePath>(state.range(2)))) {
-        state.SkipWithError("this processor cannot run that way");
-        return;
+    Colouring colouring{0, 200, static_cast<int>(state.range(1))};
+    ColourisePath path = FastestPath();
+    if (state.range(2) >= 0) {
+        path = static_cast<ColourisePath>(state.range(2));
+        const std::vector<ColourisePath> paths = ColourisePaths();
+        if (std::find(paths.begin(), paths.end(), path) == paths.end()) {
+            state.SkipWithError("this processor cannot run that way");
+            return;
+        }
     }
-    colouriser.SetSaturation(200);
-    cDIBSection src, dst;
+    PictureBuffer24 src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
     if (!dst.Create(src.Width(), src.Height())) {
         state.SkipWithError("no buffer");
@@ -140,9 +139,9 @@ void BM_Process(benchmark::State& state) {
     int hue = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        colouriser.SetHue(hue);
+        colouring.hue = hue;
         hue = (hue + 1) & 255;
-        colouriser.Process(src, dst);
+        Recolour(src, dst, colouring, path);
         benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
@@ -158,10 +157,8 @@ void BM_Process(benchmark::State& state) {
 // For comparison: the formulas evaluated pixel by pixel, as the colouriser would do without its
 // tables.
 void BM_PlainFormulas(benchmark::State& state) {
-    QuietShell shell;
-    AppState app(shell, QString());
-    app.GrayThreshold = static_cast<std::int16_t>(state.range(1));
-    cDIBSection src, dst;
+    const int threshold = static_cast<int>(state.range(1));
+    PictureBuffer24 src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
     if (!dst.Create(src.Width(), src.Height())) {
         state.SkipWithError("no buffer");
@@ -172,13 +169,14 @@ void BM_PlainFormulas(benchmark::State& state) {
         const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
         const float s = static_cast<float>(200 / 255.0);
         hue = (hue + 1) & 255;
-        const std::uint8_t* in = src.DIBSectionBitsPtr();
-        std::uint8_t* out = dst.DIBSectionBitsPtr();
+        const std::uint8_t* in = src.Bits();
+        std::uint8_t* out = dst.Bits();
         for (int i = 0; i < src.StorageBytes() / 3; ++i, in += 3, out += 3) {
             int red = in[2], green = in[1], blue = in[0];
             float h0 = 0, s0 = 0, l = 0;
-            mHLSRGB::ConvertRGBToHLS(red, green, blue, h0, s0, l);
-            if (!IsGray(app, red, green, blue)) mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+            hls::ConvertRGBToHLS(red, green, blue, h0, s0, l);
+            if (!IsGray(red, green, blue, threshold))
+                hls::ConvertHLSToRGB(h, s, l, red, green, blue);
             out[0] = static_cast<std::uint8_t>(blue);
             out[1] = static_cast<std::uint8_t>(green);
             out[2] = static_cast<std::uint8_t>(red);

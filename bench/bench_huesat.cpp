@@ -8,7 +8,7 @@
 #include "base/MainState.h"
 #include "base/Pictures.h"
 #include "base/Shell.h"
-#include "imaging/ImagingState.h"
+#include "imaging/Colouriser.h"
 #include "imaging/frmHueSat.h"
 
 #include <QFile>
@@ -82,12 +82,12 @@ void BM_ScrollEvent(benchmark::State& state) {
 
 void BM_ColouriserAlone(benchmark::State& state) {
     OpenDialog open;
-    ImagingState& imaging = Imaging(open.app);
+    Colouring colouring = open.dialog.colouring();
     int saturation = 1;
     for (auto _ : state) {
-        imaging.Colouriser.SetSaturation(saturation);
+        colouring.saturation = saturation;
         saturation = saturation % 255 + 1;
-        imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
+        Recolour(open.dialog.sourceImage, open.dialog.resultImage, colouring);
         benchmark::ClobberMemory();
     }
 }
@@ -104,7 +104,7 @@ void BM_ChangeEvent(benchmark::State& state) {
 
 void BM_TempDatWrite(benchmark::State& state) {
     OpenDialog open;
-    const cDIBSection& result = Imaging(open.app).ResultImage;
+    const PictureBuffer24& result = open.dialog.resultImage;
     const QString path = open.app.programPath(QStringLiteral("temp.dat"));
     for (auto _ : state)
         if (!result.SavePicture(path)) state.SkipWithError("the write failed");

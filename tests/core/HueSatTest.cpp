@@ -3,9 +3,8 @@
 #include "CollectionHelpers.h"
 #include "base/Error.h"
 #include "base/Pictures.h"
-#include "imaging/ImagingState.h"
-#include "imaging/cColourise.h"
-#include "imaging/cDIBSection.h"
+#include "imaging/Colouriser.h"
+#include "imaging/PictureBuffer24.h"
 #include "imaging/frmHueSat.h"
 
 #include <QDir>
@@ -19,17 +18,11 @@ namespace {
 using HueSat = CollectionFixture;
 
 // What the colouriser itself makes of a picture.
-QImage Recoloured(AppState& app, const QImage& picture, int hue, int saturation, int grayDif) {
-    const std::int16_t kept = app.GrayThreshold;
-    app.GrayThreshold = static_cast<std::int16_t>(grayDif);
-    cDIBSection source, result;
+QImage Recoloured(const QImage& picture, int hue, int saturation, int grayDif) {
+    PictureBuffer24 source, result;
     source.CreateFromPicture(picture);
     EXPECT_TRUE(result.Create(source.Width(), source.Height()));
-    cColourise colouriser(app);
-    colouriser.SetHue(hue);
-    colouriser.SetSaturation(saturation);
-    colouriser.Process(source, result);
-    app.GrayThreshold = kept;
+    Recolour(source, result, {hue, saturation, grayDif});
     return result.ToImage();
 }
 
@@ -117,7 +110,7 @@ TEST_F(HueSat, OnlyTheRightButtonOpensTheDialog) {
 TEST_F(HueSat, OpensOnTheSlotsThumbnailAtZeroWithAGrayPreview) {
     startWith(1, true);
     const QImage thumbnail = main().picThumbCurrent[3].image;
-    const QImage gray = Recoloured(program->app, thumbnail, 0, 0, 0);
+    const QImage gray = Recoloured(thumbnail, 0, 0, 0);
     EXPECT_TRUE(OpenSlot(*this, 3, [&](frmHueSat& d) {
         EXPECT_EQ(program->app.HueSatSlot, 3);
         EXPECT_EQ(d.caption, QStringLiteral("Hue/Saturation Adjuster"));
@@ -165,20 +158,20 @@ TEST_F(HueSat, DraggingUpdatesNumbersAndResultAndTheEnlargedViewOnlyAtTheEnd) {
         for (int sat : {1, 40, 130}) {
             d.scrSat_Scroll(sat);
             EXPECT_EQ(d.txtSat.text, QString::number(sat));
-            EXPECT_EQ(d.picResult.image, Recoloured(program->app, thumbnail, 0, sat, 0));
+            EXPECT_EQ(d.picResult.image, Recoloured(thumbnail, 0, sat, 0));
             EXPECT_TRUE(d.cmdOK.enabled);
         }
         EXPECT_EQ(d.imgZoom.picture, zoomAtOpen);
         EXPECT_EQ(ReadBytes(TempFile(*this)), fileAtOpen);
 
         d.scrSat_Change(130);  // the end of the drag
-        const QImage result = Recoloured(program->app, thumbnail, 0, 130, 0);
+        const QImage result = Recoloured(thumbnail, 0, 130, 0);
         EXPECT_EQ(d.imgZoom.picture, result);
         EXPECT_EQ(LoadPicture(TempFile(*this)), result);
 
         d.scrHue_Change(200);  // an arrow or the keyboard
         EXPECT_EQ(d.txtHue.text, QStringLiteral("200"));
-        EXPECT_EQ(d.picResult.image, Recoloured(program->app, thumbnail, 200, 130, 0));
+        EXPECT_EQ(d.picResult.image, Recoloured(thumbnail, 200, 130, 0));
         EXPECT_EQ(d.imgZoom.picture, d.picResult.image);
         d.cmdCancel_Click();
     });
@@ -209,7 +202,7 @@ TEST_F(HueSat, OKPutsTheColouringIntoTheSlot) {
     startWith(1, true);
     const MainSnapshot before = Snapshot(*this);
     const QImage thumbnail = main().picThumbCurrent[6].image;
-    const QImage expected = Recoloured(program->app, thumbnail, 77, 180, 12);
+    const QImage expected = Recoloured(thumbnail, 77, 180, 12);
     OpenSlot(*this, 6, [](frmHueSat& d) {
         d.scrHue_Change(77);
         d.scrSat_Scroll(90);
@@ -275,7 +268,7 @@ TEST_F(HueSat, ReopeningStartsAtZeroFromTheRecolouredThumbnail) {
         d.cmdOK_Click();
     });
     EXPECT_EQ(program->app.SlotAssignment[2], (SlotRecord{0, -1, 0, 50, 0}));
-    EXPECT_EQ(main().picThumbCurrent[2].image, Recoloured(program->app, recoloured, 0, 50, 0));
+    EXPECT_EQ(main().picThumbCurrent[2].image, Recoloured(recoloured, 0, 50, 0));
 }
 
 TEST_F(HueSat, CancelAndTheCloseBoxChangeNothing) {
@@ -322,7 +315,7 @@ TEST_F(HueSat, RaisingGDifSparesMoreNearGrayPixels) {
             SCOPED_TRACE(grayDif);
             d.scrGrayDif_Scroll(grayDif);
             EXPECT_EQ(d.lblGrayDif.caption, QString::number(grayDif));
-            EXPECT_EQ(d.picResult.image, Recoloured(program->app, ramp, 170, 255, grayDif));
+            EXPECT_EQ(d.picResult.image, Recoloured(ramp, 170, 255, grayDif));
             const int same = SamePixels(d.picResult.image, ramp);
             EXPECT_EQ(same, 36 * std::min(grayDif, 36)) << "columns below GDif keep their colour";
             EXPECT_GT(same, spared);
@@ -384,8 +377,7 @@ TEST_F(HueSat, AFailedWriteOnOKIsAFailureNotAStaleThumbnail) {
                               full.writesLeft = 1;
                               // The enlarged view shows the new colours all the same.
                               d.scrSat_Change(160);
-                              EXPECT_EQ(d.imgZoom.picture,
-                                        Recoloured(program->app, thumbnail, 0, 160, 0));
+                              EXPECT_EQ(d.imgZoom.picture, Recoloured(thumbnail, 0, 160, 0));
                               EXPECT_EQ(ReadBytes(TempFile(*this)), atOpen);
                               EXPECT_TRUE(shell().messages.empty());
                               full.writesLeft = 2;

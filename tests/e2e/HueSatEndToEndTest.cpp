@@ -4,8 +4,8 @@
 #include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
-#include "imaging/cColourise.h"
-#include "imaging/cDIBSection.h"
+#include "imaging/Colouriser.h"
+#include "imaging/PictureBuffer24.h"
 
 #include <cstdlib>
 
@@ -14,16 +14,10 @@ namespace {
 
 // What the colouriser makes of a picture.
 QImage Recoloured(const QImage& picture, int hue, int saturation, int grayDif) {
-    QuietShell shell;
-    AppState app(shell, QString());
-    app.GrayThreshold = static_cast<std::int16_t>(grayDif);
-    cDIBSection source, result;
+    PictureBuffer24 source, result;
     source.CreateFromPicture(picture);
     if (!result.Create(source.Width(), source.Height())) return {};
-    cColourise colouriser(app);
-    colouriser.SetHue(hue);
-    colouriser.SetSaturation(saturation);
-    colouriser.Process(source, result);
+    Recolour(source, result, {hue, saturation, grayDif});
     return result.ToImage();
 }
 

@@ -2,7 +2,7 @@
 // the enlarged view's pixels, and the dialog opened from the main window through the Qt shell.
 #include "Fixtures.h"
 #include "base/FileSystem.h"
-#include "imaging/cDIBSection.h"
+#include "imaging/PictureBuffer24.h"
 #include "imaging/frmHueSat.h"
 #include "ui/HueSatView.h"
 #include "ui/MainView.h"
@@ -51,7 +51,7 @@ int g_filesWritten = 0;
 class CountingWriter : public WriteStep {
 public:
     std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const override {
-        if (size == cDIBSection::kFileHeaderBytes) ++g_filesWritten;
+        if (size == PictureBuffer24::kFileHeaderBytes) ++g_filesWritten;
         return file.write(data, size);
     }
 };

@@ -12,7 +12,6 @@
 namespace vx {
 
 class Shell;
-struct ImagingState;  // the image buffers and the colouriser, made on first use
 
 // What one current slot is to become: a collection ship (shipIndex >= 0) or the game's own
 // (shipIndex -1), and its colouring (saturation 0 means none).
@@ -40,8 +39,6 @@ struct AppState {
     std::array<SlotRecord, 8> SlotAssignment;
     std::int16_t HueSatSlot = 0;
     bool CurrentValid = false;
-    std::int16_t GrayThreshold = 0;
-    std::shared_ptr<ImagingState> imaging;
     // The program's own pictures that start-up shows (ReadStartPicturesAhead), read ahead while
     // the toolkit starts; released by start-up once it has them.
     std::unique_ptr<PictureReadAhead> startPictures;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <limits>
 
 namespace vx {
 namespace {
@@ -66,6 +67,7 @@ struct Layout {
     u64 width = 0;
     u64 height = 0;
     bool topDown = false;
+    u64 infoSize = 0;
     unsigned bitCount = 0;
     std::uint32_t compression = kRgb;
     u64 pixelsAt = 0;
@@ -91,6 +93,7 @@ Layout Parse(const unsigned char* d, u64 have, u64 fileSize) {
     Layout l;
     const u64 offBits = U32(d + 10);
     const u64 infoSize = U32(d + 14);
+    l.infoSize = infoSize;
     std::int64_t width = 0;
     std::int64_t height = 0;
     unsigned planes = 0;
@@ -319,20 +322,6 @@ u64 StoredRow(const Layout& l, u64 y) {
     return l.topDown ? y : l.height - 1 - y;
 }
 
-// The part of each area inside the picture, cut from the whole decode.
-BitmapParts CutParts(const Layout& l, const QImage& whole, std::span<const QRect> areas) {
-    BitmapParts out;
-    out.size = l.size();
-    for (const QRect& area : areas) {
-        const QRect inside = area.intersected(whole.rect());
-        BitmapPart& part = out.parts.emplace_back();
-        part.area = area;
-        part.at = inside.topLeft();
-        if (!inside.isEmpty()) part.pixels = whole.copy(inside);
-    }
-    return out;
-}
-
 // Decodes the part of each area inside an uncompressed picture; `rowsAt(offset, length)` gives
 // the file's bytes from `offset` on, `length` of them (each area's stored rows in one piece).
 template <typename RowsAt>
@@ -379,7 +368,7 @@ QImage DecodeBitmap(QByteArrayView file) {
 BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas) {
     const Layout l = ParseWhole(file);
     const RowDecoder rows(l, Bytes(file));
-    if (l.isRle()) return CutParts(l, DecodeRle(file, l, rows), areas);
+    if (l.isRle()) return CutParts(DecodeRle(file, l, rows), areas);
     return DecodeParts(l, rows, areas, [&](u64 offset, u64) { return Bytes(file) + offset; });
 }
 
@@ -397,6 +386,85 @@ std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint
         if (static_cast<u64>(span.size()) != length) Invalid();
         return reinterpret_cast<const unsigned char*>(span.constData());
     });
+}
+
+BitmapParts CutParts(const QImage& whole, std::span<const QRect> areas) {
+    BitmapParts out;
+    out.size = whole.size();
+    for (const QRect& area : areas) {
+        const QRect inside = area.intersected(whole.rect());
+        BitmapPart& part = out.parts.emplace_back();
+        part.area = area;
+        part.at = inside.topLeft();
+        if (!inside.isEmpty()) part.pixels = whole.copy(inside);
+    }
+    return out;
+}
+
+std::optional<PlainBitmapRows> FindPlainBitmapRows(QByteArrayView file) {
+    const u64 size = static_cast<u64>(file.size());
+    const Layout l = Parse(Bytes(file), size, size);
+    if (l.infoSize != 40 || l.bitCount != 24 || l.compression != kRgb || l.topDown)
+        return std::nullopt;
+    return PlainBitmapRows{static_cast<int>(l.width), static_cast<int>(l.height),
+                           static_cast<qsizetype>(l.pixelsAt), static_cast<qsizetype>(l.stride)};
+}
+
+namespace {
+
+// Pixel arithmetic is 32-bit signed: a result that does not fit is an overflow, not a wrap.
+std::int32_t Checked32(long long value) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        Raise(err::Overflow);
+    return static_cast<std::int32_t>(value);
+}
+
+void Put16(char* p, std::uint32_t value) {
+    p[0] = static_cast<char>(value);
+    p[1] = static_cast<char>(value >> 8);
+}
+void Put32(char* p, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(value >> (8 * i));
+}
+
+}  // namespace
+
+std::int32_t Bitmap24RowBytes(int width) {
+    return Checked32(Checked32(width * 3ll + 3) & ~3ll);
+}
+
+std::int32_t Bitmap24StorageBytes(int width, int height) {
+    return Checked32(static_cast<long long>(Bitmap24RowBytes(width)) * height);
+}
+
+QByteArray Bitmap24Headers(int width, int height, std::uint32_t pixelsAt, QSize pixelsPerMetre) {
+    const auto storage = static_cast<std::uint32_t>(Bitmap24StorageBytes(width, height));
+    QByteArray headers(54, '\0');
+    char* p = headers.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    Put32(p + 2, pixelsAt + storage);
+    Put32(p + 10, pixelsAt);
+    Put32(p + 14, 40);
+    Put32(p + 18, static_cast<std::uint32_t>(width));
+    Put32(p + 22, static_cast<std::uint32_t>(height));
+    Put16(p + 26, 1);
+    Put16(p + 28, 24);
+    Put32(p + 34, storage);
+    Put32(p + 38, static_cast<std::uint32_t>(pixelsPerMetre.width()));
+    Put32(p + 42, static_cast<std::uint32_t>(pixelsPerMetre.height()));
+    // Compression and the palette counts stay zero.
+    return headers;
+}
+
+QByteArray Bitmap24File(int width, int height, QByteArrayView rows) {
+    // Qt's writer puts the picture's resolution in the header: that of a picture made anew.
+    const QImage made(1, 1, QImage::Format_RGB32);
+    QByteArray file =
+        Bitmap24Headers(width, height, 54, {made.dotsPerMeterX(), made.dotsPerMeterY()});
+    file.append(rows);
+    return file;
 }
 
 }  // namespace vx

@@ -68,6 +68,9 @@ struct BitmapParts {
 // stream must be walked to the end anyway.
 BitmapParts DecodeBitmapParts(QByteArrayView file, std::span<const QRect> areas);
 
+// The part of each area inside `whole`, cut from it; `size` is whole's.
+BitmapParts CutParts(const QImage& whole, std::span<const QRect> areas);
+
 // The same from the start of a file (at least kBitmapHeaderBytes of it, or all of it), the
 // file's length, and `read(offset, length)`, which gives the file's bytes there: only the rows
 // of the areas are asked for. A piece the file no longer holds fails with 481. An RLE picture
@@ -76,5 +79,36 @@ using ReadBytes = std::function<QByteArray(std::uint64_t offset, std::uint64_t l
 std::optional<BitmapParts> DecodeBitmapPartsFrom(QByteArrayView start, std::uint64_t fileSize,
                                                  std::span<const QRect> areas,
                                                  const ReadBytes& read);
+
+// Where the pixel rows of a plain bitmap lie: a 40-byte information header, 24 bits a pixel, no
+// compression, rows bottom-up, every row in the file. Such rows have the layout of a
+// PictureBuffer24's storage, padding included.
+struct PlainBitmapRows {
+    int width = 0;
+    int height = 0;
+    qsizetype offset = 0;    // of the bottom row
+    qsizetype rowBytes = 0;  // 3 a pixel, padded to a multiple of 4
+};
+
+// The rows of `file` when it is a plain bitmap (above); nothing for a picture DecodeBitmap takes
+// that is laid out otherwise. A file DecodeBitmap refuses fails with 481 here too.
+std::optional<PlainBitmapRows> FindPlainBitmapRows(QByteArrayView file);
+
+// The bytes of one row of 24-bit pixels `width` wide: 3 a pixel, padded to a multiple of 4.
+// Fails with overflow (6) when that, or `height` such rows, exceed 32 signed bits.
+std::int32_t Bitmap24RowBytes(int width);
+std::int32_t Bitmap24StorageBytes(int width, int height);
+
+// The file header (14 bytes) and the information header (40 bytes) of an uncompressed,
+// bottom-up 24-bit bitmap of width x height whose rows start `pixelsAt` bytes into the file
+// (any bytes between the headers and the rows are the caller's): "BM", the file's length and
+// the offset; then the sizes, one plane, 24 bits, no compression, the rows' length, the
+// resolution in pixels per metre, no palette.
+QByteArray Bitmap24Headers(int width, int height, std::uint32_t pixelsAt, QSize pixelsPerMetre);
+
+// The bitmap file EncodeBitmap writes for a picture of width x height pixels whose storage rows
+// (bottom-up, blue, green, red, padded as Bitmap24RowBytes) are `rows`: Qt's writer's headers,
+// then the rows as they are.
+QByteArray Bitmap24File(int width, int height, QByteArrayView rows);
 
 }  // namespace vx

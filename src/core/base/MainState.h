@@ -29,7 +29,9 @@ public:
     Frame fraCollection{QStringLiteral("Collection")};
     Button cmdCollUp, cmdCollDown, cmdExit, cmdSave, cmdSaveAs, cmdCancel;
     Label lblShipDesc;
-    Canvas picCurrent, picWork, picAni;  // hidden work surfaces
+    // Hidden canvases: the game's sheet the current thumbnails are cut from; the sheet the
+    // rotation preview takes its band from, and that band, whose frames it shows.
+    Canvas picCurrent, picWork, picAni;
     Timer Timer1;
     std::vector<QImage> imgListIcons;  // the image list that makes the drag icon
 

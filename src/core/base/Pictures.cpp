@@ -139,17 +139,7 @@ BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas) 
         return DecodeBitmapParts(file.readAt(0, file.size()), areas);
     }
     const QByteArray bytes = ReadPictureFile(path);
-    const QImage picture = DecodePicture(bytes, path);
-    BitmapParts out;
-    out.size = picture.size();
-    for (const QRect& area : areas) {
-        const QRect inside = area.intersected(picture.rect());
-        BitmapPart& part = out.parts.emplace_back();
-        part.area = area;
-        part.at = inside.topLeft();
-        if (!inside.isEmpty()) part.pixels = picture.copy(inside);
-    }
-    return out;
+    return CutParts(DecodePicture(bytes, path), areas);
 }
 
 void CopyPart(const BitmapParts& parts, std::size_t i, QImage& target, QPoint to) {

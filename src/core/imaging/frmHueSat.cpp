@@ -5,7 +5,6 @@
 #include "base/Guard.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
-#include "imaging/ImagingState.h"
 
 namespace vx {
 namespace {
@@ -71,45 +70,42 @@ void frmHueSat::Form_Load() {
 void frmHueSat::openImage() {
     Guarded(app.shell, QStringLiteral("Error frmHueSat.openImage() :"), AfterFailure::EndProgram,
             [&] {
-                ImagingState& imaging = Imaging(app);
-                imaging.SourceImage.CreateFromPicture(LoadPicture(tempPath()));
+                sourceImage.CreateFromPicture(LoadPicture(tempPath()));
                 picSource_Paint();
-                if (!imaging.ResultImage.Create(imaging.SourceImage.Width(),
-                                                imaging.SourceImage.Height()))
+                if (!resultImage.Create(sourceImage.Width(), sourceImage.Height()))
                     Raise(err::InvalidPicture);  // no picture to recolour
                 // All three bars stand at 0: every pixel shows the gray of its lightness.
                 scrHue_Change(scrHue.value);
             });
 }
 
+Colouring frmHueSat::colouring() const {
+    return {scrHue.value, scrSat.value, scrGrayDif.value};
+}
+
 void frmHueSat::UpdatePreview() {
     txtHue.text = QString::number(scrHue.value);
     txtSat.text = QString::number(scrSat.value);
     lblGrayDif.caption = QString::number(scrGrayDif.value);
-    app.GrayThreshold = static_cast<std::int16_t>(scrGrayDif.value);
-    ImagingState& imaging = Imaging(app);
-    imaging.Colouriser.SetHue(scrHue.value);
-    imaging.Colouriser.SetSaturation(scrSat.value);
-    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
+    Recolour(sourceImage, resultImage, colouring());
     picResult_Paint();
     cmdOK.enabled = scrSat.value > 0;
 }
 
 void frmHueSat::UpdateZoom() {
-    const cDIBSection& result = Imaging(app).ResultImage;
     // temp.dat holds the latest preview; nothing reads it back here, so a failed write leaves
     // only a stale working file. The enlarged view shows the buffer itself, which is what the
     // file holds after a good write. OK writes again and reports a failure.
-    (void)result.SavePicture(tempPath(), writeStep);
-    imgZoom.picture = result.ToImage();
+    (void)resultImage.SavePicture(tempPath(), writeStep);
+    imgZoom.picture = resultImage.ToImage();
 }
 
 void frmHueSat::picSource_Paint() {
-    Imaging(app).SourceImage.PaintPicture(picSource.image, 0, 0, -1, -1, 0, 0);
+    sourceImage.PaintOnto(picSource.image, 0, 0, -1, -1, 0, 0);
 }
 
 void frmHueSat::picResult_Paint() {
-    Imaging(app).ResultImage.PaintPicture(picResult.image, 0, 0, -1, -1, 0, 0);
+    resultImage.PaintOnto(picResult.image, 0, 0, -1, -1, 0, 0);
 }
 
 void frmHueSat::scroll(ScrollBar& bar, int value) {
@@ -146,11 +142,10 @@ void frmHueSat::cmdOK_Click() {
     if (!cmdOK.enabled) return;
     Guarded(app.shell, QStringLiteral("Error frmHueSat.cmdOK_Click() :"), AfterFailure::EndProgram,
             [&] {
-                const cDIBSection& result = Imaging(app).ResultImage;
                 // The slot takes the buffer's own pixels, which the file holds only after a
                 // good write; a failed or short write is a failure, not a stale thumbnail.
                 int failure = 0;
-                if (!result.SavePicture(tempPath(), writeStep, &failure))
+                if (!resultImage.SavePicture(tempPath(), writeStep, &failure))
                     Raise(failure != 0 ? failure : err::PathFileAccess);
                 const int s = app.HueSatSlot;
                 if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
@@ -158,7 +153,7 @@ void frmHueSat::cmdOK_Click() {
 
                 PictureBox& thumb = main.picThumbCurrent[slot];
                 QImage shown = BlackImage(thumb.image.width(), thumb.image.height());
-                result.PaintPicture(shown);
+                resultImage.PaintOnto(shown);
                 thumb.image = shown;
 
                 SlotRecord& record = app.SlotAssignment[slot];

@@ -5,6 +5,8 @@
 #include "base/Controls.h"
 #include "base/MainState.h"
 #include "base/Shell.h"
+#include "imaging/Colouriser.h"
+#include "imaging/PictureBuffer24.h"
 
 #include <QString>
 
@@ -35,16 +37,22 @@ public:
     Frame Frame2{QStringLiteral("Zoomed Preview")};
     ImageBox imgZoom;  // the recoloured picture, shown stretched to 145 x 145 pixels
 
+    // The thumbnail being recoloured, as read from temp.dat, and its recoloured copy.
+    PictureBuffer24 sourceImage, resultImage;
+
     // How the writes of temp.dat put their blocks on disk; tests put in one that fails.
     const WriteStep* writeStep = nullptr;
 
+    // The colouring the three scroll bars stand at.
+    Colouring colouring() const;
+
     // Opening: the window icon, then the picture from temp.dat. A failure ends the program.
     void Form_Load();
-    // Reads temp.dat into SourceImage and shows the first preview. A failure ends the program.
+    // Reads temp.dat into sourceImage and shows the first preview. A failure ends the program.
     void openImage();
-    // The numbers, the colouriser's settings, ResultImage and the result box, and OK.
+    // The numbers, resultImage recoloured with colouring() and the result box, and OK.
     void UpdatePreview();
-    // Writes ResultImage to temp.dat and shows it in the enlarged view.
+    // Writes resultImage to temp.dat and shows it in the enlarged view.
     void UpdateZoom();
     void picSource_Paint();
     void picResult_Paint();

@@ -6,9 +6,6 @@
 #include "mix/Saving.h"
 #include "ships/ShipGraphics.h"
 
-#include <array>
-#include <optional>
-
 namespace vx {
 
 void SaveIntoGame(MainState& m, const WriteStep* step) {
@@ -25,46 +22,15 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
                 if (answer != Answer::Yes) return;
                 BusyWindow busy(m);
 
-                const QString graphics = JoinPath(app.ContinuumDir, QStringLiteral("graphics/"));
-                ComposeSheet(m, SaveTarget::Game);
-
-                // The rolls of the slots with a collection ship: byte copies of their sources,
-                // under the slot's roll name.
-                std::array<QString, kShipCount> rollSource;
-                std::array<std::optional<QByteArray>, kShipCount> roll;
-                for (int i = 0; i < kShipCount; ++i) {
-                    const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
-                    if (slot.shipIndex < 0) continue;
-                    const QString& set = m.CollectionNames.value(slot.setIndex);
-                    rollSource[static_cast<size_t>(i)] =
-                        BMPorBM2Full(app, SetRollBase(app, set, slot.shipIndex));
-                    roll[static_cast<size_t>(i)] =
-                        ReadWholeFile(rollSource[static_cast<size_t>(i)]);
-                }
-
-                QImage sheet = m.picCurrent.picture;
+                // The new sheet, and the rolls of the slots with a collection ship (byte copies
+                // of their sources, under the slot's roll name) or a colouring.
+                QImage sheet = ComposeSheet(m, SaveTarget::Game);
+                SlotRolls rolls = ReadRolls(m, false);
                 RecolourBands(m, sheet, SaveTarget::Game);
-
-                // The recoloured rolls: the copied roll of a slot with a new ship, the game's
-                // own otherwise.
-                for (int i = 0; i < kShipCount; ++i) {
-                    const auto k = static_cast<size_t>(i);
-                    if (app.SlotAssignment[k].saturation > 0) {
-                        const QString source =
-                            roll[k] ? rollSource[k] : BMPorBM2Full(app, GameRollBase(app, i));
-                        roll[k] = RecolourRoll(m, source, i, roll[k] ? &*roll[k] : nullptr);
-                    }
-                    shell.processEvents();
-                }
-
-                std::vector<SaveOutput> outputs;
-                outputs.push_back({graphics + QStringLiteral("Ships.bm2"), EncodeBitmap(sheet)});
-                for (int i = 0; i < kShipCount; ++i) {
-                    const auto k = static_cast<size_t>(i);
-                    if (roll[k])
-                        outputs.push_back({graphics + app.RollNames[k] + QStringLiteral(".bm2"),
-                                           std::move(*roll[k])});
-                }
+                RecolourRolls(m, rolls);
+                const std::vector<SaveOutput> outputs =
+                    MixOutputs(app, JoinPath(app.ContinuumDir, QStringLiteral("graphics/")),
+                               QStringLiteral(".bm2"), sheet, rolls);
                 QStringList targets;
                 for (const SaveOutput& output : outputs) targets.push_back(output.target);
 

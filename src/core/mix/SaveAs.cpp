@@ -9,45 +9,18 @@
 #include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
-#include <array>
-#include <optional>
-
 namespace vx {
 
 void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
     AppState& app = m.app;
-    const QString folder = SetFolder(app, name);
-    ComposeSheet(m, SaveTarget::Collection);
-
-    // Every slot's roll: a byte copy of the collection ship's roll, or of the game's own.
-    std::array<QString, kShipCount> rollSource;
-    std::vector<SaveOutput> outputs(1);
-    for (int i = 0; i < kShipCount; ++i) {
-        const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
-        QString& source = rollSource[static_cast<size_t>(i)];
-        if (slot.shipIndex >= 0) {
-            source = BMPorBM2Full(
-                app, SetRollBase(app, m.CollectionNames.value(slot.setIndex), slot.shipIndex));
-        } else {
-            if (app.ContinuumDir.isEmpty()) Raise(err::FileNotFound);
-            source = BMPorBM2Full(app, GameRollBase(app, i));
-        }
-        outputs.push_back(
-            {JoinPath(folder, app.RollNames[static_cast<size_t>(i)] + QStringLiteral(".bmp")),
-             ReadWholeFile(source)});
-    }
-
-    QImage sheet = m.picCurrent.picture;
+    // The new sheet, and every slot's roll: a byte copy of the collection ship's roll, or of
+    // the game's own, recoloured where the slot has a colouring.
+    QImage sheet = ComposeSheet(m, SaveTarget::Collection);
+    SlotRolls rolls = ReadRolls(m, true);
     RecolourBands(m, sheet, SaveTarget::Collection);
-    for (int i = 0; i < kShipCount; ++i) {
-        if (app.SlotAssignment[static_cast<size_t>(i)].saturation > 0)
-            outputs[static_cast<size_t>(i) + 1].bytes =
-                RecolourRoll(m, rollSource[static_cast<size_t>(i)], i,
-                             &outputs[static_cast<size_t>(i) + 1].bytes);
-        app.shell.processEvents();
-    }
-    outputs[0] = {JoinPath(folder, QStringLiteral("Ships.bmp")), EncodeBitmap(sheet)};
-    ResetWorkCanvas(m);
+    RecolourRolls(m, rolls);
+    const std::vector<SaveOutput> outputs =
+        MixOutputs(app, SetFolder(app, name), QStringLiteral(".bmp"), sheet, rolls);
 
     std::vector<StagedFile> staged;
     StageOutputs(outputs, staged, step);

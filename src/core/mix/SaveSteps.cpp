@@ -2,8 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Pictures.h"
-#include "imaging/ImagingState.h"
-#include "imaging/RecolourCycle.h"
+#include "imaging/Colouriser.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -31,37 +30,61 @@ void BusyWindow::close() {
     m_.enabled = true;
 }
 
-void ComposeSheet(MainState& m, SaveTarget target) {
+namespace {
+
+// The bands of the ships the slots take from set `setIndex`, read from its sheet: part i is
+// slot i's band, empty for a slot that takes nothing from the set.
+BitmapParts ReadSetBands(MainState& m, int setIndex) {
     AppState& app = m.app;
-    // A set's sheet is read once however many slots take a ship from it.
-    std::map<int, QImage> sheets;
+    std::array<QRect, kShipCount> areas{};
+    for (int i = 0; i < kShipCount; ++i) {
+        const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
+        if (slot.shipIndex >= 0 && slot.setIndex == setIndex)
+            areas[static_cast<size_t>(i)] = BandRect(slot.shipIndex);
+    }
+    const QString& set = m.CollectionNames[setIndex];
+    return LoadPictureParts(BMPorBM2Full(app, SetSheetBase(app, set)), areas);
+}
+
+// A picture of a sheet's size showing `shown` in its top-left part, black elsewhere.
+QImage SheetSized(const QImage& shown) {
+    if (!shown.isNull() && IsShipSheetSize(shown.width(), shown.height())) return shown;
+    QImage sized = BlackImage(kSheetWidth, kSheetHeight);
+    if (!shown.isNull()) CopyRect(shown, shown.rect(), sized, {0, 0});
+    return sized;
+}
+
+// The bitmap file of the roll `source` (whose bytes `file` holds) recoloured with slot i's
+// colouring.
+QByteArray RecolourRoll(const AppState& app, const QString& source, int slot,
+                        const QByteArray& file) {
+    // An empty name (a source that was not found) loads no picture.
+    if (source.isEmpty()) Raise(err::InvalidPicture);
+    return RecolourBitmapFile(file, source,
+                              ColouringOf(app.SlotAssignment[static_cast<size_t>(slot)]));
+}
+
+}  // namespace
+
+QImage ComposeSheet(MainState& m, SaveTarget target) {
+    AppState& app = m.app;
+    QImage sheet = m.picCurrent.picture;
+    // A set's sheet is opened once however many slots take a ship from it.
+    std::map<int, BitmapParts> bands;
     for (int i = 0; i < kShipCount; ++i) {
         const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
         if (slot.shipIndex < 0) continue;
-        auto found = sheets.find(slot.setIndex);
-        if (found == sheets.end()) {
+        auto found = bands.find(slot.setIndex);
+        if (found == bands.end()) {
             if (slot.setIndex < 0 || slot.setIndex >= m.CollectionNames.size())
                 Raise(err::SubscriptOutOfRange);
-            const QString& set = m.CollectionNames[slot.setIndex];
-            found =
-                sheets
-                    .emplace(slot.setIndex, LoadPicture(BMPorBM2Full(app, SetSheetBase(app, set))))
-                    .first;
+            found = bands.emplace(slot.setIndex, ReadSetBands(m, slot.setIndex)).first;
         }
-        m.picWork.load(found->second);
-        if (target == SaveTarget::Collection &&
-            (m.picCurrent.picture.isNull() ||
-             !IsShipSheetSize(m.picCurrent.width, m.picCurrent.height))) {
-            // The canvas takes the size of a sheet; what it showed stays in its top-left part.
-            QImage sized = BlackImage(kSheetWidth, kSheetHeight);
-            if (!m.picCurrent.picture.isNull())
-                CopyRect(m.picCurrent.picture, m.picCurrent.picture.rect(), sized, {0, 0});
-            m.picCurrent.load(std::move(sized));
-        }
-        CopyRect(m.picWork.picture, BandRect(slot.shipIndex), m.picCurrent.picture,
-                 {0, kBandHeight * i});
+        if (target == SaveTarget::Collection) sheet = SheetSized(sheet);
+        CopyPart(found->second, static_cast<size_t>(i), sheet, {0, kBandHeight * i});
         if (target == SaveTarget::Game) m.lblSName[static_cast<size_t>(i)].bold = false;
     }
+    return sheet;
 }
 
 void RecolourBands(MainState& m, QImage& sheet, SaveTarget target) {
@@ -69,34 +92,68 @@ void RecolourBands(MainState& m, QImage& sheet, SaveTarget target) {
     for (int i = 0; i < kShipCount; ++i) {
         const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
         if (slot.saturation > 0) {
-            CopyRect(sheet, BandRect(i), m.picAni.picture, {0, 0});
-            m.picAni.load(RecolourCycle(app, m.picAni.picture, slot));
-            CopyRect(m.picAni.picture, QRect(0, 0, kSheetWidth, kBandHeight), sheet,
-                     {0, kBandHeight * i});
+            // The band alone, as a picture of its own (black where the sheet has no pixels).
+            QImage band = BlackImage(kSheetWidth, kBandHeight);
+            CopyRect(sheet, BandRect(i), band, {0, 0});
+            CopyRect(Recolour(band, ColouringOf(slot)), band.rect(), sheet, {0, kBandHeight * i});
             if (target == SaveTarget::Game) m.lblSName[static_cast<size_t>(i)].bold = false;
         }
         app.shell.processEvents();
     }
 }
 
-QByteArray RecolourRoll(MainState& m, const QString& source, int slot, const QByteArray* file) {
-    // An empty name (a source that was not found) loads no picture.
-    if (source.isEmpty()) Raise(err::InvalidPicture);
-    // The recoloured roll is only written, never drawn: it goes to the file straight from the
-    // image buffer.
-    const QByteArray bytes = file ? *file : ReadWholeFile(source);
-    RecolourBitmapIntoResult(m.app, bytes, source, m.app.SlotAssignment[static_cast<size_t>(slot)]);
-    return CanvasBitmapOf(Imaging(m.app).ResultImage);
+SlotRolls ReadRolls(MainState& m, bool everySlot) {
+    AppState& app = m.app;
+    SlotRolls rolls;
+    for (int i = 0; i < kShipCount; ++i) {
+        const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
+        SlotRoll& roll = rolls[static_cast<size_t>(i)];
+        if (slot.shipIndex >= 0) {
+            roll.source = BMPorBM2Full(
+                app, SetRollBase(app, m.CollectionNames.value(slot.setIndex), slot.shipIndex));
+        } else if (everySlot) {
+            if (app.ContinuumDir.isEmpty()) Raise(err::FileNotFound);
+            roll.source = BMPorBM2Full(app, GameRollBase(app, i));
+        } else {
+            continue;
+        }
+        roll.bytes = ReadWholeFile(roll.source);
+    }
+    return rolls;
 }
 
-void ResetWorkCanvas(MainState& m) {
-    m.picWork.picture = QImage();
-    m.picWork.width = 100;
-    m.picWork.height = 100;
+void RecolourRolls(MainState& m, SlotRolls& rolls) {
+    AppState& app = m.app;
+    for (int i = 0; i < kShipCount; ++i) {
+        SlotRoll& roll = rolls[static_cast<size_t>(i)];
+        if (app.SlotAssignment[static_cast<size_t>(i)].saturation > 0) {
+            if (!roll.bytes) {
+                // The game's own roll, recoloured.
+                roll.source = BMPorBM2Full(app, GameRollBase(app, i));
+                if (roll.source.isEmpty()) Raise(err::InvalidPicture);
+                roll.bytes = ReadWholeFile(roll.source);
+            }
+            roll.bytes = RecolourRoll(app, roll.source, i, *roll.bytes);
+        }
+        app.shell.processEvents();
+    }
+}
+
+std::vector<SaveOutput> MixOutputs(const AppState& app, const QString& folder,
+                                   const QString& extension, const QImage& sheet,
+                                   SlotRolls& rolls) {
+    std::vector<SaveOutput> outputs;
+    outputs.push_back({JoinPath(folder, QStringLiteral("Ships") + extension), EncodeBitmap(sheet)});
+    for (int i = 0; i < kShipCount; ++i) {
+        SlotRoll& roll = rolls[static_cast<size_t>(i)];
+        if (roll.bytes)
+            outputs.push_back({JoinPath(folder, app.RollNames[static_cast<size_t>(i)] + extension),
+                               std::move(*roll.bytes)});
+    }
+    return outputs;
 }
 
 void ShowGameAfterWriting(MainState& m, BusyWindow& busy) {
-    ResetWorkCanvas(m);
     busy.close();
     m.ResetSlots();
     DisplayCurrent(m);

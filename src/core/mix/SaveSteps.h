@@ -5,11 +5,14 @@
 #include "base/AtomicWriter.h"
 #include "base/AuxWindows.h"
 #include "base/MainState.h"
+#include "base/ShipTables.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace vx {
@@ -33,33 +36,49 @@ private:
 };
 
 // Which save is composing: into the game (name labels turn normal as slots are done) or into
-// the collection (no label changes; the sheet canvas is sized to a sheet first).
+// the collection (no label changes; the sheet is sized to a sheet first).
 enum class SaveTarget { Game, Collection };
 
-// Copies the band of every slot with a collection ship from its set's sheet onto picCurrent.
-void ComposeSheet(MainState& m, SaveTarget target);
+// The sheet a save writes, composed in a picture of its own: the sheet the window shows, with
+// the band of every slot that has a collection ship copied from its set's sheet, of which only
+// the rows of those bands are read. Into the collection, a shown sheet that is not of a sheet's
+// size is first enlarged to one (what it showed stays in its top-left part), where a slot takes
+// a collection ship. Nothing program-wide changes but the name labels.
+QImage ComposeSheet(MainState& m, SaveTarget target);
 
-// Recolours, slot by slot, the band of every slot with a colouring inside `sheet`, through
-// the band canvas picAni; lets events run after every slot.
+// Recolours, slot by slot, the band of every slot with a colouring inside `sheet`; lets events
+// run after every slot.
 void RecolourBands(MainState& m, QImage& sheet, SaveTarget target);
 
-// The bitmap file of the roll picture `source` recoloured with slot i's colouring; `file`, when
-// given, holds the source's bytes already read.
-QByteArray RecolourRoll(MainState& m, const QString& source, int slot,
-                        const QByteArray* file = nullptr);
+// The roll file a save writes for one slot: the file it comes from and its bytes, none when
+// the save leaves the slot's roll alone.
+struct SlotRoll {
+    QString source;
+    std::optional<QByteArray> bytes;
+};
+using SlotRolls = std::array<SlotRoll, kShipCount>;
 
-// picWork back to its empty 100 x 100 pixels.
-void ResetWorkCanvas(MainState& m);
-
-// The end of a write into the game: the work canvas emptied, the busy window closed, Save and
-// Cancel disabled, the mix dropped, and the game's ships shown as they are now on disk.
-void ShowGameAfterWriting(MainState& m, BusyWindow& busy);
+// The rolls of a save, read: for every slot with a collection ship its set's roll (a byte copy
+// under the slot's roll name); for the other slots, when `everySlot`, the game's own (53 when
+// no game folder is set). Then every slot with a colouring has its roll recoloured, that of
+// the game where none was read; events run after every slot.
+SlotRolls ReadRolls(MainState& m, bool everySlot);
+void RecolourRolls(MainState& m, SlotRolls& rolls);
 
 // One file a save writes: where and what.
 struct SaveOutput {
     QString target;
     QByteArray bytes;
 };
+
+// The files of a mix in `folder`: `sheet` as "Ships" + extension, then every slot's roll that
+// has bytes as its roll name + extension.
+std::vector<SaveOutput> MixOutputs(const AppState& app, const QString& folder,
+                                   const QString& extension, const QImage& sheet, SlotRolls& rolls);
+
+// The end of a write into the game: the busy window closed, Save and Cancel disabled, the mix
+// dropped, and the game's ships shown as they are now on disk.
+void ShowGameAfterWriting(MainState& m, BusyWindow& busy);
 
 // Stages every output beside its target, in order; a failure removes the ones staged.
 void StageOutputs(const std::vector<SaveOutput>& outputs, std::vector<StagedFile>& staged,

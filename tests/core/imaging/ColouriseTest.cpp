@@ -1,9 +1,10 @@
-#include "imaging/cColourise.h"
+#include "imaging/Colouriser.h"
 
-#include "TestShell.h"
+#include "BitmapSamples.h"
+#include "base/BitmapCodec.h"
 #include "base/Error.h"
-#include "imaging/ImagingState.h"
-#include "imaging/mHLSRGB.h"
+#include "base/Pictures.h"
+#include "imaging/HlsConversion.h"
 
 #include <QImage>
 #include <QRandomGenerator>
@@ -31,23 +32,28 @@ const char* Name(ColourisePath path) {
 
 class Colourise : public testing::Test {
 protected:
-    TestShell shell;
-    AppState app{shell, QString()};
-    cColourise colouriser{app};
+    Colouring colouring;
+    ColourisePath pinned = FastestPath();
 
-    void Set(int hue, int saturation, int threshold) {
-        colouriser.SetHue(hue);
-        colouriser.SetSaturation(saturation);
-        app.GrayThreshold = static_cast<std::int16_t>(threshold);
+    void Set(int hue, int saturation, int threshold) { colouring = {hue, saturation, threshold}; }
+    // Pins the way Recolour runs; a way the processor cannot run is refused with false.
+    bool UsePath(ColourisePath way) {
+        const std::vector<ColourisePath> paths = ColourisePaths();
+        if (std::find(paths.begin(), paths.end(), way) == paths.end()) return false;
+        pinned = way;
+        return true;
+    }
+    void RecolourPinned(const PictureBuffer24& src, PictureBuffer24& dst) {
+        Recolour(src, dst, colouring, pinned);
     }
     // The new colour of one pixel, through a 1 x 1 picture.
     QRgb One(QRgb colour) {
         QImage picture(1, 1, QImage::Format_RGB32);
         picture.setPixel(0, 0, colour);
-        cDIBSection src, dst;
+        PictureBuffer24 src, dst;
         src.CreateFromPicture(picture);
         EXPECT_TRUE(dst.Create(1, 1));
-        colouriser.Process(src, dst);
+        RecolourPinned(src, dst);
         return dst.ToImage().pixel(0, 0);
     }
 };
@@ -80,7 +86,7 @@ TEST_F(Colourise, RecoloursPixelsAsTheWorkedExamplesShow) {
     }
 }
 
-TEST_F(Colourise, GrayTestReadsTheSharedThreshold) {
+TEST_F(Colourise, GrayTestIsAgainstTheThreshold) {
     struct Case {
         int threshold, red, green, blue;
         bool gray;
@@ -92,27 +98,27 @@ TEST_F(Colourise, GrayTestReadsTheSharedThreshold) {
         {-3, 7, 7, 7, false},
     };
     for (const Case& c : cases) {
-        app.GrayThreshold = static_cast<std::int16_t>(c.threshold);
-        EXPECT_EQ(IsGray(app, c.red, c.green, c.blue), c.gray)
+        EXPECT_EQ(IsGray(c.red, c.green, c.blue, c.threshold), c.gray)
             << c.threshold << ": " << c.red << "," << c.green << "," << c.blue;
     }
 }
 
-// The storage cDst must hold after Process, by the formulas one pixel place at a time: every
+// The storage dst must hold after Recolour, by the formulas one pixel place at a time: every
 // three bytes of each source row, the row padding included when it holds three bytes. Bytes
 // the walk does not reach keep their former value.
-QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSection& src,
+QByteArray Expected(int threshold, int hue, int saturation, const PictureBuffer24& src,
                     QByteArray dst, int dstLine) {
     const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
     const float s = static_cast<float>(saturation / 255.0);
-    const std::uint8_t* in = src.DIBSectionBitsPtr();
+    const std::uint8_t* in = src.Bits();
     for (int y = 0; y < src.Height(); ++y)
         for (int x = 0; x + 3 <= src.BytesPerScanLine(); x += 3) {
             const std::uint8_t* p = in + y * src.BytesPerScanLine() + x;
             int red = p[2], green = p[1], blue = p[0];
             float h0 = 0, s0 = 0, l = 0;
-            mHLSRGB::ConvertRGBToHLS(red, green, blue, h0, s0, l);
-            if (!IsGray(app, red, green, blue)) mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+            hls::ConvertRGBToHLS(red, green, blue, h0, s0, l);
+            if (!IsGray(red, green, blue, threshold))
+                hls::ConvertHLSToRGB(h, s, l, red, green, blue);
             char* q = dst.data() + y * dstLine + x;
             q[0] = static_cast<char>(blue);
             q[1] = static_cast<char>(green);
@@ -121,13 +127,12 @@ QByteArray Expected(const AppState& app, int hue, int saturation, const cDIBSect
     return dst;
 }
 
-QByteArray Storage(const cDIBSection& buffer) {
-    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()),
-                      buffer.StorageBytes());
+QByteArray Storage(const PictureBuffer24& buffer) {
+    return QByteArray(reinterpret_cast<const char*>(buffer.Bits()), buffer.StorageBytes());
 }
 
-void Fill(cDIBSection& buffer, char value) {
-    std::memset(buffer.DIBSectionBitsPtr(), value, static_cast<std::size_t>(buffer.StorageBytes()));
+void Fill(PictureBuffer24& buffer, char value) {
+    std::memset(buffer.Bits(), value, static_cast<std::size_t>(buffer.StorageBytes()));
 }
 
 // Every largest and smallest channel there is, in every order, beside random colours.
@@ -221,12 +226,12 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
                                 {128, 200, 50}, {170, 255, 0}, {212, 1, 30},  {213, 77, 5},
                                 {255, 255, 2},  {100, 255, -1}};
     for (const Picture& picture : pictures) {
-        cDIBSection src, dst;
+        PictureBuffer24 src, dst;
         src.CreateFromPicture(picture.image);
         // Padding of three bytes is recoloured like a pixel: give it a colour to show that.
         if (src.BytesPerScanLine() - 3 * src.Width() == 3)
             for (int y = 0; y < src.Height(); ++y) {
-                std::uint8_t* pad = src.DIBSectionBitsPtr() + (y + 1) * src.BytesPerScanLine() - 3;
+                std::uint8_t* pad = src.Bits() + (y + 1) * src.BytesPerScanLine() - 3;
                 pad[0] = 10, pad[1] = 200, pad[2] = static_cast<std::uint8_t>(y * 30);
             }
         for (const ColourisePath path : ColourisePaths())
@@ -234,14 +239,14 @@ TEST_F(Colourise, WholePicturesMatchThePixelByPixelFormulas) {
                 SCOPED_TRACE(testing::Message()
                              << Name(path) << ", " << picture.name << ": hue " << s.hue
                              << " saturation " << s.saturation << " threshold " << s.threshold);
-                ASSERT_TRUE(colouriser.UsePath(path));
+                ASSERT_TRUE(UsePath(path));
                 Set(s.hue, s.saturation, s.threshold);
                 ASSERT_TRUE(dst.Create(src.Width(), src.Height()));
                 Fill(dst, '\x5a');  // every byte the walk reaches must be written
                 const QByteArray before = Storage(dst);
-                colouriser.Process(src, dst);
-                EXPECT_EQ(Storage(dst),
-                          Expected(app, s.hue, s.saturation, src, before, dst.BytesPerScanLine()));
+                RecolourPinned(src, dst);
+                EXPECT_EQ(Storage(dst), Expected(colouring.grayThreshold, s.hue, s.saturation, src,
+                                                 before, dst.BytesPerScanLine()));
             }
     }
 }
@@ -253,7 +258,7 @@ TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
     for (int max = 0; max < 256; ++max)
         for (int min = 0; min <= max; ++min) {
             float h = 0, s = 0, l = 0;
-            mHLSRGB::ConvertRGBToHLS(max, min, min, h, s, l);
+            hls::ConvertRGBToHLS(max, min, min, h, s, l);
             if (std::find(lightness.begin(), lightness.end(), l) == lightness.end()) {
                 lightness.push_back(l);
                 colours.push_back(qRgb(max, min, min));
@@ -263,29 +268,29 @@ TEST_F(Colourise, EveryHueGivesTheFormulasColourForEveryLightness) {
     QImage picture(static_cast<int>(colours.size()), 1, QImage::Format_RGB32);
     for (int x = 0; x < picture.width(); ++x)
         picture.setPixel(x, 0, colours[static_cast<std::size_t>(x)]);
-    cDIBSection src, dst;
+    PictureBuffer24 src, dst;
     src.CreateFromPicture(picture);
     ASSERT_TRUE(dst.Create(picture.width(), 1));
-    app.GrayThreshold = 0;
+    colouring.grayThreshold = 0;
 
     // Every hue the program offers, and every third saturation besides the smallest ones.
     std::vector<int> saturations{1, 2};
     for (int saturation = 0; saturation < 256; saturation += 3) saturations.push_back(saturation);
     int wrong = 0;
     for (const ColourisePath path : ColourisePaths()) {
-        ASSERT_TRUE(colouriser.UsePath(path));
+        ASSERT_TRUE(UsePath(path));
         for (int hue = 0; hue < 256; ++hue)
             for (const int saturation : saturations) {
-                colouriser.SetHue(hue);
-                colouriser.SetSaturation(saturation);
-                colouriser.Process(src, dst);
-                const std::uint8_t* out = dst.DIBSectionBitsPtr();
+                colouring.hue = hue;
+                colouring.saturation = saturation;
+                RecolourPinned(src, dst);
+                const std::uint8_t* out = dst.Bits();
                 const float h = static_cast<float>(hue * 6.0 / 255.0 - 1.0);
                 const float s = static_cast<float>(saturation / 255.0);
                 for (int x = 0; x < picture.width(); ++x) {
                     const float l = lightness[static_cast<std::size_t>(x)];
                     int red = 0, green = 0, blue = 0;
-                    mHLSRGB::ConvertHLSToRGB(h, s, l, red, green, blue);
+                    hls::ConvertHLSToRGB(h, s, l, red, green, blue);
                     if (out[3 * x] != blue || out[3 * x + 1] != green || out[3 * x + 2] != red) {
                         if (++wrong <= 5)
                             ADD_FAILURE()
@@ -304,13 +309,13 @@ TEST_F(Colourise, ABufferCanBeRecolouredIntoItself) {
     Set(200, 180, 12);
     for (const ColourisePath path : ColourisePaths()) {
         SCOPED_TRACE(Name(path));
-        ASSERT_TRUE(colouriser.UsePath(path));
-        cDIBSection src, buffer;
+        ASSERT_TRUE(UsePath(path));
+        PictureBuffer24 src, buffer;
         src.CreateFromPicture(Patches(64, 20, 11));
         buffer.CreateFromPicture(Patches(64, 20, 11));
-        const QByteArray expected =
-            Expected(app, 200, 180, src, Storage(buffer), buffer.BytesPerScanLine());
-        colouriser.Process(buffer, buffer);
+        const QByteArray expected = Expected(colouring.grayThreshold, 200, 180, src,
+                                             Storage(buffer), buffer.BytesPerScanLine());
+        RecolourPinned(buffer, buffer);
         EXPECT_EQ(Storage(buffer), expected);
     }
 }
@@ -319,13 +324,14 @@ TEST_F(Colourise, ADestinationWithWiderRowsUsesItsOwnRows) {
     Set(85, 255, 10);
     for (const ColourisePath path : ColourisePaths()) {
         SCOPED_TRACE(Name(path));
-        ASSERT_TRUE(colouriser.UsePath(path));
-        cDIBSection src, dst;
+        ASSERT_TRUE(UsePath(path));
+        PictureBuffer24 src, dst;
         src.CreateFromPicture(Random(20, 6, 7));
         ASSERT_TRUE(dst.Create(25, 8));
         const QByteArray before = Storage(dst);
-        colouriser.Process(src, dst);
-        EXPECT_EQ(Storage(dst), Expected(app, 85, 255, src, before, dst.BytesPerScanLine()));
+        RecolourPinned(src, dst);
+        EXPECT_EQ(Storage(dst),
+                  Expected(colouring.grayThreshold, 85, 255, src, before, dst.BytesPerScanLine()));
     }
 }
 
@@ -336,15 +342,15 @@ TEST_F(Colourise, EveryWayGivesTheSameBytesAsThePlainOne) {
     const std::vector<ColourisePath> paths = ColourisePaths();
     ASSERT_FALSE(paths.empty());
     EXPECT_EQ(paths.front(), ColourisePath::Plain);
-    EXPECT_EQ(cColourise(app).Path(), paths.back());
+    EXPECT_EQ(FastestPath(), paths.back());
 #if defined(__x86_64__)
     EXPECT_GE(paths.size(), 2u);  // SSE2 is part of every x86-64 processor
 #endif
     if (std::find(paths.begin(), paths.end(), ColourisePath::Avx2) == paths.end()) {
-        EXPECT_FALSE(colouriser.UsePath(ColourisePath::Avx2));
+        EXPECT_FALSE(UsePath(ColourisePath::Avx2));
     }
 
-    cDIBSection src, plain, other;
+    PictureBuffer24 src, plain, other;
     src.CreateFromPicture(Random(360, 200, 14));
     ASSERT_TRUE(plain.Create(src.Width(), src.Height()));
     ASSERT_TRUE(other.Create(src.Width(), src.Height()));
@@ -353,14 +359,14 @@ TEST_F(Colourise, EveryWayGivesTheSameBytesAsThePlainOne) {
     };
     for (const Setting s : {Setting{0, 200, 10}, {97, 255, 0}, {170, 30, 40}, {255, 0, 1}}) {
         Set(s.hue, s.saturation, s.threshold);
-        ASSERT_TRUE(colouriser.UsePath(ColourisePath::Plain));
-        colouriser.Process(src, plain);
+        ASSERT_TRUE(UsePath(ColourisePath::Plain));
+        RecolourPinned(src, plain);
         for (const ColourisePath path : paths) {
             SCOPED_TRACE(testing::Message() << Name(path) << ": hue " << s.hue << " saturation "
                                             << s.saturation << " threshold " << s.threshold);
-            ASSERT_TRUE(colouriser.UsePath(path));
+            ASSERT_TRUE(UsePath(path));
             Fill(other, '\x5a');
-            colouriser.Process(src, other);
+            RecolourPinned(src, other);
             EXPECT_EQ(Storage(other), Storage(plain));
         }
     }
@@ -368,17 +374,17 @@ TEST_F(Colourise, EveryWayGivesTheSameBytesAsThePlainOne) {
 
 TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
     Set(170, 255, 0);
-    cDIBSection src;
+    PictureBuffer24 src;
     src.CreateFromPicture(Random(36, 36, 8));
     // Width 35 has the same 108-byte rows as 36 and so holds the whole walk.
     for (auto [width, height] : {std::pair{36, 35}, {34, 36}, {1, 1}, {0, 0}}) {
         SCOPED_TRACE(testing::Message() << width << "x" << height);
-        cDIBSection dst;
+        PictureBuffer24 dst;
         static_cast<void>(dst.Create(width, height));  // may be refused: checked below
         if (!dst.IsEmpty()) Fill(dst, '\x5a');
         const QByteArray before = Storage(dst);
         try {
-            colouriser.Process(src, dst);
+            RecolourPinned(src, dst);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_EQ(e.number(), 9);
@@ -387,27 +393,27 @@ TEST_F(Colourise, ASmallerDestinationRaises9AndIsNotWritten) {
     }
 
     // A source that has been cleared has no pixels to read.
-    cDIBSection dst;
+    PictureBuffer24 dst;
     ASSERT_TRUE(dst.Create(36, 36));
     src.ClearUp();
-    EXPECT_THROW(colouriser.Process(src, dst), Error);
+    EXPECT_THROW(RecolourPinned(src, dst), Error);
 }
 
 TEST_F(Colourise, AChannelOutsideAByteRaises6) {
-    cDIBSection src, dst;
+    PictureBuffer24 src, dst;
     src.CreateFromPicture(Random(8, 8, 9));
     ASSERT_TRUE(dst.Create(8, 8));
     struct Setting {
         int hue, saturation;
     };
     for (const ColourisePath path : ColourisePaths()) {
-        ASSERT_TRUE(colouriser.UsePath(path));
+        ASSERT_TRUE(UsePath(path));
         for (const Setting s : {Setting{128, 510}, {1000, 255}, {-300, 255}, {2147483647, 255}}) {
             SCOPED_TRACE(testing::Message()
                          << Name(path) << ": hue " << s.hue << " saturation " << s.saturation);
             Set(s.hue, s.saturation, 0);
             try {
-                colouriser.Process(src, dst);
+                RecolourPinned(src, dst);
                 ADD_FAILURE() << "no error";
             } catch (const Error& e) {
                 EXPECT_EQ(e.number(), 6);
@@ -415,34 +421,62 @@ TEST_F(Colourise, AChannelOutsideAByteRaises6) {
         }
         // Gray pixels are copied, whatever the colour would have been.
         Set(1000, 510, 256);
-        colouriser.Process(src, dst);
+        RecolourPinned(src, dst);
         EXPECT_EQ(Storage(dst), Storage(src)) << Name(path);
     }
 }
 
-TEST(ImagingState, IsMadeOnceAndItsColouriserReadsTheProgramsThreshold) {
-    TestShell shell;
-    AppState app(shell, QString());
-    EXPECT_FALSE(app.imaging);
-    ImagingState& imaging = Imaging(app);
-    EXPECT_EQ(&Imaging(app), &imaging);
-    EXPECT_EQ(imaging.Colouriser.Hue(), 0);
-    EXPECT_EQ(imaging.Colouriser.Saturation(), 0);
-    EXPECT_TRUE(imaging.SourceImage.IsEmpty());
-    EXPECT_TRUE(imaging.ResultImage.IsEmpty());
+// The rolls' route through the colouriser: a bitmap file in, the file the picture writer would
+// write for the recoloured picture out, whatever layout the file came in.
+TEST(RecolourFile, ABuffersFileIsWhatThePictureWriterWritesForIt) {
+    // Widths with every amount of row padding, and a roll's.
+    for (const int width : {1, 2, 3, 4, 5, 36, 360}) {
+        SCOPED_TRACE(width);
+        PictureBuffer24 buffer;
+        buffer.CreateFromPicture(Random(width, 7, static_cast<quint32>(width)));
+        EXPECT_EQ(buffer.EncodedBitmap(), EncodeBitmap(buffer.ToImage()));
+    }
+    PictureBuffer24 empty;
+    try {
+        (void)empty.EncodedBitmap();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), err::InvalidPicture);
+    }
+}
 
-    QImage picture(1, 1, QImage::Format_RGB32);
-    picture.setPixel(0, 0, qRgb(100, 105, 108));
-    imaging.SourceImage.CreateFromPicture(picture);
-    ASSERT_TRUE(imaging.ResultImage.Create(1, 1));
-    imaging.Colouriser.SetHue(170);
-    imaging.Colouriser.SetSaturation(255);
-    app.GrayThreshold = 10;
-    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
-    EXPECT_EQ(imaging.ResultImage.ToImage().pixel(0, 0), qRgb(100, 105, 108));
-    app.GrayThreshold = 8;
-    imaging.Colouriser.Process(imaging.SourceImage, imaging.ResultImage);
-    EXPECT_EQ(imaging.ResultImage.ToImage().pixel(0, 0), qRgb(0, 208, 208));
+TEST(RecolourFile, EveryLayoutGivesTheBytesOfTheRecolouredPicture) {
+    const Colouring colouring{170, 200, 10};
+    std::vector<BitmapSample> samples = ValidBitmapSamples();
+    for (BitmapSample& layout : SheetLayouts(Random(37, 9, 3))) samples.push_back(layout);
+    for (const BitmapSample& sample : samples) {
+        SCOPED_TRACE(sample.name.toStdString());
+        const QImage picture = DecodeBitmap(sample.bytes);
+        EXPECT_EQ(RecolourBitmapFile(sample.bytes, QStringLiteral("roll.bm2"), colouring),
+                  EncodeBitmap(Recolour(picture, colouring)));
+    }
+}
+
+TEST(RecolourFile, OnlyPlainBottomUp24BitBitmapsAreTakenRowForRow) {
+    const QImage picture = Random(37, 9, 4);
+    for (const BitmapSample& layout : SheetLayouts(picture)) {
+        SCOPED_TRACE(layout.name.toStdString());
+        const std::optional<PlainBitmapRows> rows = FindPlainBitmapRows(layout.bytes);
+        ASSERT_EQ(rows.has_value(), layout.name == u"24-bit");
+        if (!rows) continue;
+        EXPECT_EQ(QSize(rows->width, rows->height), picture.size());
+        EXPECT_EQ(rows->offset, PixelOffset(layout.bytes));
+        EXPECT_EQ(rows->rowBytes, 112);  // 37 pixels of 3 bytes, padded to a multiple of 4
+    }
+    // A file the decoder refuses is refused here too, not taken for another layout.
+    for (const QByteArray& broken : {QByteArray("BM"), EncodeBitmap(picture).left(60)}) {
+        try {
+            (void)FindPlainBitmapRows(broken);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), err::InvalidPicture);
+        }
+    }
 }
 
 }  // namespace

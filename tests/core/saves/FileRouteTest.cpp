@@ -4,8 +4,8 @@
 // outside reader then reads every written file.
 #include "DemoWorld.h"
 #include "SaveHelpers.h"
-#include "imaging/cColourise.h"
-#include "imaging/cDIBSection.h"
+#include "imaging/Colouriser.h"
+#include "imaging/PictureBuffer24.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -21,8 +21,7 @@ public:
         : program_(std::move(program)),
           game_(std::move(game)),
           sets_(std::move(sets)),
-          slots_(slots),
-          app_(shell_, program_) {}
+          slots_(slots) {}
 
     void save() {
         const QString graphics = game_ + QStringLiteral("/graphics/");
@@ -104,17 +103,13 @@ private:
     static void copy(const QString& from, const QString& to) {
         WriteBytes(FileSystem::Resolve(to), ReadBytes(from));
     }
-    void cycle(QImage& canvas, const SlotRecord& colouring) {
+    void cycle(QImage& canvas, const SlotRecord& colouring) const {
         const QString temp = program_ + QStringLiteral("/temp.dat");
         saveCanvas(canvas, temp);
-        cDIBSection source, result;
-        cColourise colouriser(app_);
+        PictureBuffer24 source, result;
         source.CreateFromPicture(LoadPicture(temp));
         ASSERT_TRUE(result.Create(source.Width(), source.Height()));
-        app_.GrayThreshold = colouring.grayDif;
-        colouriser.SetHue(colouring.hue);
-        colouriser.SetSaturation(colouring.saturation);
-        colouriser.Process(source, result);
+        Recolour(source, result, {colouring.hue, colouring.saturation, colouring.grayDif});
         ASSERT_TRUE(result.SavePicture(temp));
         canvas = LoadPicture(temp);
     }
@@ -122,8 +117,6 @@ private:
     QString program_, game_;
     QStringList sets_;
     std::array<SlotRecord, 8> slots_;
-    TestShell shell_;
-    AppState app_;
 };
 
 // A demo world (shaded ships with gray and white parts), its game's Spider roll only as

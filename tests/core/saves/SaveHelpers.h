@@ -3,7 +3,7 @@
 #include "../CollectionHelpers.h"
 #include "base/AtomicWriter.h"
 #include "base/Pictures.h"
-#include "imaging/RecolourCycle.h"
+#include "imaging/Colouriser.h"
 #include "mix/Backup.h"
 #include "mix/Saving.h"
 #include "ships/ShipGraphics.h"
@@ -78,14 +78,9 @@ inline QImage Band(const QImage& sheet, int ship) {
     return sheet.copy(BandRect(ship)).convertToFormat(QImage::Format_RGB32);
 }
 
-// The picture recoloured with a colouring, by the cycle the saves use.
+// The picture recoloured with a colouring, as the saves recolour it.
 inline QImage Recoloured(const QImage& picture, int hue, int saturation, int grayDif) {
-    TestShell shell;
-    AppState app(shell, QString());
-    return RecolourCycle(
-        app, picture.convertToFormat(QImage::Format_RGB32),
-        SlotRecord{0, -1, static_cast<std::int16_t>(hue), static_cast<std::int16_t>(saturation),
-                   static_cast<std::int16_t>(grayDif)});
+    return Recolour(picture.convertToFormat(QImage::Format_RGB32), {hue, saturation, grayDif});
 }
 
 // Files whose name says they are a writer's temporary file.

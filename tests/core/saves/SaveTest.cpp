@@ -78,8 +78,6 @@ TEST_F(Save, WritesTheNewShipsBandAndRollAndShowsThem) {
     EXPECT_FALSE(main().cmdSave.enabled);
     EXPECT_FALSE(main().cmdCancel.enabled);
     EXPECT_TRUE(main().cmdSaveAs.enabled);
-    EXPECT_EQ(main().picWork.width, 100);
-    EXPECT_EQ(main().picWork.height, 100);
 }
 
 TEST_F(Save, RecolouringsOnlyRecolourTheGamesOwnBandsAndRolls) {

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace vx::mHLSRGB {
+namespace vx::hls {
 
 // Colour conversion between red, green and blue channels of 0 to 255 and hue, lightness and
 // saturation. Hue is in sector units, one per sixth of the colour circle: 0 red, 1 yellow,
@@ -22,4 +22,4 @@ void ConvertHLSToRGB(float h, float s, float l, int& red, int& green, int& blue)
 float MaxOfThree(float a, float b, float c);
 float MinOfThree(float a, float b, float c);
 
-}  // namespace vx::mHLSRGB
+}  // namespace vx::hls

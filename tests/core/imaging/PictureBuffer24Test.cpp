@@ -1,4 +1,4 @@
-#include "imaging/cDIBSection.h"
+#include "imaging/PictureBuffer24.h"
 
 #include "Fixtures.h"
 #include "base/AtomicWriter.h"
@@ -45,9 +45,8 @@ QByteArray BitmapRows(const QImage& image) {
     return bytes;
 }
 
-QByteArray Storage(const cDIBSection& buffer) {
-    return QByteArray(reinterpret_cast<const char*>(buffer.DIBSectionBitsPtr()),
-                      buffer.StorageBytes());
+QByteArray Storage(const PictureBuffer24& buffer) {
+    return QByteArray(reinterpret_cast<const char*>(buffer.Bits()), buffer.StorageBytes());
 }
 
 quint32 U32At(const QByteArray& bytes, int offset) {
@@ -60,7 +59,7 @@ QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
-TEST(DIBSection, KeepsPicturesAsBottomUpBitmapRows) {
+TEST(PictureBuffer24, KeepsPicturesAsBottomUpBitmapRows) {
     struct Case {
         int width, height, scanLine;
     };
@@ -68,12 +67,12 @@ TEST(DIBSection, KeepsPicturesAsBottomUpBitmapRows) {
          {Case{1, 3, 4}, Case{2, 2, 8}, Case{3, 4, 12}, Case{36, 36, 108}, Case{360, 5, 1080}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const QImage picture = Pattern(c.width, c.height);
-        cDIBSection buffer;
+        PictureBuffer24 buffer;
         buffer.CreateFromPicture(picture);
         EXPECT_EQ(buffer.Width(), c.width);
         EXPECT_EQ(buffer.Height(), c.height);
         EXPECT_EQ(buffer.BytesPerScanLine(), c.scanLine);
-        ASSERT_NE(buffer.DIBSectionBitsPtr(), nullptr);
+        ASSERT_NE(buffer.Bits(), nullptr);
         EXPECT_EQ(Storage(buffer), BitmapRows(picture));
         EXPECT_EQ(buffer.ToImage(), picture);
 
@@ -89,10 +88,10 @@ TEST(DIBSection, KeepsPicturesAsBottomUpBitmapRows) {
     }
 }
 
-TEST(DIBSection, CreateReplacesTheContentOrLeavesTheBufferEmpty) {
-    cDIBSection buffer;
+TEST(PictureBuffer24, CreateReplacesTheContentOrLeavesTheBufferEmpty) {
+    PictureBuffer24 buffer;
     EXPECT_TRUE(buffer.IsEmpty());
-    EXPECT_EQ(buffer.DIBSectionBitsPtr(), nullptr);
+    EXPECT_EQ(buffer.Bits(), nullptr);
     buffer.CreateFromPicture(Pattern(5, 4));
 
     ASSERT_TRUE(buffer.Create(7, 3));
@@ -127,7 +126,7 @@ TEST(DIBSection, CreateReplacesTheContentOrLeavesTheBufferEmpty) {
     EXPECT_TRUE(buffer.IsEmpty());
 }
 
-TEST(DIBSection, TakesPicturesOfEveryFormatWithTheirColours) {
+TEST(PictureBuffer24, TakesPicturesOfEveryFormatWithTheirColours) {
     QImage picture = Pattern(9, 5);
     // At most 256 colours, so that a palette holds them all.
     for (int y = 0; y < picture.height(); ++y)
@@ -161,7 +160,7 @@ TEST(DIBSection, TakesPicturesOfEveryFormatWithTheirColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cDIBSection buffer;
+        PictureBuffer24 buffer;
         buffer.CreateFromPicture(c.image);
         EXPECT_EQ(Storage(buffer), BitmapRows(c.colours));
     }
@@ -175,7 +174,7 @@ struct Rect {
     }
 };
 
-TEST(DIBSection, LoadPictureBltCopiesAClippedRectangleToTheCorner) {
+TEST(PictureBuffer24, CopyFromPictureCopiesAClippedRectangleToTheCorner) {
     const QImage source = Pattern(10, 8, 1);
     const QImage before = Pattern(5, 4, 2);
     struct Case {
@@ -185,9 +184,9 @@ TEST(DIBSection, LoadPictureBltCopiesAClippedRectangleToTheCorner) {
                          Case{0, 0, 20, 20}, Case{11, 0, -1, -1}}) {
         SCOPED_TRACE(testing::Message()
                      << c.left << "," << c.top << " " << c.width << "x" << c.height);
-        cDIBSection buffer;
+        PictureBuffer24 buffer;
         buffer.CreateFromPicture(before);
-        buffer.LoadPictureBlt(source, c.left, c.top, c.width, c.height);
+        buffer.CopyFromPicture(source, c.left, c.top, c.width, c.height);
         const Rect reach{0, 0, c.width < 0 ? 5 : c.width, c.height < 0 ? 4 : c.height};
         QImage expected = before;
         for (int y = 0; y < 4; ++y)
@@ -198,8 +197,8 @@ TEST(DIBSection, LoadPictureBltCopiesAClippedRectangleToTheCorner) {
     }
 }
 
-TEST(DIBSection, PaintPictureDrawsUnscaledAndClipped) {
-    cDIBSection buffer;
+TEST(PictureBuffer24, PaintOntoDrawsUnscaledAndClipped) {
+    PictureBuffer24 buffer;
     const QImage picture = Pattern(5, 4, 3);
     buffer.CreateFromPicture(picture);
     const QImage background = Pattern(7, 6, 4);
@@ -212,7 +211,7 @@ TEST(DIBSection, PaintPictureDrawsUnscaledAndClipped) {
         SCOPED_TRACE(testing::Message() << c.destLeft << "," << c.destTop << " " << c.width << "x"
                                         << c.height << " from " << c.srcLeft << "," << c.srcTop);
         QImage target = background;
-        buffer.PaintPicture(target, c.destLeft, c.destTop, c.width, c.height, c.srcLeft, c.srcTop);
+        buffer.PaintOnto(target, c.destLeft, c.destTop, c.width, c.height, c.srcLeft, c.srcTop);
         const Rect reach{c.destLeft, c.destTop, c.width < 0 ? 5 : c.width,
                          c.height < 0 ? 4 : c.height};
         QImage expected = background;
@@ -228,11 +227,11 @@ TEST(DIBSection, PaintPictureDrawsUnscaledAndClipped) {
 
     // A target of another format is drawn into all the same.
     QImage packed = background.convertToFormat(QImage::Format_RGB888);
-    buffer.PaintPicture(packed);
+    buffer.PaintOnto(packed);
     EXPECT_EQ(packed.copy(0, 0, 5, 4).convertToFormat(QImage::Format_RGB32), picture);
 }
 
-TEST(DIBSection, SavePictureWritesTheBitmapFileLayout) {
+TEST(PictureBuffer24, SavePictureWritesTheBitmapFileLayout) {
     QTemporaryDir dir;
     struct Case {
         int width, height, fileSize;
@@ -241,7 +240,7 @@ TEST(DIBSection, SavePictureWritesTheBitmapFileLayout) {
          {Case{36, 36, 3946}, Case{360, 144, 155578}, Case{1, 1, 62}, Case{3, 2, 82}}) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const QImage picture = Pattern(c.width, c.height);
-        cDIBSection buffer;
+        PictureBuffer24 buffer;
         buffer.CreateFromPicture(picture);
         const QString path = dir.filePath(QStringLiteral("temp.dat"));
         ASSERT_TRUE(buffer.SavePicture(path));
@@ -260,18 +259,18 @@ TEST(DIBSection, SavePictureWritesTheBitmapFileLayout) {
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("temp.dat")});
 }
 
-TEST(DIBSection, SavePictureReplacesTheFileOfAnyCaseCompletely) {
+TEST(PictureBuffer24, SavePictureReplacesTheFileOfAnyCaseCompletely) {
     QTemporaryDir dir;
     const QString old = dir.filePath(QStringLiteral("temp.dat"));
     WriteBytes(old, QByteArray(100000, 'x'));
-    cDIBSection buffer;
+    PictureBuffer24 buffer;
     buffer.CreateFromPicture(Pattern(36, 36));
     ASSERT_TRUE(buffer.SavePicture(dir.filePath(QStringLiteral("Temp.dat"))));
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("temp.dat")});
     EXPECT_EQ(ReadBytes(old).size(), 3946);
 }
 
-TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
+TEST(PictureBuffer24, SavePictureThatCannotOpenTheFileRaises17) {
     QTemporaryDir dir;
     const QString readOnly = dir.filePath(QStringLiteral("locked.bmp"));
     WriteBytes(readOnly, QByteArray("old"));
@@ -294,7 +293,7 @@ TEST(DIBSection, SavePictureThatCannotOpenTheFileRaises17) {
         {dir.filePath(QStringLiteral("LOCKED.bmp")), QStringLiteral("Permission denied")},
         {dir.filePath(QStringLiteral("folder.bmp")), QStringLiteral("Is a directory")},
     };
-    cDIBSection buffer;
+    PictureBuffer24 buffer;
     buffer.CreateFromPicture(Pattern(36, 36));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -331,8 +330,8 @@ private:
     bool outright_;
 };
 
-TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
-    cDIBSection buffer;
+TEST(PictureBuffer24, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
+    PictureBuffer24 buffer;
     buffer.CreateFromPicture(Pattern(36, 36));
     for (int failAt = 0; failAt < 3; ++failAt)
         for (bool outright : {false, true}) {
@@ -359,7 +358,7 @@ TEST(DIBSection, AFailedOrShortWriteReturnsFalseAndKeepsTheOldFile) {
     // An empty buffer has nothing to write: false, and the old file stays.
     QTemporaryDir dir;
     WriteBytes(dir.filePath(QStringLiteral("temp.dat")), QByteArray("old"));
-    cDIBSection empty;
+    PictureBuffer24 empty;
     EXPECT_FALSE(empty.SavePicture(dir.filePath(QStringLiteral("temp.dat"))));
     EXPECT_EQ(ReadBytes(dir.filePath(QStringLiteral("temp.dat"))), QByteArray("old"));
 }
@@ -400,7 +399,7 @@ protected:
     void SetUp() override {
         // Odd width: every row carries one byte of padding; distinct top and bottom rows.
         picture = Pattern(37, 19, 5);
-        cDIBSection buffer;
+        PictureBuffer24 buffer;
         buffer.CreateFromPicture(picture);
         path = dir.filePath(QStringLiteral("saved.bmp"));
         ASSERT_TRUE(buffer.SavePicture(path));

@@ -1,10 +1,10 @@
-#include "imaging/mHLSRGB.h"
+#include "imaging/HlsConversion.h"
 
 #include "base/Error.h"
 
 #include <cmath>
 
-namespace vx::mHLSRGB {
+namespace vx::hls {
 namespace {
 
 // A channel fraction back to 0 to 255: the product is kept in double and rounded to the
@@ -104,4 +104,4 @@ void ConvertHLSToRGB(float h, float s, float l, int& red, int& green, int& blue)
     blue = ToChannel(rB);
 }
 
-}  // namespace vx::mHLSRGB
+}  // namespace vx::hls

@@ -1,4 +1,4 @@
-#include "imaging/mHLSRGB.h"
+#include "imaging/HlsConversion.h"
 
 #include "base/Error.h"
 
@@ -10,14 +10,14 @@
 namespace vx::test {
 namespace {
 
-using namespace mHLSRGB;
+using namespace hls;
 
 struct HlsCase {
     int red, green, blue;
     float h, s, l;
 };
 
-TEST(HLSRGB, ColoursGiveTheirHueSaturationAndLightness) {
+TEST(HlsConversion, ColoursGiveTheirHueSaturationAndLightness) {
     const HlsCase cases[] = {
         {255, 255, 255, 0.0f, 0.0f, 1.0f},
         {0, 0, 0, 0.0f, 0.0f, 0.0f},
@@ -39,7 +39,7 @@ TEST(HLSRGB, ColoursGiveTheirHueSaturationAndLightness) {
     }
 }
 
-TEST(HLSRGB, LightnessComesFromTheFloatFractions) {
+TEST(HlsConversion, LightnessComesFromTheFloatFractions) {
     // Fractions are stored as 32-bit floats before they are added, so two colours with the same
     // channel sum can differ in lightness by one step of the float.
     float h = 0, s = 0, lA = 0, lB = 0;
@@ -64,7 +64,7 @@ struct RgbCase {
     int red, green, blue;
 };
 
-TEST(HLSRGB, HueSaturationAndLightnessGiveTheirColour) {
+TEST(HlsConversion, HueSaturationAndLightnessGiveTheirColour) {
     const RgbCase cases[] = {
         {-1.0f, 1.0f, 0.5f, 255, 0, 255},
         {5.0f, 1.0f, 0.5f, 255, 0, 255},
@@ -95,7 +95,7 @@ TEST(HLSRGB, HueSaturationAndLightnessGiveTheirColour) {
     }
 }
 
-TEST(HLSRGB, ChannelsBeyondThirtyTwoBitsOverflow) {
+TEST(HlsConversion, ChannelsBeyondThirtyTwoBitsOverflow) {
     int red = 0, green = 0, blue = 0;
     try {
         ConvertHLSToRGB(1e8f, 1.0f, 0.5f, red, green, blue);
@@ -108,7 +108,7 @@ TEST(HLSRGB, ChannelsBeyondThirtyTwoBitsOverflow) {
         Error);
 }
 
-TEST(HLSRGB, EveryColourSurvivesTheRoundTrip) {
+TEST(HlsConversion, EveryColourSurvivesTheRoundTrip) {
     int mismatches = 0;
     for (int red = 0; red < 256; ++red)
         for (int green = 0; green < 256; ++green)
@@ -126,7 +126,7 @@ TEST(HLSRGB, EveryColourSurvivesTheRoundTrip) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST(HLSRGB, MaxAndMinOfThree) {
+TEST(HlsConversion, MaxAndMinOfThree) {
     struct Case {
         float a, b, c, max, min;
     };
