@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Regenerates docs/PERFORMANCE.md: builds the benchmark program (RelWithDebInfo, in
+# build/bench), runs the benchmarks the page reads with repetitions, and renders the page
+# from their JSON output with scripts/render-performance.py. Takes about five minutes.
+#
+#   scripts/performance.sh [--bench PROGRAM] [--before PROGRAM] [--output FILE]
+#                          [--repetitions N] [--jobs N]
+#
+# --bench PROGRAM   measure this benchmark program instead of building one
+# --before PROGRAM  run this other build first and show its figures beside today's
+# --output FILE     where the page goes (docs/PERFORMANCE.md)
+# --repetitions N   repetitions of each benchmark (5; the dialog's own benchmarks run 10)
+# --jobs N          parallel build jobs (the number of processors)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bench=
+before=
+output=docs/PERFORMANCE.md
+repetitions=5
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case $1 in
+    --bench) bench=$2; shift 2 ;;
+    --before) before=$2; shift 2 ;;
+    --output) output=$2; shift 2 ;;
+    --repetitions) repetitions=$2; shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    *) sed -n '7,13s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+  esac
+done
+
+if [ -z "$bench" ]; then
+  scripts/deps.sh
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTORIX_TESTS=OFF \
+    >/dev/null
+  cmake --build build/bench -j "$jobs" --target vantorix_bench
+  bench=build/bench/bin/vantorix_bench
+  commit=$(git rev-parse --short HEAD)
+  source="commit \`$commit\` ($(git log -1 --format=%cs)), built RelWithDebInfo"
+  if [ -n "$(git status --porcelain -- src bench tools tests CMakeLists.txt)" ]; then
+    source="$source with uncommitted changes"
+  fi
+else
+  source="the benchmark program \`$bench\`"
+fi
+
+results=build/performance
+mkdir -p "$results"
+filter=$(scripts/render-performance.py --filter)
+run() {  # run PROGRAM JSON
+  echo "Running $1 ($repetitions repetitions)..." >&2
+  "$1" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
+    --benchmark_out_format=json --benchmark_out="$2" >&2
+}
+
+args=()
+if [ -n "$before" ]; then
+  run "$before" "$results/before.json"
+  args+=(--before "$results/before.json" --before-source "the benchmark program \`$before\`")
+fi
+run "$bench" "$results/today.json"
+scripts/render-performance.py "$results/today.json" --source "$source" "${args[@]}" >"$output.new"
+mv -f "$output.new" "$output"
+echo "Wrote $output" >&2

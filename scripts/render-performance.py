@@ -1,0 +1,373 @@
+#!/usr/bin/python3
+"""Renders docs/PERFORMANCE.md from the JSON output of vantorix_bench.
+
+    render-performance.py RESULTS.json [--before BEFORE.json] [--source TEXT]
+    render-performance.py --filter
+
+RESULTS.json is what `vantorix_bench --benchmark_out_format=json` wrote, run with repetitions.
+Every figure on the page is computed here from the repetitions in that file: the median over
+the repetitions (of the per-repetition counter, or of the wall-clock time), and the smallest
+in brackets. With --before, a second run (another build of the benchmark program) gets a
+column of its own, for side-by-side comparisons. --filter prints the benchmark filter that
+selects exactly the benchmarks the page reads, so that scripts/performance.sh runs no others.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import re
+import statistics
+import sys
+
+# Each goal: what a player (or a maintainer) would call it, the benchmark run(s) measuring it,
+# the figure read from them, and the goal, as `(limit, unit)`; None where the benchmark is
+# there for reference and no goal was set. `runs` are regular expressions over the run names
+# (the name without the repetition aggregates); a goal with several runs is met when each is.
+GOALS = [
+    {
+        "section": "Start-up",
+        "what": "start-up headless, 12 sets",
+        "runs": [r"BM_Startup/12(/|$)"],
+        "figure": "time_ms",
+        "extra": [("ratio_median", "× floor")],
+        "goal": None,
+    },
+    {
+        "section": "Start-up",
+        "what": "start-up headless, 1000 sets",
+        "runs": [r"BM_Startup/1000(/|$)"],
+        "figure": "time_ms",
+        "extra": [("ratio_median", "× floor")],
+        "goal": None,
+    },
+    {
+        "section": "Start-up",
+        "what": "start-up headless, 5000 sets",
+        "runs": [r"BM_Startup/5000(/|$)"],
+        "figure": "time_ms",
+        "extra": [("ratio_median", "× floor")],
+        "goal": None,
+    },
+    {
+        "section": "Start-up",
+        "what": "collection scan, 1000 sets",
+        "runs": [r"BM_StartupScan/1000(/|$)"],
+        "figure": "ratio_median",
+        "extra": [("time_ms", "ms")],
+        "goal": (1.3, "× floor"),
+    },
+    {
+        "section": "Start-up",
+        "what": "collection scan, 5000 sets",
+        "runs": [r"BM_StartupScan/5000(/|$)"],
+        "figure": "ratio_median",
+        "extra": [("time_ms", "ms")],
+        "goal": (1.3, "× floor"),
+    },
+    {
+        "section": "Recolouring",
+        "what": "a ship roll (360 x 1440), gray threshold 0 and 10",
+        "runs": [r"BM_Process/picture:0/threshold:0/path:-1$", r"BM_Process/picture:0/threshold:10/path:-1$"],
+        "figure": "x_memcpy",
+        "extra": [("time_us", "µs")],
+        "goal": (5.0, "× memcpy"),
+    },
+    {
+        "section": "Recolouring",
+        "what": "a roll of noise (360 x 1440), gray threshold 0 and 10",
+        "runs": [r"BM_Process/picture:2/threshold:0/path:-1$", r"BM_Process/picture:2/threshold:10/path:-1$"],
+        "figure": "x_memcpy",
+        "extra": [("time_us", "µs")],
+        "goal": (8.0, "× memcpy"),
+    },
+    {
+        "section": "Recolouring",
+        "what": "the dialog's live preview (36 x 36), gray threshold 0 and 10",
+        "runs": [r"BM_Process/picture:1/threshold:0/path:-1$", r"BM_Process/picture:1/threshold:10/path:-1$"],
+        "figure": "time_us",
+        "extra": [],
+        "goal": (10.0, "µs"),
+    },
+    {
+        "section": "Hue and saturation dialog",
+        "what": "Scroll event (recolouring, numbers, result box)",
+        "runs": [r"BM_ScrollEvent(/|$)"],
+        "figure": "time_us",
+        "extra": [],
+        "goal": (10.0, "µs"),
+    },
+    {
+        "section": "Hue and saturation dialog",
+        "what": "Change event (the same, then temp.dat written and the enlarged view)",
+        "runs": [r"BM_ChangeEvent(/|$)"],
+        "figure": "time_ms",
+        "extra": [],
+        "goal": (2.0, "ms"),
+    },
+    {
+        "section": "Hue and saturation dialog",
+        "what": "of which the write of temp.dat alone (staged, flushed, renamed)",
+        "runs": [r"BM_TempDatWrite(/|$)"],
+        "figure": "time_ms",
+        "extra": [],
+        "goal": None,
+    },
+    {
+        "section": "Saving",
+        "what": "Save of eight recoloured new ships into the game",
+        "runs": [r"BM_SaveIntoGame(/|$)"],
+        "figure": "ratio_median",
+        "extra": [("time_ms", "ms")],
+        "goal": (3.0, "× floor"),
+    },
+    {
+        "section": "Saving",
+        "what": "Save As of the same mix, the collection's rescan included",
+        "runs": [r"BM_SaveAs(/|$)"],
+        "figure": "ratio_median",
+        "extra": [("time_ms", "ms")],
+        "goal": (3.0, "× floor"),
+    },
+    {
+        "section": "Adding sets",
+        "what": "adding a 5 MB zip holding one set to twelve sets",
+        "runs": [r"BM_AddSetFromZip(/|$)"],
+        "figure": "ratio_median",
+        "extra": [("add_median_ms", "ms")],
+        "goal": (2.0, "× floor"),
+    },
+]
+
+# What each floor is, named once below the table.
+FLOORS = [
+    ("start-up and scan", "one thread opening each of the sets' files and reading its first "
+     "2 KB (the header the scan reads), timed in the same iteration (`bench/ScanFloor.h`)"),
+    ("recolouring", "the fastest of 30 `memcpy`s of the same bytes, timed just before and after "
+     "in the same repetition (counter `x_memcpy`)"),
+    ("saves", "writing the same nine final files durably (temporary file, flush to disk, "
+     "rename) in the same iteration"),
+    ("adding sets", "unpacking the same zip with libarchive alone, each file written and synced, "
+     "then the folder, in the same iteration"),
+]
+
+# The counter holding the smallest single iteration's value of a per-iteration median.
+LOWEST = {"ratio_median": "ratio_min", "add_median_ms": "add_min_ms"}
+
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def benchmark_filter():
+    """One regular expression selecting every run the page reads."""
+    names = sorted({run for goal in GOALS for run in goal["runs"]})
+    return "^(" + "|".join(names) + ")"
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    runs = {}
+    for entry in data.get("benchmarks", []):
+        if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
+            continue
+        runs.setdefault(entry["run_name"], []).append(entry)
+    return data.get("context", {}), runs
+
+
+def values(entries, figure):
+    """The figure of each repetition."""
+    out = []
+    for entry in entries:
+        if figure.startswith("time_"):
+            seconds = entry["real_time"] * UNITS[entry["time_unit"]]
+            out.append(seconds / UNITS[figure[len("time_"):]])
+        elif figure in entry:
+            out.append(entry[figure])
+    return out
+
+
+def matching(runs, pattern):
+    return [name for name in runs if re.search(pattern, name)]
+
+
+def measure(runs, goal, figure):
+    """Per matched run: (median, smallest) of `figure` over its repetitions."""
+    results = []
+    for pattern in goal["runs"]:
+        names = matching(runs, pattern)
+        if len(names) != 1:
+            results.append(None)
+            continue
+        vals = values(runs[names[0]], figure)
+        # A ratio's smallest is the smallest single iteration's, where the benchmark gives it.
+        lows = values(runs[names[0]], LOWEST.get(figure, figure)) or vals
+        results.append((statistics.median(vals), min(lows)) if vals else None)
+    return results
+
+
+def number(value):
+    if value >= 100:
+        return f"{value:.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
+    return f"{value:.2f}"
+
+
+def unit_of(figure):
+    return {"time_ms": "ms", "time_us": "µs"}.get(figure, "× floor")
+
+
+def describe(runs, goal):
+    """The figure cell and whether the goal is met (True, False or None)."""
+    main = measure(runs, goal, goal["figure"])
+    if any(m is None for m in main):
+        return "not measured (benchmark missing or failed)", None
+    unit = goal["goal"][1] if goal["goal"] else unit_of(goal["figure"])
+    parts = [f"**{number(med)}** {unit} (min {number(low)})" for med, low in main]
+    extras = []
+    for figure, extra_unit in goal["extra"]:
+        measured = measure(runs, goal, figure)
+        if all(m is not None for m in measured):
+            extras.append(" / ".join(number(med) for med, _ in measured) + " " + extra_unit)
+    cell = " and ".join(parts)
+    if extras:
+        cell += "; " + "; ".join(extras)
+    met = None
+    if goal["goal"]:
+        met = all(med <= goal["goal"][0] for med, _ in main)
+    return cell, met
+
+
+def goal_cell(goal):
+    if not goal["goal"]:
+        return "—"
+    limit, unit = goal["goal"]
+    return f"{limit:g} {unit} or less"
+
+
+def met_cell(met):
+    return {True: "met", False: "**not met**", None: "—"}[met]
+
+
+def run_names(runs, goal):
+    names = []
+    for pattern in goal["runs"]:
+        found = matching(runs, pattern)
+        names.append(f"`{found[0]}`" if len(found) == 1 else f"`{pattern}` (missing)")
+    return "<br>".join(names)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+def repetitions(runs):
+    counts = sorted({len(entries) for entries in runs.values()})
+    return " or ".join(str(c) for c in counts) if counts else "no"
+
+
+def render(today_path, before_path, source, before_source):
+    context, runs = load(today_path)
+    before = load(before_path)[1] if before_path else None
+    try:
+        when = datetime.datetime.fromisoformat(context["date"]).astimezone(datetime.timezone.utc)
+    except (KeyError, ValueError):
+        when = datetime.datetime.now(datetime.timezone.utc)
+    load_start = context.get("load_avg") or []
+    try:
+        load_end = [float(x) for x in open("/proc/loadavg", encoding="utf-8").read().split()[:3]]
+    except OSError:
+        load_end = []
+
+    def loads(triple):
+        return ", ".join(f"{x:.1f}" for x in triple) if triple else "unknown"
+
+    out = []
+    out.append("# Performance")
+    out.append("")
+    out.append("Generated by `scripts/performance.sh` from the output of the benchmark program "
+               "(`vantorix_bench`, Google Benchmark); do not edit by hand, run the script again. "
+               "The benchmarks are not part of `scripts/test.sh`.")
+    out.append("")
+    out.append(f"- Generated: {when:%Y-%m-%d %H:%M} UTC, from {source}.")
+    out.append(f"- Machine: {context.get('num_cpus', os.cpu_count())} cores, {cpu_model()}; "
+               f"load average {loads(load_start)} (1, 5, 15 min) at the start, "
+               f"{loads(load_end)} at the end. The machine may be shared: expect about 10 % "
+               "between runs, more under load.")
+    out.append(f"- Each benchmark ran {repetitions(runs)} repetitions; a figure is the median "
+               "over the repetitions, with the smallest in brackets. Ratios are against a floor "
+               "timed in the same iteration or repetition (below), so a ratio moves less with "
+               "the load than a time.")
+    if before is not None:
+        out.append(f"- The column \"before\" is {before_source}, run just before with the same "
+                   "repetitions.")
+    out.append("")
+    columns = ["area", "what", "goal", "today", "met"]
+    if before is not None:
+        columns += ["before", "met before"]
+    columns.append("benchmark")
+    out.append("| " + " | ".join(columns) + " |")
+    out.append("|" + "---|" * len(columns))
+    section = None
+    for goal in GOALS:
+        area = goal["section"] if goal["section"] != section else ""
+        section = goal["section"]
+        cell, met = describe(runs, goal)
+        row = [area, goal["what"], goal_cell(goal), cell, met_cell(met)]
+        if before is not None:
+            before_cell, before_met = describe(before, goal)
+            row += [before_cell, met_cell(before_met)]
+        row.append(run_names(runs, goal))
+        out.append("| " + " | ".join(c.replace("|", "\\|") for c in row) + " |")
+    out.append("")
+    out.append("## Floors")
+    out.append("")
+    for name, text in FLOORS:
+        out.append(f"- {name}: {text}.")
+    out.append("")
+    out.append("## Notes")
+    out.append("")
+    out.append("- The headless start-up (`BM_Startup`) is `frmMain::Form_Load` through a quiet "
+               "shell: icons, splash, settings, the game's ships, the scan and the first page, "
+               "without a display. It has no goal of its own. The goals for the real program "
+               "are its first paint: at 5000 sets within 150 ms of launch, at 12 sets within "
+               "15 ms of a bare Qt window of the same size; those need a display and are "
+               "measured by hand under Xvfb, not by this page.")
+    out.append("- Recolouring runs the way the processor allows (AVX2, else SSE2), as the "
+               "program does; each roll iteration moves the hue. The preview's ratio to "
+               "`memcpy` means little (the clock costs as much as the copy), so its goal is a "
+               "time.")
+    out.append("- Times are wall-clock. The dialog's Change event is almost all the flush of "
+               "`temp.dat` to disk, so it follows the disk more than the code.")
+    out.append("")
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("results", nargs="?", help="JSON output of vantorix_bench")
+    parser.add_argument("--before", help="JSON output of another build, shown beside")
+    parser.add_argument("--source", default="the benchmark program",
+                        help="what was measured, e.g. the commit")
+    parser.add_argument("--before-source", default="another build of the benchmark program")
+    parser.add_argument("--filter", action="store_true",
+                        help="print the benchmark filter of the page's runs and stop")
+    args = parser.parse_args()
+    if args.filter:
+        print(benchmark_filter())
+        return 0
+    if not args.results:
+        parser.error("give the JSON file to render")
+    sys.stdout.write(render(args.results, args.before, args.source, args.before_source))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
