@@ -19,10 +19,13 @@ import os
 import re
 import statistics
 import sys
+import textwrap
 
 # Each goal: what a player (or a maintainer) would call it, the benchmark run(s) measuring it,
-# the figure read from them, and the goal, as `(limit, unit)`; None where the benchmark is
-# there for reference and no goal was set. `runs` are regular expressions over the run names
+# the figure read from them (with `extra` figures beside it, and `compare` the one a
+# side-by-side run compares, where not the main one), and the goal, as `(limit, unit)`; None
+# where the benchmark is there for reference and no goal was set. A goal that needs the real
+# program on a display names itself `by_hand`. `runs` are regular expressions over the run names
 # (the name without the repetition aggregates); a goal with several runs is met when each is.
 GOALS = [
     {
@@ -30,7 +33,7 @@ GOALS = [
         "what": "start-up headless, 12 sets",
         "runs": [r"BM_Startup/12(/|$)"],
         "figure": "time_ms",
-        "extra": [("ratio_median", "× floor")],
+        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
         "goal": None,
     },
     {
@@ -38,7 +41,8 @@ GOALS = [
         "what": "start-up headless, 1000 sets",
         "runs": [r"BM_Startup/1000(/|$)"],
         "figure": "time_ms",
-        "extra": [("ratio_median", "× floor")],
+        "compare": "ratio_median",
+        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
         "goal": None,
     },
     {
@@ -46,7 +50,8 @@ GOALS = [
         "what": "start-up headless, 5000 sets",
         "runs": [r"BM_Startup/5000(/|$)"],
         "figure": "time_ms",
-        "extra": [("ratio_median", "× floor")],
+        "compare": "ratio_median",
+        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
         "goal": None,
     },
     {
@@ -54,7 +59,7 @@ GOALS = [
         "what": "collection scan, 1000 sets",
         "runs": [r"BM_StartupScan/1000(/|$)"],
         "figure": "ratio_median",
-        "extra": [("time_ms", "ms")],
+        "extra": [("time_ms", "{} ms")],
         "goal": (1.3, "× floor"),
     },
     {
@@ -62,15 +67,25 @@ GOALS = [
         "what": "collection scan, 5000 sets",
         "runs": [r"BM_StartupScan/5000(/|$)"],
         "figure": "ratio_median",
-        "extra": [("time_ms", "ms")],
+        "extra": [("time_ms", "{} ms")],
         "goal": (1.3, "× floor"),
+    },
+    {
+        "section": "Start-up",
+        "what": "first paint of the real window, 5000 sets",
+        "by_hand": "150 ms after launch or less",
+    },
+    {
+        "section": "Start-up",
+        "what": "first paint of the real window, 12 sets",
+        "by_hand": "15 ms after a bare Qt window of the same size, or less",
     },
     {
         "section": "Recolouring",
         "what": "a ship roll (360 x 1440), gray threshold 0 and 10",
         "runs": [r"BM_Process/picture:0/threshold:0/path:-1$", r"BM_Process/picture:0/threshold:10/path:-1$"],
         "figure": "x_memcpy",
-        "extra": [("time_us", "µs")],
+        "extra": [("time_us", "{} µs")],
         "goal": (5.0, "× memcpy"),
     },
     {
@@ -78,7 +93,7 @@ GOALS = [
         "what": "a roll of noise (360 x 1440), gray threshold 0 and 10",
         "runs": [r"BM_Process/picture:2/threshold:0/path:-1$", r"BM_Process/picture:2/threshold:10/path:-1$"],
         "figure": "x_memcpy",
-        "extra": [("time_us", "µs")],
+        "extra": [("time_us", "{} µs")],
         "goal": (8.0, "× memcpy"),
     },
     {
@@ -118,7 +133,7 @@ GOALS = [
         "what": "Save of eight recoloured new ships into the game",
         "runs": [r"BM_SaveIntoGame(/|$)"],
         "figure": "ratio_median",
-        "extra": [("time_ms", "ms")],
+        "extra": [("time_ms", "{} ms")],
         "goal": (3.0, "× floor"),
     },
     {
@@ -126,7 +141,7 @@ GOALS = [
         "what": "Save As of the same mix, the collection's rescan included",
         "runs": [r"BM_SaveAs(/|$)"],
         "figure": "ratio_median",
-        "extra": [("time_ms", "ms")],
+        "extra": [("time_ms", "{} ms")],
         "goal": (3.0, "× floor"),
     },
     {
@@ -134,7 +149,7 @@ GOALS = [
         "what": "adding a 5 MB zip holding one set to twelve sets",
         "runs": [r"BM_AddSetFromZip(/|$)"],
         "figure": "ratio_median",
-        "extra": [("add_median_ms", "ms")],
+        "extra": [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")],
         "goal": (2.0, "× floor"),
     },
 ]
@@ -159,7 +174,7 @@ UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 def benchmark_filter():
     """One regular expression selecting every run the page reads."""
-    names = sorted({run for goal in GOALS for run in goal["runs"]})
+    names = sorted({run for goal in GOALS for run in goal.get("runs", [])})
     return "^(" + "|".join(names) + ")"
 
 
@@ -219,6 +234,8 @@ def unit_of(figure):
 
 def describe(runs, goal):
     """The figure cell and whether the goal is met (True, False or None)."""
+    if "by_hand" in goal:
+        return "not measured here (needs a display; see the notes)", None
     main = measure(runs, goal, goal["figure"])
     if any(m is None for m in main):
         return "not measured (benchmark missing or failed)", None
@@ -228,7 +245,7 @@ def describe(runs, goal):
     for figure, extra_unit in goal["extra"]:
         measured = measure(runs, goal, figure)
         if all(m is not None for m in measured):
-            extras.append(" / ".join(number(med) for med, _ in measured) + " " + extra_unit)
+            extras.append(extra_unit.format(" / ".join(number(med) for med, _ in measured)))
     cell = " and ".join(parts)
     if extras:
         cell += "; " + "; ".join(extras)
@@ -238,7 +255,26 @@ def describe(runs, goal):
     return cell, met
 
 
+def change(runs, before, goal):
+    """Today's main figure against the earlier run's, in per cent, one per benchmark."""
+    if "by_hand" in goal:
+        return "—"
+    figure = goal.get("compare", goal["figure"])
+    today = measure(runs, goal, figure)
+    earlier = measure(before, goal, figure)
+    cells = []
+    for now, then in zip(today, earlier):
+        if now is None or then is None or then[0] == 0:
+            cells.append("—")
+        else:
+            cells.append(("ratio " if figure != goal["figure"] else "")
+                         + f"{(now[0] / then[0] - 1) * 100:+.0f} %")
+    return " and ".join(cells)
+
+
 def goal_cell(goal):
+    if "by_hand" in goal:
+        return goal["by_hand"]
     if not goal["goal"]:
         return "—"
     limit, unit = goal["goal"]
@@ -250,6 +286,8 @@ def met_cell(met):
 
 
 def run_names(runs, goal):
+    if "by_hand" in goal:
+        return "none"
     names = []
     for pattern in goal["runs"]:
         found = matching(runs, pattern)
@@ -311,7 +349,7 @@ def render(today_path, before_path, source, before_source):
     out.append("")
     columns = ["area", "what", "goal", "today", "met"]
     if before is not None:
-        columns += ["before", "met before"]
+        columns += ["before", "met before", "change"]
     columns.append("benchmark")
     out.append("| " + " | ".join(columns) + " |")
     out.append("|" + "---|" * len(columns))
@@ -323,7 +361,7 @@ def render(today_path, before_path, source, before_source):
         row = [area, goal["what"], goal_cell(goal), cell, met_cell(met)]
         if before is not None:
             before_cell, before_met = describe(before, goal)
-            row += [before_cell, met_cell(before_met)]
+            row += [before_cell, met_cell(before_met), change(runs, before, goal)]
         row.append(run_names(runs, goal))
         out.append("| " + " | ".join(c.replace("|", "\\|") for c in row) + " |")
     out.append("")
@@ -336,10 +374,11 @@ def render(today_path, before_path, source, before_source):
     out.append("")
     out.append("- The headless start-up (`BM_Startup`) is `frmMain::Form_Load` through a quiet "
                "shell: icons, splash, settings, the game's ships, the scan and the first page, "
-               "without a display. It has no goal of its own. The goals for the real program "
-               "are its first paint: at 5000 sets within 150 ms of launch, at 12 sets within "
-               "15 ms of a bare Qt window of the same size; those need a display and are "
-               "measured by hand under Xvfb, not by this page.")
+               "without a display. It has no goal of its own; it is the part of the first "
+               "paint that the code owns. The first-paint goals themselves need the real "
+               "program on a display (launch to the main window's first paint event, round by "
+               "round against a bare `QWidget` of the same size under Xvfb), which the "
+               "benchmark program cannot do, so they are measured by hand.")
     out.append("- Recolouring runs the way the processor allows (AVX2, else SSE2), as the "
                "program does; each roll iteration moves the hue. The preview's ratio to "
                "`memcpy` means little (the clock costs as much as the copy), so its goal is a "
@@ -347,7 +386,21 @@ def render(today_path, before_path, source, before_source):
     out.append("- Times are wall-clock. The dialog's Change event is almost all the flush of "
                "`temp.dat` to disk, so it follows the disk more than the code.")
     out.append("")
-    return "\n".join(out)
+    if before is not None:
+        out.append("- \"change\" is today's median against the one before, for the figure the "
+                   "goal is judged on (for the headless start-up of 1000 and 5000 sets, its "
+                   "ratio to the floor); within about 10 % is the noise of a shared machine.")
+        out.append("")
+    return "\n".join(wrap(line) for line in out)
+
+
+def wrap(line):
+    """Prose lines folded at 100 columns, as the rest of the project; tables left whole."""
+    if line.startswith(("|", "#")) or len(line) <= 100:
+        return line
+    indent = "  " if line.startswith("- ") else ""
+    return textwrap.fill(line, width=100, subsequent_indent=indent, break_on_hyphens=False,
+                         break_long_words=False)
 
 
 def main():
