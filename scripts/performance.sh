@@ -7,7 +7,8 @@
 #                          [--repetitions N] [--jobs N]
 #
 # --bench PROGRAM   measure this benchmark program instead of building one
-# --before PROGRAM  run this other build first and show its figures beside today's
+# --before PROGRAM  also measure this other build, in turns with today's, and show its
+#                   figures beside (twice as long)
 # --output FILE     where the page goes (docs/PERFORMANCE.md)
 # --repetitions N   repetitions of each benchmark (5; the dialog's own benchmarks run 10)
 # --jobs N          parallel build jobs (the number of processors)
@@ -26,7 +27,7 @@ while [ $# -gt 0 ]; do
     --output) output=$2; shift 2 ;;
     --repetitions) repetitions=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    *) sed -n '7,13s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '6,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -46,20 +47,29 @@ else
 fi
 
 results=build/performance
+rm -rf "$results"
 mkdir -p "$results"
 filter=$(scripts/render-performance.py --filter)
-run() {  # run PROGRAM JSON
-  echo "Running $1 ($repetitions repetitions)..." >&2
-  "$1" --benchmark_filter="$filter" --benchmark_repetitions="$repetitions" \
-    --benchmark_out_format=json --benchmark_out="$2" >&2
+run() {  # run PROGRAM REPETITIONS JSON
+  echo "Running $1 ($2 repetitions)..." >&2
+  "$1" --benchmark_filter="$filter" --benchmark_repetitions="$2" \
+    --benchmark_out_format=json --benchmark_out="$3" >&2
 }
 
-args=()
-if [ -n "$before" ]; then
-  run "$before" "$results/before.json"
-  args+=(--before "$results/before.json" --before-source "the benchmark program \`$before\`")
+if [ -z "$before" ]; then
+  run "$bench" "$repetitions" "$results/today.json"
+  scripts/render-performance.py "$results/today.json" --source "$source" >"$output.new"
+else
+  # The two builds take turns, one repetition each a round, so that a change in the load of
+  # the machine falls on both alike.
+  for round in $(seq "$repetitions"); do
+    run "$before" 1 "$results/before-$round.json"
+    run "$bench" 1 "$results/today-$round.json"
+  done
+  turns="the benchmark program \`$before\`, run in turns with today's (one repetition of each"
+  turns="$turns a round)"
+  scripts/render-performance.py "$results"/today-*.json --source "$source" \
+    --before "$results"/before-*.json --before-source "$turns" >"$output.new"
 fi
-run "$bench" "$results/today.json"
-scripts/render-performance.py "$results/today.json" --source "$source" "${args[@]}" >"$output.new"
 mv -f "$output.new" "$output"
 echo "Wrote $output" >&2

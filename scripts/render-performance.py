@@ -1,15 +1,17 @@
 #!/usr/bin/python3
 """Renders docs/PERFORMANCE.md from the JSON output of vantorix_bench.
 
-    render-performance.py RESULTS.json [--before BEFORE.json] [--source TEXT]
+    render-performance.py RESULTS.json... [--before BEFORE.json...] [--source TEXT]
+                          [--before-source TEXT]
     render-performance.py --filter
 
-RESULTS.json is what `vantorix_bench --benchmark_out_format=json` wrote, run with repetitions.
-Every figure on the page is computed here from the repetitions in that file: the median over
-the repetitions (of the per-repetition counter, or of the wall-clock time), and the smallest
-in brackets. With --before, a second run (another build of the benchmark program) gets a
-column of its own, for side-by-side comparisons. --filter prints the benchmark filter that
-selects exactly the benchmarks the page reads, so that scripts/performance.sh runs no others.
+RESULTS.json is what `vantorix_bench --benchmark_out_format=json` wrote, run with repetitions
+(or one file a round, each with its repetitions). Every figure on the page is computed here
+from those repetitions: the median over them (of the per-repetition counter, or of the
+wall-clock time), and the smallest in brackets. With --before, the output of another build
+gets columns of its own, for side-by-side comparisons. --filter prints the benchmark filter
+that selects exactly the benchmarks the page reads, so that scripts/performance.sh runs no
+others.
 """
 
 import argparse
@@ -21,137 +23,66 @@ import statistics
 import sys
 import textwrap
 
-# Each goal: what a player (or a maintainer) would call it, the benchmark run(s) measuring it,
-# the figure read from them (with `extra` figures beside it, and `compare` the one a
-# side-by-side run compares, where not the main one), and the goal, as `(limit, unit)`; None
-# where the benchmark is there for reference and no goal was set. A goal that needs the real
-# program on a display names itself `by_hand`. `runs` are regular expressions over the run names
-# (the name without the repetition aggregates); a goal with several runs is met when each is.
+def measured(section, what, runs, figure, limit=None, extra=(), compare=None):
+    """One goal: what a player (or a maintainer) would call it; the benchmark runs measuring
+    it, as regular expressions over the run names (a goal with several runs is met when each
+    is); the figure it is judged on; the goal as `(limit, unit)`, or None where the benchmark
+    is there for reference; the figures shown beside it (counter, text); and `compare`, the
+    figure a side-by-side run compares where it is not the main one."""
+    return {"section": section, "what": what, "runs": runs, "figure": figure, "goal": limit,
+            "extra": list(extra), "compare": compare or figure}
+
+
+def by_hand(section, what, text):
+    """A goal of the real program on a display, which the benchmark program cannot measure."""
+    return {"section": section, "what": what, "by_hand": text}
+
+
+def process(picture):
+    """The colouriser's runs on one picture, at both gray thresholds, in the way it chooses."""
+    return [rf"BM_Process/picture:{picture}/threshold:{t}/path:-1$" for t in (0, 10)]
+
+
+FLOOR_RATIO = [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")]
+TIME = [("time_ms", "{} ms")]
+ROLL_TIME = [("time_us", "{} µs")]
+
 GOALS = [
-    {
-        "section": "Start-up",
-        "what": "start-up headless, 12 sets",
-        "runs": [r"BM_Startup/12(/|$)"],
-        "figure": "time_ms",
-        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
-        "goal": None,
-    },
-    {
-        "section": "Start-up",
-        "what": "start-up headless, 1000 sets",
-        "runs": [r"BM_Startup/1000(/|$)"],
-        "figure": "time_ms",
-        "compare": "ratio_median",
-        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
-        "goal": None,
-    },
-    {
-        "section": "Start-up",
-        "what": "start-up headless, 5000 sets",
-        "runs": [r"BM_Startup/5000(/|$)"],
-        "figure": "time_ms",
-        "compare": "ratio_median",
-        "extra": [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")],
-        "goal": None,
-    },
-    {
-        "section": "Start-up",
-        "what": "collection scan, 1000 sets",
-        "runs": [r"BM_StartupScan/1000(/|$)"],
-        "figure": "ratio_median",
-        "extra": [("time_ms", "{} ms")],
-        "goal": (1.3, "× floor"),
-    },
-    {
-        "section": "Start-up",
-        "what": "collection scan, 5000 sets",
-        "runs": [r"BM_StartupScan/5000(/|$)"],
-        "figure": "ratio_median",
-        "extra": [("time_ms", "{} ms")],
-        "goal": (1.3, "× floor"),
-    },
-    {
-        "section": "Start-up",
-        "what": "first paint of the real window, 5000 sets",
-        "by_hand": "150 ms after launch or less",
-    },
-    {
-        "section": "Start-up",
-        "what": "first paint of the real window, 12 sets",
-        "by_hand": "15 ms after a bare Qt window of the same size, or less",
-    },
-    {
-        "section": "Recolouring",
-        "what": "a ship roll (360 x 1440), gray threshold 0 and 10",
-        "runs": [r"BM_Process/picture:0/threshold:0/path:-1$", r"BM_Process/picture:0/threshold:10/path:-1$"],
-        "figure": "x_memcpy",
-        "extra": [("time_us", "{} µs")],
-        "goal": (5.0, "× memcpy"),
-    },
-    {
-        "section": "Recolouring",
-        "what": "a roll of noise (360 x 1440), gray threshold 0 and 10",
-        "runs": [r"BM_Process/picture:2/threshold:0/path:-1$", r"BM_Process/picture:2/threshold:10/path:-1$"],
-        "figure": "x_memcpy",
-        "extra": [("time_us", "{} µs")],
-        "goal": (8.0, "× memcpy"),
-    },
-    {
-        "section": "Recolouring",
-        "what": "the dialog's live preview (36 x 36), gray threshold 0 and 10",
-        "runs": [r"BM_Process/picture:1/threshold:0/path:-1$", r"BM_Process/picture:1/threshold:10/path:-1$"],
-        "figure": "time_us",
-        "extra": [],
-        "goal": (10.0, "µs"),
-    },
-    {
-        "section": "Hue and saturation dialog",
-        "what": "Scroll event (recolouring, numbers, result box)",
-        "runs": [r"BM_ScrollEvent(/|$)"],
-        "figure": "time_us",
-        "extra": [],
-        "goal": (10.0, "µs"),
-    },
-    {
-        "section": "Hue and saturation dialog",
-        "what": "Change event (the same, then temp.dat written and the enlarged view)",
-        "runs": [r"BM_ChangeEvent(/|$)"],
-        "figure": "time_ms",
-        "extra": [],
-        "goal": (2.0, "ms"),
-    },
-    {
-        "section": "Hue and saturation dialog",
-        "what": "of which the write of temp.dat alone (staged, flushed, renamed)",
-        "runs": [r"BM_TempDatWrite(/|$)"],
-        "figure": "time_ms",
-        "extra": [],
-        "goal": None,
-    },
-    {
-        "section": "Saving",
-        "what": "Save of eight recoloured new ships into the game",
-        "runs": [r"BM_SaveIntoGame(/|$)"],
-        "figure": "ratio_median",
-        "extra": [("time_ms", "{} ms")],
-        "goal": (3.0, "× floor"),
-    },
-    {
-        "section": "Saving",
-        "what": "Save As of the same mix, the collection's rescan included",
-        "runs": [r"BM_SaveAs(/|$)"],
-        "figure": "ratio_median",
-        "extra": [("time_ms", "{} ms")],
-        "goal": (3.0, "× floor"),
-    },
-    {
-        "section": "Adding sets",
-        "what": "adding a 5 MB zip holding one set to twelve sets",
-        "runs": [r"BM_AddSetFromZip(/|$)"],
-        "figure": "ratio_median",
-        "extra": [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")],
-        "goal": (2.0, "× floor"),
-    },
+    measured("Start-up", "start-up headless, 12 sets", [r"BM_Startup/12(/|$)"], "time_ms",
+         extra=FLOOR_RATIO),
+    measured("Start-up", "start-up headless, 1000 sets", [r"BM_Startup/1000(/|$)"], "time_ms",
+         extra=FLOOR_RATIO, compare="ratio_median"),
+    measured("Start-up", "start-up headless, 5000 sets", [r"BM_Startup/5000(/|$)"], "time_ms",
+         extra=FLOOR_RATIO, compare="ratio_median"),
+    measured("Start-up", "collection scan, 1000 sets", [r"BM_StartupScan/1000(/|$)"],
+         "ratio_median", (1.3, "× floor"), TIME),
+    measured("Start-up", "collection scan, 5000 sets", [r"BM_StartupScan/5000(/|$)"],
+         "ratio_median", (1.3, "× floor"), TIME),
+    by_hand("Start-up", "first paint of the real window, 5000 sets",
+            "150 ms after launch or less"),
+    by_hand("Start-up", "first paint of the real window, 12 sets",
+            "15 ms after a bare Qt window of the same size, or less"),
+    measured("Recolouring", "a ship roll (360 x 1440), gray threshold 0 and 10", process(0),
+         "x_memcpy", (5.0, "× memcpy"), ROLL_TIME),
+    measured("Recolouring", "a roll of noise (360 x 1440), gray threshold 0 and 10", process(2),
+         "x_memcpy", (8.0, "× memcpy"), ROLL_TIME),
+    measured("Recolouring", "the dialog's live preview (36 x 36), gray threshold 0 and 10",
+         process(1), "time_us", (10.0, "µs")),
+    measured("Hue and saturation dialog", "Scroll event (recolouring, numbers, result box)",
+         [r"BM_ScrollEvent(/|$)"], "time_us", (10.0, "µs")),
+    measured("Hue and saturation dialog",
+         "Change event (the same, then temp.dat written and the enlarged view)",
+         [r"BM_ChangeEvent(/|$)"], "time_ms", (2.0, "ms")),
+    measured("Hue and saturation dialog",
+         "of which the write of temp.dat alone (staged, flushed, renamed)",
+         [r"BM_TempDatWrite(/|$)"], "time_ms"),
+    measured("Saving", "Save of eight recoloured new ships into the game",
+         [r"BM_SaveIntoGame(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
+    measured("Saving", "Save As of the same mix, the collection's rescan included",
+         [r"BM_SaveAs(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
+    measured("Adding sets", "adding a 5 MB zip holding one set to twelve sets",
+         [r"BM_AddSetFromZip(/|$)"], "ratio_median", (2.0, "× floor"),
+         [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]),
 ]
 
 # What each floor is, named once below the table.
@@ -174,19 +105,24 @@ UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 def benchmark_filter():
     """One regular expression selecting every run the page reads."""
-    names = sorted({run for goal in GOALS for run in goal.get("runs", [])})
+    names = sorted({run for each in GOALS for run in each.get("runs", [])})
     return "^(" + "|".join(names) + ")"
 
 
-def load(path):
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    runs = {}
-    for entry in data.get("benchmarks", []):
-        if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
-            continue
-        runs.setdefault(entry["run_name"], []).append(entry)
-    return data.get("context", {}), runs
+def load(paths):
+    """The repetitions of every run in the files, by run name, and the first file's context
+    (the machine, and the load when the measuring began)."""
+    context, runs = None, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        if context is None:
+            context = data.get("context", {})
+        for entry in data.get("benchmarks", []):
+            if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
+                continue
+            runs.setdefault(entry["run_name"], []).append(entry)
+    return context or {}, runs
 
 
 def values(entries, figure):
@@ -259,7 +195,7 @@ def change(runs, before, goal):
     """Today's main figure against the earlier run's, in per cent, one per benchmark."""
     if "by_hand" in goal:
         return "—"
-    figure = goal.get("compare", goal["figure"])
+    figure = goal["compare"]
     today = measure(runs, goal, figure)
     earlier = measure(before, goal, figure)
     cells = []
@@ -311,9 +247,9 @@ def repetitions(runs):
     return " or ".join(str(c) for c in counts) if counts else "no"
 
 
-def render(today_path, before_path, source, before_source):
-    context, runs = load(today_path)
-    before = load(before_path)[1] if before_path else None
+def render(today_paths, before_paths, source, before_source):
+    context, runs = load(today_paths)
+    before = load(before_paths)[1] if before_paths else None
     try:
         when = datetime.datetime.fromisoformat(context["date"]).astimezone(datetime.timezone.utc)
     except (KeyError, ValueError):
@@ -344,8 +280,7 @@ def render(today_path, before_path, source, before_source):
                "timed in the same iteration or repetition (below), so a ratio moves less with "
                "the load than a time.")
     if before is not None:
-        out.append(f"- The column \"before\" is {before_source}, run just before with the same "
-                   "repetitions.")
+        out.append(f"- The column \"before\" is {before_source}.")
     out.append("")
     columns = ["area", "what", "goal", "today", "met"]
     if before is not None:
@@ -405,8 +340,9 @@ def wrap(line):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("results", nargs="?", help="JSON output of vantorix_bench")
-    parser.add_argument("--before", help="JSON output of another build, shown beside")
+    parser.add_argument("results", nargs="*", help="JSON output of vantorix_bench (one file "
+                        "or one a round)")
+    parser.add_argument("--before", nargs="+", help="JSON output of another build, shown beside")
     parser.add_argument("--source", default="the benchmark program",
                         help="what was measured, e.g. the commit")
     parser.add_argument("--before-source", default="another build of the benchmark program")
