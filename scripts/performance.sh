@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Regenerates docs/PERFORMANCE.md: builds the benchmark program (RelWithDebInfo, in
 # build/bench), runs the benchmarks the page reads with repetitions, and renders the page
-# from their JSON output with scripts/render-performance.py. Takes about five minutes.
+# from their JSON output with scripts/render-performance.py. Takes about six minutes here;
+# with --before about 25 (each round starts both programs afresh).
 #
 #   scripts/performance.sh [--bench PROGRAM] [--before PROGRAM] [--output FILE]
 #                          [--repetitions N] [--jobs N]
 #
 # --bench PROGRAM   measure this benchmark program instead of building one
 # --before PROGRAM  also measure this other build, in turns with today's, and show its
-#                   figures beside (twice as long)
+#                   figures beside
 # --output FILE     where the page goes (docs/PERFORMANCE.md)
 # --repetitions N   repetitions of each benchmark (5; the dialog's own benchmarks run 10)
 # --jobs N          parallel build jobs (the number of processors)
@@ -27,7 +28,7 @@ while [ $# -gt 0 ]; do
     --output) output=$2; shift 2 ;;
     --repetitions) repetitions=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    *) sed -n '6,14s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '7,15s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 
