@@ -74,7 +74,7 @@ GOALS = [
          "Change event (the same, then temp.dat written and the enlarged view)",
          [r"BM_ChangeEvent(/|$)"], "time_ms", (2.0, "ms")),
     measured("Hue and saturation dialog",
-         "of which the write of temp.dat alone (staged, flushed, renamed)",
+         "the write of temp.dat alone (staged, flushed, renamed), for reference",
          [r"BM_TempDatWrite(/|$)"], "time_ms"),
     measured("Saving", "Save of eight recoloured new ships into the game",
          [r"BM_SaveIntoGame(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
