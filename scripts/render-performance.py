@@ -1,0 +1,362 @@
+#!/usr/bin/python3
+"""Renders docs/PERFORMANCE.md from the JSON output of vantorix_bench.
+
+    render-performance.py RESULTS.json... [--before BEFORE.json...] [--source TEXT]
+                          [--before-source TEXT]
+    render-performance.py --filter
+
+RESULTS.json is what `vantorix_bench --benchmark_out_format=json` wrote, run with repetitions
+(or one file a round, each with its repetitions). Every figure on the page is computed here
+from those repetitions: the median over them (of the per-repetition counter, or of the
+wall-clock time), and the smallest in brackets. With --before, the output of another build
+gets columns of its own, for side-by-side comparisons. --filter prints the benchmark filter
+that selects exactly the benchmarks the page reads, so that scripts/performance.sh runs no
+others.
+"""
+
+import argparse
+import datetime
+import json
+import os
+import re
+import statistics
+import sys
+import textwrap
+
+def measured(section, what, runs, figure, limit=None, extra=(), compare=None):
+    """One goal: what a player (or a maintainer) would call it; the benchmark runs measuring
+    it, as regular expressions over the run names (a goal with several runs is met when each
+    is); the figure it is judged on; the goal as `(limit, unit)`, or None where the benchmark
+    is there for reference; the figures shown beside it (counter, text); and `compare`, the
+    figure a side-by-side run compares where it is not the main one."""
+    return {"section": section, "what": what, "runs": runs, "figure": figure, "goal": limit,
+            "extra": list(extra), "compare": compare or figure}
+
+
+def by_hand(section, what, text):
+    """A goal of the real program on a display, which the benchmark program cannot measure."""
+    return {"section": section, "what": what, "by_hand": text}
+
+
+def process(picture):
+    """The colouriser's runs on one picture, at both gray thresholds, in the way it chooses."""
+    return [rf"BM_Process/picture:{picture}/threshold:{t}/path:-1$" for t in (0, 10)]
+
+
+FLOOR_RATIO = [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")]
+TIME = [("time_ms", "{} ms")]
+ROLL_TIME = [("time_us", "{} µs")]
+
+GOALS = [
+    measured("Start-up", "start-up headless, 12 sets", [r"BM_Startup/12(/|$)"], "time_ms",
+         extra=FLOOR_RATIO),
+    measured("Start-up", "start-up headless, 1000 sets", [r"BM_Startup/1000(/|$)"], "time_ms",
+         extra=FLOOR_RATIO, compare="ratio_median"),
+    measured("Start-up", "start-up headless, 5000 sets", [r"BM_Startup/5000(/|$)"], "time_ms",
+         extra=FLOOR_RATIO, compare="ratio_median"),
+    measured("Start-up", "collection scan, 1000 sets", [r"BM_StartupScan/1000(/|$)"],
+         "ratio_median", (1.3, "× floor"), TIME),
+    measured("Start-up", "collection scan, 5000 sets", [r"BM_StartupScan/5000(/|$)"],
+         "ratio_median", (1.3, "× floor"), TIME),
+    by_hand("Start-up", "first paint of the real window, 5000 sets",
+            "150 ms after launch or less"),
+    by_hand("Start-up", "first paint of the real window, 12 sets",
+            "15 ms after a bare Qt window of the same size, or less"),
+    measured("Recolouring", "a ship roll (360 x 1440), gray threshold 0 and 10", process(0),
+         "x_memcpy", (5.0, "× memcpy"), ROLL_TIME),
+    measured("Recolouring", "a roll of noise (360 x 1440), gray threshold 0 and 10", process(2),
+         "x_memcpy", (8.0, "× memcpy"), ROLL_TIME),
+    measured("Recolouring", "the dialog's live preview (36 x 36), gray threshold 0 and 10",
+         process(1), "time_us", (10.0, "µs")),
+    measured("Hue and saturation dialog", "Scroll event (recolouring, numbers, result box)",
+         [r"BM_ScrollEvent(/|$)"], "time_us", (10.0, "µs")),
+    measured("Hue and saturation dialog",
+         "Change event (the same, then temp.dat written and the enlarged view)",
+         [r"BM_ChangeEvent(/|$)"], "time_ms", (2.0, "ms")),
+    measured("Hue and saturation dialog",
+         "the write of temp.dat alone (staged, flushed, renamed), for reference",
+         [r"BM_TempDatWrite(/|$)"], "time_ms"),
+    measured("Saving", "Save of eight recoloured new ships into the game",
+         [r"BM_SaveIntoGame(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
+    measured("Saving", "Save As of the same mix, the collection's rescan included",
+         [r"BM_SaveAs(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
+    measured("Adding sets", "adding a 5 MB zip holding one set to twelve sets",
+         [r"BM_AddSetFromZip(/|$)"], "ratio_median", (2.0, "× floor"),
+         [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]),
+]
+
+# What each floor is, named once below the table.
+FLOORS = [
+    ("start-up and scan", "one thread opening each of the sets' files and reading its first "
+     "2 KB (the header the scan reads), timed in the same iteration (`bench/ScanFloor.h`)"),
+    ("recolouring", "the fastest of 30 `memcpy`s of the same bytes, timed just before and after "
+     "in the same repetition (counter `x_memcpy`)"),
+    ("saves", "writing the same nine final files durably (temporary file, flush to disk, "
+     "rename) in the same iteration"),
+    ("adding sets", "unpacking the same zip with libarchive alone, each file written and synced, "
+     "then the folder, in the same iteration"),
+]
+
+# The counter holding the smallest single iteration's value of a per-iteration median.
+LOWEST = {"ratio_median": "ratio_min", "add_median_ms": "add_min_ms"}
+
+UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def benchmark_filter():
+    """One regular expression selecting every run the page reads."""
+    names = sorted({run for each in GOALS for run in each.get("runs", [])})
+    return "^(" + "|".join(names) + ")"
+
+
+def load(paths):
+    """The repetitions of every run in the files, by run name, and the first file's context
+    (the machine, and the load when the measuring began)."""
+    context, runs = None, {}
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        if context is None:
+            context = data.get("context", {})
+        for entry in data.get("benchmarks", []):
+            if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
+                continue
+            runs.setdefault(entry["run_name"], []).append(entry)
+    return context or {}, runs
+
+
+def values(entries, figure):
+    """The figure of each repetition."""
+    out = []
+    for entry in entries:
+        if figure.startswith("time_"):
+            seconds = entry["real_time"] * UNITS[entry["time_unit"]]
+            out.append(seconds / UNITS[figure[len("time_"):]])
+        elif figure in entry:
+            out.append(entry[figure])
+    return out
+
+
+def matching(runs, pattern):
+    return [name for name in runs if re.search(pattern, name)]
+
+
+def measure(runs, goal, figure):
+    """Per matched run: (median, smallest) of `figure` over its repetitions."""
+    results = []
+    for pattern in goal["runs"]:
+        names = matching(runs, pattern)
+        if len(names) != 1:
+            results.append(None)
+            continue
+        vals = values(runs[names[0]], figure)
+        # A ratio's smallest is the smallest single iteration's, where the benchmark gives it.
+        lows = values(runs[names[0]], LOWEST.get(figure, figure)) or vals
+        results.append((statistics.median(vals), min(lows)) if vals else None)
+    return results
+
+
+def number(value):
+    if value >= 100:
+        return f"{value:.0f}"
+    if value >= 10:
+        return f"{value:.1f}"
+    return f"{value:.2f}"
+
+
+def unit_of(figure):
+    return {"time_ms": "ms", "time_us": "µs"}.get(figure, "× floor")
+
+
+def describe(runs, goal):
+    """The figure cell and whether the goal is met (True, False or None)."""
+    if "by_hand" in goal:
+        return "not measured here (needs a display; see the notes)", None
+    main = measure(runs, goal, goal["figure"])
+    if any(m is None for m in main):
+        return "not measured (benchmark missing or failed)", None
+    unit = goal["goal"][1] if goal["goal"] else unit_of(goal["figure"])
+    parts = [f"**{number(med)}** {unit} (min {number(low)})" for med, low in main]
+    extras = []
+    for figure, extra_unit in goal["extra"]:
+        measured = measure(runs, goal, figure)
+        if all(m is not None for m in measured):
+            extras.append(extra_unit.format(" / ".join(number(med) for med, _ in measured)))
+    cell = " and ".join(parts)
+    if extras:
+        cell += "; " + "; ".join(extras)
+    met = None
+    if goal["goal"]:
+        met = all(med <= goal["goal"][0] for med, _ in main)
+    return cell, met
+
+
+def change(runs, before, goal):
+    """Today's main figure against the earlier run's, in per cent, one per benchmark."""
+    if "by_hand" in goal:
+        return "—"
+    figure = goal["compare"]
+    today = measure(runs, goal, figure)
+    earlier = measure(before, goal, figure)
+    cells = []
+    for now, then in zip(today, earlier):
+        if now is None or then is None or then[0] == 0:
+            cells.append("—")
+        else:
+            cells.append(("ratio " if figure != goal["figure"] else "")
+                         + f"{(now[0] / then[0] - 1) * 100:+.0f} %")
+    return " and ".join(cells)
+
+
+def goal_cell(goal):
+    if "by_hand" in goal:
+        return goal["by_hand"]
+    if not goal["goal"]:
+        return "—"
+    limit, unit = goal["goal"]
+    return f"{limit:g} {unit} or less"
+
+
+def met_cell(met):
+    return {True: "met", False: "**not met**", None: "—"}[met]
+
+
+def run_names(runs, goal):
+    if "by_hand" in goal:
+        return "none"
+    names = []
+    for pattern in goal["runs"]:
+        found = matching(runs, pattern)
+        names.append(f"`{found[0]}`" if len(found) == 1 else f"`{pattern}` (missing)")
+    return "<br>".join(names)
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo", encoding="utf-8") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "unknown"
+
+
+def repetitions(runs):
+    counts = sorted({len(entries) for entries in runs.values()})
+    return " or ".join(str(c) for c in counts) if counts else "no"
+
+
+def render(today_paths, before_paths, source, before_source):
+    context, runs = load(today_paths)
+    before = load(before_paths)[1] if before_paths else None
+    try:
+        when = datetime.datetime.fromisoformat(context["date"]).astimezone(datetime.timezone.utc)
+    except (KeyError, ValueError):
+        when = datetime.datetime.now(datetime.timezone.utc)
+    load_start = context.get("load_avg") or []
+    try:
+        load_end = [float(x) for x in open("/proc/loadavg", encoding="utf-8").read().split()[:3]]
+    except OSError:
+        load_end = []
+
+    def loads(triple):
+        return ", ".join(f"{x:.1f}" for x in triple) if triple else "unknown"
+
+    out = []
+    out.append("# Performance")
+    out.append("")
+    out.append("Generated by `scripts/performance.sh` from the output of the benchmark program "
+               "(`vantorix_bench`, Google Benchmark); do not edit by hand, run the script again. "
+               "The benchmarks are not part of `scripts/test.sh`.")
+    out.append("")
+    out.append(f"- Generated: {when:%Y-%m-%d %H:%M} UTC, from {source}.")
+    out.append(f"- Machine: {context.get('num_cpus', os.cpu_count())} cores, {cpu_model()}; "
+               f"load average {loads(load_start)} (1, 5, 15 min) at the start, "
+               f"{loads(load_end)} at the end. The machine may be shared: expect about 10 % "
+               "between runs, more under load.")
+    out.append(f"- Each benchmark ran {repetitions(runs)} repetitions; a figure is the median "
+               "over the repetitions, with the smallest in brackets. Ratios are against a floor "
+               "timed in the same iteration or repetition (below), so a ratio moves less with "
+               "the load than a time.")
+    if before is not None:
+        out.append(f"- The column \"before\" is {before_source}.")
+    out.append("")
+    columns = ["area", "what", "goal", "today", "met"]
+    if before is not None:
+        columns += ["before", "met before", "change"]
+    columns.append("benchmark")
+    out.append("| " + " | ".join(columns) + " |")
+    out.append("|" + "---|" * len(columns))
+    section = None
+    for goal in GOALS:
+        area = goal["section"] if goal["section"] != section else ""
+        section = goal["section"]
+        cell, met = describe(runs, goal)
+        row = [area, goal["what"], goal_cell(goal), cell, met_cell(met)]
+        if before is not None:
+            before_cell, before_met = describe(before, goal)
+            row += [before_cell, met_cell(before_met), change(runs, before, goal)]
+        row.append(run_names(runs, goal))
+        out.append("| " + " | ".join(c.replace("|", "\\|") for c in row) + " |")
+    out.append("")
+    out.append("## Floors")
+    out.append("")
+    for name, text in FLOORS:
+        out.append(f"- {name}: {text}.")
+    out.append("")
+    out.append("## Notes")
+    out.append("")
+    out.append("- The headless start-up (`BM_Startup`) is `frmMain::Form_Load` through a quiet "
+               "shell: icons, splash, settings, the game's ships, the scan and the first page, "
+               "without a display. It has no goal of its own; it is the part of the first "
+               "paint that the code owns. The first-paint goals themselves need the real "
+               "program on a display (launch to the main window's first paint event, round by "
+               "round against a bare `QWidget` of the same size under Xvfb), which the "
+               "benchmark program cannot do, so they are measured by hand.")
+    out.append("- Recolouring runs the way the processor allows (AVX2, else SSE2), as the "
+               "program does; each roll iteration moves the hue. The preview's ratio to "
+               "`memcpy` means little (the clock costs as much as the copy), so its goal is a "
+               "time.")
+    out.append("- Times are wall-clock. The dialog's Change event is almost all the flush of "
+               "`temp.dat` to disk, so it follows the disk more than the code.")
+    out.append("")
+    if before is not None:
+        out.append("- \"change\" is today's median against the one before, for the figure the "
+                   "goal is judged on (for the headless start-up of 1000 and 5000 sets, its "
+                   "ratio to the floor); within about 10 % is the noise of a shared machine.")
+        out.append("")
+    return "\n".join(wrap(line) for line in out)
+
+
+def wrap(line):
+    """Prose lines folded at 100 columns, as the rest of the project; tables left whole."""
+    if line.startswith(("|", "#")) or len(line) <= 100:
+        return line
+    indent = "  " if line.startswith("- ") else ""
+    return textwrap.fill(line, width=100, subsequent_indent=indent, break_on_hyphens=False,
+                         break_long_words=False)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("results", nargs="*", help="JSON output of vantorix_bench (one file "
+                        "or one a round)")
+    parser.add_argument("--before", nargs="+", help="JSON output of another build, shown beside")
+    parser.add_argument("--source", default="the benchmark program",
+                        help="what was measured, e.g. the commit")
+    parser.add_argument("--before-source", default="another build of the benchmark program")
+    parser.add_argument("--filter", action="store_true",
+                        help="print the benchmark filter of the page's runs and stop")
+    args = parser.parse_args()
+    if args.filter:
+        print(benchmark_filter())
+        return 0
+    if not args.results:
+        parser.error("give the JSON file to render")
+    sys.stdout.write(render(args.results, args.before, args.source, args.before_source))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
