@@ -1,6 +1,6 @@
 #include "ui/MainView.h"
 
-#include "ui/WarmUp.h"
+#include "base/WorkerThread.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -102,7 +102,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     // The first text measured reads the whole font configuration, several milliseconds; a
     // worker reads it while the controls are made (the font database locks itself, so the
     // first measuring below waits for it if it is not done by then).
-    WarmUp fonts([] { QFontDatabase::families(); });
+    WorkerThread fonts([] { QFontDatabase::families(); });
     setObjectName(form.name);
 
     // The client area: black, with every control at a fixed place from the top-left corner.

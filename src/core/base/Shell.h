@@ -46,12 +46,8 @@ public:
     Answer msgBox(const QString& text, const QString& title = kAppTitle,
                   MsgButtons buttons = MsgButtons::OK,
                   DefaultButton defaultButton = DefaultButton::First) {
-        ++messagesShown_;
         return showMessage(text, title, buttons, defaultButton);
     }
-    // The message boxes shown so far: while one is open the player may change files, so what
-    // was read before it may no longer hold.
-    int messagesShown() const { return messagesShown_; }
     // The input box; an empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title) = 0;
     // Shows the window modally over the main window; returns once it is hidden or closed.
@@ -80,9 +76,6 @@ protected:
     // Shows what msgBox asks for.
     virtual Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
                                DefaultButton defaultButton) = 0;
-
-private:
-    int messagesShown_ = 0;
 };
 
 namespace detail {

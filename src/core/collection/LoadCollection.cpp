@@ -4,7 +4,6 @@
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
-#include "collection/EarlyScan.h"
 #include "collection/ReadAhead.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
@@ -30,7 +29,8 @@ void TellUnreadableNames(MainState& m, const QStringList& names) {
     }
 }
 
-void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early);
+void ScanCollection(MainState& m, const QStringList& pageTo,
+                    std::optional<CollectionReadAhead> early);
 
 }  // namespace
 
@@ -48,24 +48,25 @@ void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {
-    ScanCollection(m, pageTo, nullptr);
+    ScanCollection(m, pageTo, std::nullopt);
 }
 
-void LoadCollectionAtStart(MainState& m, EarlyScan* early) {
-    ScanCollection(m, {}, early);
+void LoadCollectionAtStart(MainState& m, std::optional<CollectionReadAhead> early) {
+    ScanCollection(m, {}, std::move(early));
 }
 
 namespace {
 
-void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
+void ScanCollection(MainState& m, const QStringList& pageTo,
+                    std::optional<CollectionReadAhead> early) {
     AppState& app = m.app;
     Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
             AfterFailure::EndProgram, [&] {
                 m.CollectionCount = 0;
                 m.CollectionNames.clear();
                 QStringList unreadable;
-                const QStringList entries =
-                    app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")), &unreadable);
+                const QString shipsets = app.programPath(QStringLiteral("ShipSets"));
+                const QStringList entries = app.fs().ListFolder(shipsets, &unreadable);
                 TellUnreadableNames(m, unreadable);
                 QStringList sets;
                 sets.reserve(entries.size());
@@ -73,13 +74,12 @@ void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
                     if (name != u"." && name != u"..") sets.push_back(name);
                 // The sets' pictures are measured ahead on worker threads; the checks, their
                 // messages and the list stay here, set by set in listing order. Reads begun at
-                // the program's start are taken when they were made for this very listing and
-                // no message was open since (files may have changed meanwhile).
-                QStringList pictures{QStringLiteral("ships")};
-                for (const QString& roll : app.RollNames) pictures.push_back(roll);
+                // the program's start are taken when they were made for this very listing.
+                const QStringList pictures = SetPictureNames(app.RollNames);
                 std::unique_ptr<SetReadAhead> readAhead;
-                if (early && app.shell.messagesShown() == 0)
-                    readAhead = early->claim(app.programDir, entries, pictures);
+                if (early && early->shipsets == shipsets && early->entries == entries)
+                    readAhead = std::move(early->sets);
+                early.reset();  // reads for another listing stop here
                 if (!readAhead) {
                     QStringList folders;
                     folders.reserve(sets.size());

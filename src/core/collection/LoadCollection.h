@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/MainState.h"
+#include "collection/ReadAhead.h"
+
+#include <optional>
 
 namespace vx {
 
@@ -11,10 +14,9 @@ namespace vx {
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
-class EarlyScan;
-// The scan at start-up: the same, taking the reads `early` made when its listing is the one
-// they were made for and no message was shown since the program started.
-void LoadCollectionAtStart(MainState& m, EarlyScan* early);
+// The scan at start-up: the same, taking the reads `early` made before it when it lists the
+// same folder and the same names (each measuring only while its file is unchanged).
+void LoadCollectionAtStart(MainState& m, std::optional<CollectionReadAhead> early);
 
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
 // LoadCollection does), the game's ships are shown again (or the thumbnails emptied and Save

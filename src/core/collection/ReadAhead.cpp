@@ -5,17 +5,32 @@
 #include "base/Pictures.h"
 
 #include <algorithm>
-#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vx {
+namespace {
+
+QString PictureName(const QString& base) {
+    return base + QStringLiteral(".bm2");
+}
+
+}  // namespace
 
 std::optional<ReadAheadFile> ReadAheadSet::take(const QString& base) {
     const qsizetype at = bases.indexOf(base);
     if (at < 0 || at >= kMaxBases) return std::nullopt;
-    ReadAheadFile& file = files[static_cast<size_t>(at)];
+    ReadAheadFile file = std::exchange(files[static_cast<size_t>(at)], ReadAheadFile{});
     if (file.error == ReadAheadFile::kNotRead) return std::nullopt;
-    return std::exchange(file, ReadAheadFile{});
+    if (file.stamp && StampOf(JoinPath(folder, PictureName(base))) != *file.stamp)
+        return std::nullopt;
+    return file;
+}
+
+QStringList SetPictureNames(const std::array<QString, 8>& rollNames) {
+    QStringList names{QStringLiteral("ships")};
+    for (const QString& roll : rollNames) names.push_back(roll);
+    return names;
 }
 
 int SetReadAhead::DefaultThreads() {
@@ -23,16 +38,21 @@ int SetReadAhead::DefaultThreads() {
     return std::clamp(processors - 1, 1, 8);
 }
 
-SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window)
+SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                           Start start)
     : folders_(std::move(folders)),
       bases_(std::move(bases)),
       sets_(static_cast<size_t>(folders_.size())),
-      window_(std::max(window, 1)) {
-    try {
-        for (int t = 0; t < threads && t < folders_.size(); ++t)
-            threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
+      window_(std::max(window, 1)),
+      stamped_(start == Start::BeforeTheScan) {
+    threads_.reserve(
+        static_cast<size_t>(std::min<qsizetype>(folders_.size(), std::max(threads, 0))));
+    for (int t = 0; t < threads && t < folders_.size(); ++t) {
         // Fewer threads, or none: take() reads what no worker did.
+        if (!threads_.emplace_back([this] { work(); }).started()) {
+            threads_.pop_back();
+            break;
+        }
     }
 }
 
@@ -42,7 +62,7 @@ SetReadAhead::~SetReadAhead() {
         stop_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();  // joins them
 }
 
 ReadAheadSet SetReadAhead::read(int index) const {
@@ -55,8 +75,12 @@ ReadAheadSet SetReadAhead::read(int index) const {
         const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
         for (qsizetype k = 0; k < count; ++k) {
             ReadAheadFile& file = set.files[static_cast<size_t>(k)];
+            const QString name = PictureName(bases_[k]);
+            // The stamp comes first: a file changed while it is measured then no longer has
+            // it, and is measured again when taken.
+            if (stamped_) file.stamp = StampOf(JoinPath(set.folder, name));
             try {
-                file.size = PictureSize(folder, bases_[k] + QStringLiteral(".bm2"));
+                file.size = PictureSize(folder, name);
                 file.error = 0;
             } catch (const Error& e) {
                 // The scan goes no further with this folder's names as spelled.

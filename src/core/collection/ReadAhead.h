@@ -1,5 +1,8 @@
 #pragma once
 
+#include "base/FileStamp.h"
+#include "base/WorkerThread.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -7,18 +10,20 @@
 #include <array>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace vx {
 
 // What measuring one picture file gave: its size, or the error number measuring failed with.
+// A measuring made before its scan began keeps the file's stamp from just before it.
 struct ReadAheadFile {
     static constexpr int kNotRead = -1;
     int error = kNotRead;
     QSize size;
+    std::optional<FileStamp> stamp;
 };
 
 // What was measured ahead for one set folder: for each picture name (base + ".bm2", spelled as
@@ -30,9 +35,14 @@ struct ReadAheadSet {
     QStringList bases;                   // the picture names, without extension
     std::array<ReadAheadFile, kMaxBases> files;
 
-    // The result for `base` + ".bm2", once: nothing when it was not read ahead or was taken.
+    // The result for `base` + ".bm2", once: nothing when it was not read ahead or was taken,
+    // or when it was read before the scan and the file no longer has the stamp it had then.
     std::optional<ReadAheadFile> take(const QString& base);
 };
+
+// The picture names the scan measures first in every set, without extension: the sheet, then
+// the rolls `rollNames`.
+QStringList SetPictureNames(const std::array<QString, 8>& rollNames);
 
 // Measures the pictures of the next set folders on worker threads while the caller checks the
 // sets one by one in listing order. The workers only open, read and measure files (the pure
@@ -41,15 +51,20 @@ struct ReadAheadSet {
 // stays with the caller, which takes the sets in order. A set whose reading failed for any
 // other reason than a file error is simply read again by the caller. When no thread can be
 // started, each set is read when it is taken.
+//
+// Reads started before their scan (BeforeTheScan, at the program's start) may be taken long
+// after they were made: each file's stamp is kept with its measuring, and the measuring is
+// handed over only while the file still has it.
 class SetReadAhead {
 public:
     static constexpr int kWindow = 64;  // sets read at most ahead of the one taken after a restart
     static constexpr int kAll = std::numeric_limits<int>::max();
+    enum class Start { WithTheScan, BeforeTheScan };
 
     // `folders` in the order they will be taken; `bases` the picture names without extension.
     // Until the first restart the workers read up to `window` sets ahead of the one taken.
     SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
-                 int window = kAll);
+                 int window = kAll, Start start = Start::WithTheScan);
     ~SetReadAhead();
     SetReadAhead(const SetReadAhead&) = delete;
     SetReadAhead& operator=(const SetReadAhead&) = delete;
@@ -75,11 +90,22 @@ private:
     std::condition_variable ready_;  // caller: a set was read
     std::vector<std::optional<ReadAheadSet>> sets_;
     int window_;
-    int next_ = 0;   // the next set a worker reads
-    int taken_ = 0;  // the sets before this one were taken
-    int epoch_ = 0;  // counts restarts; reads begun before one are dropped
+    int next_ = 0;        // the next set a worker reads
+    int taken_ = 0;       // the sets before this one were taken
+    int epoch_ = 0;       // counts restarts; reads begun before one are dropped
+    const bool stamped_;  // started before the scan: reads keep their files' stamps
     bool stop_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<WorkerThread> threads_;
+};
+
+// The collection's reads made before its scan: the listing of the Shipsets folder `shipsets`
+// (`entries`, as FileSystem::ListFolder gave them) and the sets' pictures measured from it
+// (SetReadAhead::Start::BeforeTheScan, the sets in listing order). The scan takes the reads
+// only when it lists the same folder and the same names.
+struct CollectionReadAhead {
+    QString shipsets;
+    QStringList entries;
+    std::unique_ptr<SetReadAhead> sets;
 };
 
 }  // namespace vx

@@ -1,0 +1,77 @@
+#include "app/StartupPrefetch.h"
+
+#include "app/SettingsFile.h"
+#include "base/FileSystem.h"
+#include "base/Pictures.h"
+#include "base/ShipTables.h"
+#include "ships/DisplayCurrent.h"
+#include "ships/ShipGraphics.h"
+
+#include <QFileInfo>
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace vx {
+
+QString ProgramFolderBeforeToolkit() {
+#ifdef __linux__
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    return QFileInfo(FromFsName(exe)).path();
+#else
+    return {};
+#endif
+}
+
+StartupPrefetch::StartupPrefetch(QString programDir)
+    : programDir_(std::move(programDir)),
+      worker_(programDir_.isEmpty() ? WorkerThread() : WorkerThread([this] { read(); })) {}
+
+void StartupPrefetch::read() {
+    // The listing first: the sets' pictures are measured on workers of their own meanwhile.
+    try {
+        CollectionReadAhead collection;
+        collection.shipsets = JoinPath(programDir_, QStringLiteral("ShipSets"));
+        collection.entries = FileSystem().ListFolder(collection.shipsets);
+        QStringList folders;
+        folders.reserve(collection.entries.size());
+        for (const QString& name : collection.entries)
+            if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir_, name));
+        collection.sets = std::make_unique<SetReadAhead>(
+            std::move(folders), SetPictureNames(kRollNames), SetReadAhead::DefaultThreads(),
+            SetReadAhead::kAll, SetReadAhead::Start::BeforeTheScan);
+        collection_ = std::move(collection);
+    } catch (...) {
+        // Nothing read ahead: the scan reads everything itself.
+    }
+    try {
+        // No settings file, an empty game directory or no sheet there: start-up shows none.
+        const QString game = GameDirFromSettings(ReadSettings(programDir_));
+        if (game.isEmpty()) return;
+        StampedPicture sheet;
+        sheet.path = GameSheetPath(FileSystem(), game);
+        if (sheet.path.isEmpty()) return;
+        // The stamp comes first: a file changed while it is read then no longer has it.
+        sheet.stamp = StampOf(sheet.path);
+        sheet.picture = LoadPicture(sheet.path);
+        sheet_ = std::move(sheet);
+    } catch (...) {
+        // Left out: DisplayCurrent reads the sheet, with its messages.
+    }
+}
+
+std::optional<StampedPicture> StartupPrefetch::takeSheet() {
+    worker_.wait();
+    return std::exchange(sheet_, std::nullopt);
+}
+
+std::optional<CollectionReadAhead> StartupPrefetch::takeCollection() {
+    worker_.wait();
+    return std::exchange(collection_, std::nullopt);
+}
+
+}  // namespace vx
