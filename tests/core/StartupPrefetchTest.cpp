@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ShipTables.h"
+#include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
@@ -168,54 +169,93 @@ TEST(StartupPrefetchSheet, IsShownOnlyWhileItsFileIsUnchanged) {
     }
 }
 
-// A set's picture measured ahead is used only while its file is unchanged: a file rewritten,
-// replaced, removed or come since is measured again by the scan.
-TEST(StartupPrefetchMeasuring, IsUsedOnlyWhileItsFileIsUnchanged) {
-    // Rewritten to a sheet 1152 wide and 360 high, a sheet file keeps its length.
+// What was measured of the collection at the program's start is used only for the same listing,
+// and each measuring only while its file is unchanged; otherwise the scan measures the file as
+// it is, and the player sees its message. Set01's sheet is turned on its side (1152 by 360, a
+// file of the same length): measured again, it is refused.
+TEST(StartupPrefetchCollection, IsUsedOnlyForTheSameListingAndUnchangedFiles) {
     const QByteArray turned = BitmapBytes(MakeSheet(3, kSheetHeight, kSheetWidth));
+    const QString refused = QStringLiteral("Invalid Ships file X/Y for Set01");
+    const QString missing = QStringLiteral("No Ships file found for Set01");
     struct Case {
         const char* name;
-        bool there;  // whether the sheet is there when it is measured ahead
-        std::function<void(const QString& sheet)> change;
-        bool used;
+        bool there;  // whether Set01's sheet is there when the collection is read ahead
+        std::function<void(ProgramFolder&, const QString& sheet)> change;
+        QStringList messages;
+        QStringList sets;
     };
+    const QStringList all{Name(0), Name(1), Name(2)};
+    const QStringList without1{Name(0), Name(2)};
     const Case cases[] = {
-        {"unchanged on the outside", true, [&](const QString& s) { Rewrite(s, turned); }, true},
-        {"rewritten later", true, [&](const QString& s) { Rewrite(s, turned, 2s); }, false},
-        {"replaced by another file of the same length and time", true,
-         [&](const QString& s) { Replace(s, turned); }, false},
-        {"rewritten with another length", true,
-         [&](const QString& s) { Rewrite(s, BitmapBytes(MakeSheet(3, 361, 1152))); }, false},
-        {"removed", true, [](const QString& s) { QFile::remove(s); }, false},
-        {"still missing", false, [](const QString&) {}, true},
-        {"come since", false, [](const QString& s) { WriteBitmap(s, MakeSheet(3)); }, false},
+        // Rewritten in place to the same length and given back its time, the file looks the
+        // same as when it was measured: the measuring made ahead is used, and the set kept.
+        {"unchanged on the outside",
+         true,
+         [&](ProgramFolder&, const QString& s) { Rewrite(s, turned); },
+         {},
+         all},
+        {"rewritten later",
+         true,
+         [&](ProgramFolder&, const QString& s) { Rewrite(s, turned, 2s); },
+         {refused},
+         without1},
+        {"replaced by another file of the same length and time",
+         true,
+         [&](ProgramFolder&, const QString& s) { Replace(s, turned); },
+         {refused},
+         without1},
+        {"rewritten with another length",
+         true,
+         [&](ProgramFolder&, const QString& s) {
+             Rewrite(s, BitmapBytes(MakeSheet(3, 361, kSheetHeight)));
+         },
+         {refused},
+         without1},
+        {"removed",
+         true,
+         [](ProgramFolder&, const QString& s) { QFile::remove(s); },
+         {missing},
+         without1},
+        {"still missing", false, [](ProgramFolder&, const QString&) {}, {missing}, without1},
+        {"come since",
+         false,
+         [](ProgramFolder&, const QString& s) { WriteBitmap(s, MakeSheet(3)); },
+         {},
+         all},
+        {"a set came, the sheet unchanged on the outside",
+         true,
+         [&](ProgramFolder& folder, const QString& s) {
+             Rewrite(s, turned);
+             folder.addSet(QStringLiteral("Set01b"), 4);
+         },
+         {refused},
+         {Name(0), QStringLiteral("Set01b"), Name(2)}},
+        {"a set went, the sheet unchanged on the outside",
+         true,
+         [&](ProgramFolder& folder, const QString& s) {
+             Rewrite(s, turned);
+             QDir(folder.file(QStringLiteral("Shipsets/") + Name(2))).removeRecursively();
+         },
+         {refused},
+         {Name(0)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProgramFolder folder;
-        const QString set = folder.addSet(QStringLiteral("Alpha"), 1);
-        const QString sheet = set + QStringLiteral("/ships.bm2");
+        for (int n = 0; n < 3; ++n) folder.addSet(Name(n), n);
+        const QString sheet = folder.file(QStringLiteral("Shipsets/Set01/ships.bm2"));
         if (!c.there) QFile::remove(sheet);
-        SetReadAhead reads({set}, SetPictureNames(kRollNames), 1, SetReadAhead::kAll,
-                           SetReadAhead::Start::BeforeTheScan);
-        ReadAheadSet measured = reads.take(0);
-        c.change(sheet);
+        Program p(folder);
+        ASSERT_TRUE(p.start());
+        std::optional<CollectionReadAhead> early = StartupPrefetch(folder.path).takeCollection();
+        ASSERT_TRUE(early);
+        c.change(folder, sheet);
 
-        const std::optional<ReadAheadFile> file = measured.take(QStringLiteral("ships"));
-        ASSERT_EQ(file.has_value(), c.used);
-        if (file && c.there) {
-            EXPECT_EQ(file->error, 0);
-            EXPECT_EQ(file->size, QSize(kSheetWidth, kSheetHeight));
-        }
-        if (file && !c.there) {
-            EXPECT_EQ(file->error, err::FileNotFound);
-        }
-        // The rolls, unchanged, are used as measured (after a missing sheet none is measured).
-        const std::optional<ReadAheadFile> roll = measured.take(QStringLiteral("shroll"));
-        ASSERT_EQ(roll.has_value(), c.there);
-        if (roll) {
-            EXPECT_EQ(roll->size, QSize(kRollWidth, kRollHeight));
-        }
+        p.shell.messages.clear();
+        ClearCollectionGrid(p.main);
+        LoadCollectionAtStart(p.main, std::move(early));
+        EXPECT_EQ(p.shell.texts(), c.messages);
+        EXPECT_EQ(p.main.CollectionNames, c.sets);
     }
 }
 

@@ -29,25 +29,11 @@ QString ProgramFolderBeforeToolkit() {
 
 StartupPrefetch::StartupPrefetch(QString programDir)
     : programDir_(std::move(programDir)),
-      worker_(programDir_.isEmpty() ? WorkerThread() : WorkerThread([this] { read(); })) {}
+      sheetReader_(programDir_.isEmpty() ? WorkerThread() : WorkerThread([this] { readSheet(); })),
+      collectionReader_(programDir_.isEmpty() ? WorkerThread()
+                                              : WorkerThread([this] { readCollection(); })) {}
 
-void StartupPrefetch::read() {
-    // The listing first: the sets' pictures are measured on workers of their own meanwhile.
-    try {
-        CollectionReadAhead collection;
-        collection.shipsets = JoinPath(programDir_, QStringLiteral("ShipSets"));
-        collection.entries = FileSystem().ListFolder(collection.shipsets);
-        QStringList folders;
-        folders.reserve(collection.entries.size());
-        for (const QString& name : collection.entries)
-            if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir_, name));
-        collection.sets = std::make_unique<SetReadAhead>(
-            std::move(folders), SetPictureNames(kRollNames), SetReadAhead::DefaultThreads(),
-            SetReadAhead::kAll, SetReadAhead::Start::BeforeTheScan);
-        collection_ = std::move(collection);
-    } catch (...) {
-        // Nothing read ahead: the scan reads everything itself.
-    }
+void StartupPrefetch::readSheet() {
     try {
         // No settings file, an empty game directory or no sheet there: start-up shows none.
         const QString game = GameDirFromSettings(ReadSettings(programDir_));
@@ -64,13 +50,30 @@ void StartupPrefetch::read() {
     }
 }
 
+void StartupPrefetch::readCollection() {
+    try {
+        CollectionReadAhead collection;
+        collection.shipsets = JoinPath(programDir_, QStringLiteral("ShipSets"));
+        collection.entries = FileSystem().ListFolder(collection.shipsets);
+        QStringList folders;
+        folders.reserve(collection.entries.size());
+        for (const QString& name : collection.entries)
+            if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir_, name));
+        collection.measured =
+            SetReadAhead::MeasureAll(std::move(folders), SetPictureNames(kRollNames));
+        collection_ = std::move(collection);
+    } catch (...) {
+        // Nothing read ahead: the scan reads everything itself.
+    }
+}
+
 std::optional<StampedPicture> StartupPrefetch::takeSheet() {
-    worker_.wait();
+    sheetReader_.wait();
     return std::exchange(sheet_, std::nullopt);
 }
 
 std::optional<CollectionReadAhead> StartupPrefetch::takeCollection() {
-    worker_.wait();
+    collectionReader_.wait();
     return std::exchange(collection_, std::nullopt);
 }
 

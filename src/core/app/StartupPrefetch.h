@@ -35,17 +35,20 @@ public:
     // The game's sheet, for DisplayCurrent; waits for the reads. Nothing when it could not be
     // read, or the second time.
     std::optional<StampedPicture> takeSheet();
-    // The collection's reads, for the scan at start-up; waits for the listing. Nothing when the
+    // The collection's reads, for the scan at start-up; waits for them. Nothing when the
     // folder could not be listed, or the second time.
     std::optional<CollectionReadAhead> takeCollection();
 
 private:
-    void read();
+    void readSheet();
+    void readCollection();
 
     const QString programDir_;
     std::optional<StampedPicture> sheet_;
     std::optional<CollectionReadAhead> collection_;
-    WorkerThread worker_;  // last: it reads into the members above
+    // Last: they read into the members above.
+    WorkerThread sheetReader_;
+    WorkerThread collectionReader_;
 };
 
 }  // namespace vx

@@ -26,6 +26,24 @@ struct FileStamp {
 // looked at has the stamp of a missing file.
 FileStamp StampOf(const QString& path);
 
+// The stamps of files in one folder, each name taken exactly as spelled, as FolderFiles reads
+// them: the folder is held open, so that the kernel walks its path once and then looks up one
+// name a file. The folder's own path is tried as spelled, then resolved. Where it cannot be
+// held open (or on Windows) each name is looked at through the joined path.
+class FolderStamps {
+public:
+    explicit FolderStamps(const QString& folder);
+    ~FolderStamps();
+    FolderStamps(const FolderStamps&) = delete;
+    FolderStamps& operator=(const FolderStamps&) = delete;
+
+    FileStamp of(const QString& name) const;
+
+private:
+    QString folder_;
+    int fd_ = -1;
+};
+
 // A picture read ahead of its use from the file `path`, which then had the stamp `stamp`.
 struct StampedPicture {
     QString path;

@@ -9,7 +9,8 @@
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -73,28 +74,28 @@ void ScanCollection(MainState& m, const QStringList& pageTo,
                 for (const QString& name : entries)
                     if (name != u"." && name != u"..") sets.push_back(name);
                 // The sets' pictures are measured ahead on worker threads; the checks, their
-                // messages and the list stay here, set by set in listing order. Reads begun at
-                // the program's start are taken when they were made for this very listing.
+                // messages and the list stay here, set by set in listing order. What was measured
+                // at the program's start is used again for this very listing, each measuring
+                // while its file is unchanged.
                 const QStringList pictures = SetPictureNames(app.RollNames);
-                std::unique_ptr<SetReadAhead> readAhead;
+                std::vector<ReadAheadSet> earlier;
                 if (early && early->shipsets == shipsets && early->entries == entries)
-                    readAhead = std::move(early->sets);
-                early.reset();  // reads for another listing stop here
-                if (!readAhead) {
-                    QStringList folders;
-                    folders.reserve(sets.size());
-                    for (const QString& name : sets) folders.push_back(SetFolder(app, name));
-                    readAhead = std::make_unique<SetReadAhead>(std::move(folders), pictures);
-                }
+                    earlier = std::move(early->measured);
+                early.reset();
+                QStringList folders;
+                folders.reserve(sets.size());
+                for (const QString& name : sets) folders.push_back(SetFolder(app, name));
+                SetReadAhead readAhead(std::move(folders), pictures, SetReadAhead::DefaultThreads(),
+                                       SetReadAhead::kAll, std::move(earlier));
                 m.CollectionNames.reserve(sets.size());
                 for (int i = 0; i < sets.size(); ++i) {
                     bool spoke = false;
-                    if (CheckDir(m, sets[i], readAhead->take(i), spoke)) {
+                    if (CheckDir(m, sets[i], readAhead.take(i), spoke)) {
                         m.CollectionNames.push_back(sets[i]);
                         m.CollectionCount = Checked16(m.CollectionCount + 1);
                     }
                     // Files may have changed while a message was open: read the rest afresh.
-                    if (spoke) readAhead->restartAfter(i);
+                    if (spoke) readAhead.restartAfter(i);
                 }
 
                 // After sets were added the page moves to the first of them.

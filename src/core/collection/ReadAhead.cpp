@@ -22,8 +22,6 @@ std::optional<ReadAheadFile> ReadAheadSet::take(const QString& base) {
     if (at < 0 || at >= kMaxBases) return std::nullopt;
     ReadAheadFile file = std::exchange(files[static_cast<size_t>(at)], ReadAheadFile{});
     if (file.error == ReadAheadFile::kNotRead) return std::nullopt;
-    if (file.stamp && StampOf(JoinPath(folder, PictureName(base))) != *file.stamp)
-        return std::nullopt;
     return file;
 }
 
@@ -39,12 +37,18 @@ int SetReadAhead::DefaultThreads() {
 }
 
 SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
-                           Start start)
+                           std::vector<ReadAheadSet> earlier)
+    : SetReadAhead(std::move(folders), std::move(bases), threads, window, std::move(earlier),
+                   false) {}
+
+SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                           std::vector<ReadAheadSet> earlier, bool stamped)
     : folders_(std::move(folders)),
       bases_(std::move(bases)),
       sets_(static_cast<size_t>(folders_.size())),
+      earlier_(std::move(earlier)),
       window_(std::max(window, 1)),
-      stamped_(start == Start::BeforeTheScan) {
+      stamped_(stamped) {
     threads_.reserve(
         static_cast<size_t>(std::min<qsizetype>(folders_.size(), std::max(threads, 0))));
     for (int t = 0; t < threads && t < folders_.size(); ++t) {
@@ -65,28 +69,55 @@ SetReadAhead::~SetReadAhead() {
     threads_.clear();  // joins them
 }
 
-ReadAheadSet SetReadAhead::read(int index) const {
+std::vector<ReadAheadSet> SetReadAhead::MeasureAll(QStringList folders, QStringList bases) {
+    const int count = static_cast<int>(folders.size());
+    SetReadAhead reads(std::move(folders), std::move(bases), DefaultThreads(), kAll, {}, true);
+    std::vector<ReadAheadSet> all;
+    all.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) all.push_back(reads.take(i));
+    return all;
+}
+
+std::optional<ReadAheadSet> SetReadAhead::takeEarlier(int index) {
+    if (index >= static_cast<int>(earlier_.size())) return std::nullopt;
+    ReadAheadSet& earlier = earlier_[static_cast<size_t>(index)];
+    if (earlier.folder != folders_[index]) return std::nullopt;
+    return std::exchange(earlier, ReadAheadSet{});
+}
+
+ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) const {
     ReadAheadSet set;
     set.folder = folders_[index];
     set.bases = bases_;
     try {
-        // The folder is held open only while its files are read.
-        const FolderFiles folder(set.folder);
+        // The folder is held open only while its files are looked at and read, each opened
+        // when first needed.
+        std::optional<FolderStamps> stamps;
+        std::optional<FolderFiles> files;
         const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
         for (qsizetype k = 0; k < count; ++k) {
             ReadAheadFile& file = set.files[static_cast<size_t>(k)];
             const QString name = PictureName(bases_[k]);
-            // The stamp comes first: a file changed while it is measured then no longer has
-            // it, and is measured again when taken.
-            if (stamped_) file.stamp = StampOf(JoinPath(set.folder, name));
-            try {
-                file.size = PictureSize(folder, name);
-                file.error = 0;
-            } catch (const Error& e) {
-                // The scan goes no further with this folder's names as spelled.
-                file.error = e.number();
-                break;
+            std::optional<FileStamp> now;
+            // The stamp comes before the measuring: a file changed while it is measured then
+            // no longer has it.
+            if (stamped_ || earlier) now = (stamps ? *stamps : stamps.emplace(set.folder)).of(name);
+            const ReadAheadFile* before =
+                earlier ? &earlier->files[static_cast<size_t>(k)] : nullptr;
+            if (before && before->error != ReadAheadFile::kNotRead && before->stamp == now) {
+                file = *before;
+            } else {
+                file.stamp = now;
+                try {
+                    file.size = PictureSize(files ? *files : files.emplace(set.folder), name);
+                    file.error = 0;
+                } catch (const Error& e) {
+                    file.error = e.number();
+                }
             }
+            if (!stamped_) file.stamp.reset();
+            // The scan goes no further with this folder's names as spelled.
+            if (file.error != 0) break;
         }
     } catch (...) {
         // Out of memory or the like: the caller reads the set itself.
@@ -104,8 +135,9 @@ void SetReadAhead::work() {
         }
         const int index = next_++;
         const int epoch = epoch_;
+        std::optional<ReadAheadSet> earlier = takeEarlier(index);
         lock.unlock();
-        ReadAheadSet set = read(index);
+        ReadAheadSet set = read(index, std::move(earlier));
         lock.lock();
         if (epoch == epoch_ && index >= taken_) {
             sets_[static_cast<size_t>(index)] = std::move(set);
@@ -120,8 +152,9 @@ ReadAheadSet SetReadAhead::take(int index) {
     // A set no worker has begun is read here, which also keeps the scan going without threads.
     if (threads_.empty() || index >= next_) {
         if (next_ <= index) next_ = index + 1;
+        std::optional<ReadAheadSet> earlier = takeEarlier(index);
         lock.unlock();
-        ReadAheadSet set = read(index);
+        ReadAheadSet set = read(index, std::move(earlier));
         lock.lock();
         taken_ = index + 1;
         wake_.notify_all();

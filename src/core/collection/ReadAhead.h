@@ -18,7 +18,8 @@
 namespace vx {
 
 // What measuring one picture file gave: its size, or the error number measuring failed with.
-// A measuring made before its scan began keeps the file's stamp from just before it.
+// A measuring made ahead of its scan (SetReadAhead::MeasureAll) keeps the file's stamp from
+// just before it.
 struct ReadAheadFile {
     static constexpr int kNotRead = -1;
     int error = kNotRead;
@@ -35,8 +36,7 @@ struct ReadAheadSet {
     QStringList bases;                   // the picture names, without extension
     std::array<ReadAheadFile, kMaxBases> files;
 
-    // The result for `base` + ".bm2", once: nothing when it was not read ahead or was taken,
-    // or when it was read before the scan and the file no longer has the stamp it had then.
+    // The result for `base` + ".bm2", once: nothing when it was not read ahead or was taken.
     std::optional<ReadAheadFile> take(const QString& base);
 };
 
@@ -52,25 +52,29 @@ QStringList SetPictureNames(const std::array<QString, 8>& rollNames);
 // other reason than a file error is simply read again by the caller. When no thread can be
 // started, each set is read when it is taken.
 //
-// Reads started before their scan (BeforeTheScan, at the program's start) may be taken long
-// after they were made: each file's stamp is kept with its measuring, and the measuring is
-// handed over only while the file still has it.
+// The sets may have been measured long before, at the program's start (MeasureAll, each file
+// with its stamp): a worker then uses such a measuring again only while its file still has
+// that stamp, which costs a look at the file instead of a read, and measures the file afresh
+// otherwise.
 class SetReadAhead {
 public:
     static constexpr int kWindow = 64;  // sets read at most ahead of the one taken after a restart
     static constexpr int kAll = std::numeric_limits<int>::max();
-    enum class Start { WithTheScan, BeforeTheScan };
 
     // `folders` in the order they will be taken; `bases` the picture names without extension.
     // Until the first restart the workers read up to `window` sets ahead of the one taken.
+    // `earlier`, when given, is what MeasureAll measured for the same folders.
     SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
-                 int window = kAll, Start start = Start::WithTheScan);
+                 int window = kAll, std::vector<ReadAheadSet> earlier = {});
     ~SetReadAhead();
     SetReadAhead(const SetReadAhead&) = delete;
     SetReadAhead& operator=(const SetReadAhead&) = delete;
 
     // One worker for every processor but the caller's, between one and eight.
     static int DefaultThreads();
+    // Every set's measurings, for a scan to come (`earlier` above), in the order of
+    // `folders`; each file's stamp is kept with its measuring. Waits for them.
+    static std::vector<ReadAheadSet> MeasureAll(QStringList folders, QStringList bases);
 
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
@@ -80,7 +84,12 @@ public:
     void restartAfter(int index);
 
 private:
-    ReadAheadSet read(int index) const;
+    SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                 std::vector<ReadAheadSet> earlier, bool stamped);
+    // Set `index`, using what was measured of it `earlier` where its files are unchanged.
+    ReadAheadSet read(int index, std::optional<ReadAheadSet> earlier) const;
+    // What was measured earlier of set `index`, once; nothing after a restart. Under mutex_.
+    std::optional<ReadAheadSet> takeEarlier(int index);
     void work();
 
     const QStringList folders_;
@@ -89,23 +98,24 @@ private:
     std::condition_variable wake_;   // workers: a set to read, or stop
     std::condition_variable ready_;  // caller: a set was read
     std::vector<std::optional<ReadAheadSet>> sets_;
+    std::vector<ReadAheadSet> earlier_;
     int window_;
     int next_ = 0;        // the next set a worker reads
     int taken_ = 0;       // the sets before this one were taken
     int epoch_ = 0;       // counts restarts; reads begun before one are dropped
-    const bool stamped_;  // started before the scan: reads keep their files' stamps
+    const bool stamped_;  // for a scan to come: measurings keep their files' stamps
     bool stop_ = false;
     std::vector<WorkerThread> threads_;
 };
 
 // The collection's reads made before its scan: the listing of the Shipsets folder `shipsets`
 // (`entries`, as FileSystem::ListFolder gave them) and the sets' pictures measured from it
-// (SetReadAhead::Start::BeforeTheScan, the sets in listing order). The scan takes the reads
-// only when it lists the same folder and the same names.
+// (SetReadAhead::MeasureAll, the sets in listing order). The scan uses them only when it lists
+// the same folder and the same names, and each measuring only while its file is unchanged.
 struct CollectionReadAhead {
     QString shipsets;
     QStringList entries;
-    std::unique_ptr<SetReadAhead> sets;
+    std::vector<ReadAheadSet> measured;
 };
 
 }  // namespace vx
