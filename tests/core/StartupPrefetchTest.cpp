@@ -247,13 +247,12 @@ TEST(StartupPrefetchCollection, IsUsedOnlyForTheSameListingAndUnchangedFiles) {
         if (!c.there) QFile::remove(sheet);
         Program p(folder);
         ASSERT_TRUE(p.start());
-        std::optional<CollectionReadAhead> early = StartupPrefetch(folder.path).takeCollection();
-        ASSERT_TRUE(early);
+        CollectionReadAhead early = ReadCollectionAhead(folder.path, kRollNames);
         c.change(folder, sheet);
 
         p.shell.messages.clear();
         ClearCollectionGrid(p.main);
-        LoadCollectionAtStart(p.main, std::move(early));
+        LoadCollectionAtStart(p.main, [&] { return std::make_optional(std::move(early)); });
         EXPECT_EQ(p.shell.texts(), c.messages);
         EXPECT_EQ(p.main.CollectionNames, c.sets);
     }

@@ -5,12 +5,10 @@
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 #include "ships/DisplayCurrent.h"
-#include "ships/ShipGraphics.h"
 
 #include <QFileInfo>
 
 #include <filesystem>
-#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -52,16 +50,7 @@ void StartupPrefetch::readSheet() {
 
 void StartupPrefetch::readCollection() {
     try {
-        CollectionReadAhead collection;
-        collection.shipsets = JoinPath(programDir_, QStringLiteral("ShipSets"));
-        collection.entries = FileSystem().ListFolder(collection.shipsets);
-        QStringList folders;
-        folders.reserve(collection.entries.size());
-        for (const QString& name : collection.entries)
-            if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir_, name));
-        collection.measured =
-            SetReadAhead::MeasureAll(std::move(folders), SetPictureNames(kRollNames));
-        collection_ = std::move(collection);
+        collection_ = ReadCollectionAhead(programDir_, kRollNames, &stop_);
     } catch (...) {
         // Nothing read ahead: the scan reads everything itself.
     }
@@ -73,6 +62,7 @@ std::optional<StampedPicture> StartupPrefetch::takeSheet() {
 }
 
 std::optional<CollectionReadAhead> StartupPrefetch::takeCollection() {
+    stop_ = true;
     collectionReader_.wait();
     return std::exchange(collection_, std::nullopt);
 }

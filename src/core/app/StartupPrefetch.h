@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace vx {
@@ -35,8 +36,9 @@ public:
     // The game's sheet, for DisplayCurrent; waits for the reads. Nothing when it could not be
     // read, or the second time.
     std::optional<StampedPicture> takeSheet();
-    // The collection's reads, for the scan at start-up; waits for them. Nothing when the
-    // folder could not be listed, or the second time.
+    // The collection's reads, for the scan at start-up: the listing and the sets measured so
+    // far (the measuring stops here; the scan measures the rest). Nothing when the folder could
+    // not be listed, or the second time.
     std::optional<CollectionReadAhead> takeCollection();
 
 private:
@@ -46,6 +48,7 @@ private:
     const QString programDir_;
     std::optional<StampedPicture> sheet_;
     std::optional<CollectionReadAhead> collection_;
+    std::atomic<bool> stop_{false};  // the collection's measuring ends
     // Last: they read into the members above.
     WorkerThread sheetReader_;
     WorkerThread collectionReader_;

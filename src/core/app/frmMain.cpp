@@ -63,7 +63,10 @@ void frmMain::Form_Load() {
                 if (!app.ContinuumDir.isEmpty())
                     DisplayCurrent(*this, prefetch ? prefetch->takeSheet() : std::nullopt);
                 BuildCollectionGrid();
-                LoadCollectionAtStart(*this, prefetch ? prefetch->takeCollection() : std::nullopt);
+                LoadCollectionAtStart(*this, [this]() -> std::optional<CollectionReadAhead> {
+                    if (!prefetch) return std::nullopt;
+                    return prefetch->takeCollection();
+                });
                 prefetch.reset();
                 UpdateRestoreMenu(*this);
 

@@ -3,6 +3,7 @@
 #include "base/MainState.h"
 #include "collection/ReadAhead.h"
 
+#include <functional>
 #include <optional>
 
 namespace vx {
@@ -14,9 +15,12 @@ namespace vx {
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
-// The scan at start-up: the same, taking the reads `early` made before it when it lists the
-// same folder and the same names (each measuring only while its file is unchanged).
-void LoadCollectionAtStart(MainState& m, std::optional<CollectionReadAhead> early);
+// What was read of the collection before the scan, handed over when the scan asks for it.
+using TakeEarlyReads = std::function<std::optional<CollectionReadAhead>()>;
+// The scan at start-up: the same, taking the reads made before it (`takeEarly`, once the scan
+// has listed the collection itself) and using them when it lists the same folder and the same
+// names, each measuring only while its file is unchanged.
+void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly);
 
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
 // LoadCollection does), the game's ships are shown again (or the thumbnails emptied and Save

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Pictures.h"
+#include "ships/ShipGraphics.h"
 
 #include <algorithm>
 #include <thread>
@@ -69,12 +70,13 @@ SetReadAhead::~SetReadAhead() {
     threads_.clear();  // joins them
 }
 
-std::vector<ReadAheadSet> SetReadAhead::MeasureAll(QStringList folders, QStringList bases) {
+std::vector<ReadAheadSet> SetReadAhead::MeasureAll(QStringList folders, QStringList bases,
+                                                   const std::atomic<bool>* stop) {
     const int count = static_cast<int>(folders.size());
     SetReadAhead reads(std::move(folders), std::move(bases), DefaultThreads(), kAll, {}, true);
     std::vector<ReadAheadSet> all;
     all.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) all.push_back(reads.take(i));
+    for (int i = 0; i < count && !(stop && *stop); ++i) all.push_back(reads.take(i));
     return all;
 }
 
@@ -179,6 +181,21 @@ void SetReadAhead::restartAfter(int index) {
         window_ = kWindow;
     }
     wake_.notify_all();
+}
+
+CollectionReadAhead ReadCollectionAhead(const QString& programDir,
+                                        const std::array<QString, 8>& rollNames,
+                                        const std::atomic<bool>* stop) {
+    CollectionReadAhead collection;
+    collection.shipsets = JoinPath(programDir, QStringLiteral("ShipSets"));
+    collection.entries = FileSystem().ListFolder(collection.shipsets);
+    QStringList folders;
+    folders.reserve(collection.entries.size());
+    for (const QString& name : collection.entries)
+        if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir, name));
+    collection.measured =
+        SetReadAhead::MeasureAll(std::move(folders), SetPictureNames(rollNames), stop);
+    return collection;
 }
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -72,9 +73,11 @@ public:
 
     // One worker for every processor but the caller's, between one and eight.
     static int DefaultThreads();
-    // Every set's measurings, for a scan to come (`earlier` above), in the order of
-    // `folders`; each file's stamp is kept with its measuring. Waits for them.
-    static std::vector<ReadAheadSet> MeasureAll(QStringList folders, QStringList bases);
+    // The sets' measurings for a scan to come (`earlier` above), in the order of `folders`,
+    // each file's stamp kept with its measuring: every set's, or those measured by the time
+    // `stop` is set (the scan then measures the rest itself). Waits for them.
+    static std::vector<ReadAheadSet> MeasureAll(QStringList folders, QStringList bases,
+                                                const std::atomic<bool>* stop = nullptr);
 
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
@@ -117,5 +120,12 @@ struct CollectionReadAhead {
     QStringList entries;
     std::vector<ReadAheadSet> measured;
 };
+
+// The collection of the program in `programDir` read ahead of its scan: Shipsets listed as the
+// scan lists it, then the sets' pictures (the sheet and the rolls `rollNames`) measured
+// (SetReadAhead::MeasureAll, until `stop` is set). Fails as the listing does.
+CollectionReadAhead ReadCollectionAhead(const QString& programDir,
+                                        const std::array<QString, 8>& rollNames,
+                                        const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx
