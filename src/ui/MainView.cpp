@@ -1,9 +1,6 @@
 #include "ui/MainView.h"
 
-#include "base/WorkerThread.h"
-
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenuBar>
@@ -99,10 +96,6 @@ MainView::MainView(frmMain& form, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       Dispatcher(form.app.shell),
       form_(form) {
-    // The first text measured reads the whole font configuration, several milliseconds; a
-    // worker reads it while the controls are made (the font database locks itself, so the
-    // first measuring below waits for it if it is not done by then).
-    WorkerThread fonts([] { QFontDatabase::families(); });
     setObjectName(form.name);
 
     // The client area: black, with every control at a fixed place from the top-left corner.
@@ -236,7 +229,6 @@ MainView::MainView(frmMain& form, QWidget* parent)
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
-    fonts.wait();
 }
 
 PictureButton* MainView::makeButton(QWidget* parent, const char* name, QRect twips) {
