@@ -111,26 +111,20 @@ void RunStartup(benchmark::State& state, bool prefetched) {
     vx::bench::ReportRatios(state, std::move(ratios));
 }
 
+// 12, 1000 and 5000 sets, each timed by its iterations' start-ups alone.
+void Collections(benchmark::internal::Benchmark* registered) {
+    registered->Arg(12)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    registered->MinTime(1.0);
+}
+
 void BM_Startup(benchmark::State& state) {
     RunStartup(state, false);
 }
-BENCHMARK(BM_Startup)
-    ->Arg(12)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+BENCHMARK(BM_Startup)->Apply(Collections);
 
 void BM_StartupPrefetched(benchmark::State& state) {
     RunStartup(state, true);
 }
-BENCHMARK(BM_StartupPrefetched)
-    ->Arg(12)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+BENCHMARK(BM_StartupPrefetched)->Apply(Collections);
 
 }  // namespace

@@ -23,26 +23,9 @@ struct FileStamp {
 
 // The stamp of the file `path` as it is now; the name is matched without regard to letter
 // case when it is missing as spelled, as reading it would match it. A name that cannot be
-// looked at has the stamp of a missing file.
+// looked at has the stamp of a missing file. (FolderFiles::stamp gives the stamps of the files
+// of a folder held open.)
 FileStamp StampOf(const QString& path);
-
-// The stamps of files in one folder, each name taken exactly as spelled, as FolderFiles reads
-// them: the folder is held open, so that the kernel walks its path once and then looks up one
-// name a file. The folder's own path is tried as spelled, then resolved. Where it cannot be
-// held open (or on Windows) each name is looked at through the joined path.
-class FolderStamps {
-public:
-    explicit FolderStamps(const QString& folder);
-    ~FolderStamps();
-    FolderStamps(const FolderStamps&) = delete;
-    FolderStamps& operator=(const FolderStamps&) = delete;
-
-    FileStamp of(const QString& name) const;
-
-private:
-    QString folder_;
-    int fd_ = -1;
-};
 
 // A picture read ahead of its use from the file `path`, which then had the stamp `stamp`.
 struct StampedPicture {

@@ -92,9 +92,8 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
     set.folder = folders_[index];
     set.bases = bases_;
     try {
-        // The folder is held open only while its files are looked at and read, each opened
-        // when first needed.
-        std::optional<FolderStamps> stamps;
+        // The folder is held open, once it is first needed, only while its files are looked at
+        // and read.
         std::optional<FolderFiles> files;
         const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
         for (qsizetype k = 0; k < count; ++k) {
@@ -103,7 +102,7 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
             std::optional<FileStamp> now;
             // The stamp comes before the measuring: a file changed while it is measured then
             // no longer has it.
-            if (stamped_ || earlier) now = (stamps ? *stamps : stamps.emplace(set.folder)).of(name);
+            if (stamped_ || earlier) now = (files ? *files : files.emplace(set.folder)).stamp(name);
             const ReadAheadFile* before =
                 earlier ? &earlier->files[static_cast<size_t>(k)] : nullptr;
             if (before && before->error != ReadAheadFile::kNotRead && before->stamp == now) {
