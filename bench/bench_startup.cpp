@@ -3,10 +3,14 @@
 // drawn) through a quiet shell, over a program folder with a stand-in game and 12, 1000 or
 // 5000 complete sets whose files are hard links to a few real ones. In the same iteration a
 // plain loop opens each of the sets' files once and reads its first 2 KB (the header the scan
-// reads), single-threaded; the ratio compares the two.
+// reads), single-threaded; the ratio compares the two. BM_Startup reads the collection from the
+// scan on, as a rescan does; BM_StartupPrefetched as the program does, with the start-up
+// prefetch begun before (given the time the toolkit takes to start, untimed), so that it times
+// what start-up does with what was read ahead: each file's stamp looked at again.
 #include "DemoWorld.h"
 #include "QuietShell.h"
 #include "ScanFloor.h"
+#include "app/StartupPrefetch.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
 
@@ -15,8 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,7 +62,7 @@ using vx::bench::Clock;
 using vx::bench::OpenAndReadHeaders;
 using vx::bench::Seconds;
 
-void BM_Startup(benchmark::State& state) {
+void RunStartup(benchmark::State& state, bool prefetched) {
     const int sets = static_cast<int>(state.range(0));
     const ProgramFolder& folder = FolderWith(sets);
     if (!folder.ok) {
@@ -70,6 +76,13 @@ void BM_Startup(benchmark::State& state) {
         vx::QuietShell shell;
         vx::AppState app(shell, folder.program());
         vx::frmMain main(app);
+        if (prefetched) {
+            main.prefetch = std::make_unique<vx::StartupPrefetch>(folder.program());
+            // The toolkit starting and the main view being made: 20 ms and 30 us a set, time
+            // enough for the reads to end on this machine.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20) +
+                                        std::chrono::microseconds(30) * sets);
+        }
 
         const auto start = Clock::now();
         try {
@@ -97,12 +110,21 @@ void BM_Startup(benchmark::State& state) {
     state.counters["ratio"] = startSeconds / floorSeconds;
     vx::bench::ReportRatios(state, std::move(ratios));
 }
-BENCHMARK(BM_Startup)
-    ->Arg(12)
-    ->Arg(1000)
-    ->Arg(5000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+
+// 12, 1000 and 5000 sets, each timed by its iterations' start-ups alone.
+void Collections(benchmark::internal::Benchmark* registered) {
+    registered->Arg(12)->Arg(1000)->Arg(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    registered->MinTime(1.0);
+}
+
+void BM_Startup(benchmark::State& state) {
+    RunStartup(state, false);
+}
+BENCHMARK(BM_Startup)->Apply(Collections);
+
+void BM_StartupPrefetched(benchmark::State& state) {
+    RunStartup(state, true);
+}
+BENCHMARK(BM_StartupPrefetched)->Apply(Collections);
 
 }  // namespace

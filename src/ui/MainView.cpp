@@ -1,9 +1,6 @@
 #include "ui/MainView.h"
 
-#include "ui/WarmUp.h"
-
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
@@ -155,10 +152,6 @@ MainView::MainView(frmMain& form, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       Dispatcher(form.app.shell),
       form_(form) {
-    // The first text measured reads the whole font configuration, several milliseconds; a
-    // worker reads it while the controls are made (the font database locks itself, so the
-    // first measuring below waits for it if it is not done by then).
-    WarmUp fonts([] { QFontDatabase::families(); });
     setObjectName(form.name);
 
     makeClientArea();
@@ -173,7 +166,6 @@ MainView::MainView(frmMain& form, QWidget* parent)
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     refresh();
-    fonts.wait();
 }
 
 void MainView::makeClientArea() {

@@ -1,10 +1,12 @@
 #include "ui/ScaleFactor.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vx {
 
@@ -52,6 +54,23 @@ std::optional<WholeScaling> ScalingForWholeFactor(QSize windowSize) {
     return WholeScaling{up ? Qt::HighDpiScaleFactorRoundingPolicy::Ceil
                            : Qt::HighDpiScaleFactorRoundingPolicy::Floor,
                         QByteArray::number(static_cast<double>(whole) / screenWhole)};
+}
+
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, QSize windowSize) {
+    // The arguments as given, for a second application object: the first takes the toolkit's
+    // own options out of them. Kept for the program's life, since the toolkit keeps them.
+    static std::vector<char*> given;
+    given.assign(argv, argv + argc + 1);
+    const int givenArgc = argc;
+    LetDesktopFactorThrough();
+    auto app = std::make_unique<QApplication>(argc, argv);
+    if (const std::optional<WholeScaling> scaling = ScalingForWholeFactor(windowSize)) {
+        app.reset();
+        scaling->apply();
+        argc = givenArgc;
+        app = std::make_unique<QApplication>(argc, given.data());
+    }
+    return app;
 }
 
 }  // namespace vx

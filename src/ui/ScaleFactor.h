@@ -4,7 +4,10 @@
 #include <QSize>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
+
+class QApplication;
 
 namespace vx {
 
@@ -34,5 +37,12 @@ struct WholeScaling {
 // application object made after this one is destroyed needs to draw at the whole factor. The
 // player's own QT_SCALE_FACTOR counts as part of the desktop's factor.
 std::optional<WholeScaling> ScalingForWholeFactor(QSize windowSize);
+
+// The application object, drawing at the whole scale factor for a main window of `windowSize`
+// (logical pixels, its frame included). It is made with the desktop's own factor and kept
+// where that factor is whole, so that such a desktop connects to the display once; elsewhere
+// it is made again with the toolkit's scaling set for the whole factor (ScalingForWholeFactor).
+// `argc` and `argv` are main's: the toolkit keeps using them.
+std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv, QSize windowSize);
 
 }  // namespace vx

@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "app/Module1.h"
+#include "app/SettingsFile.h"
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 

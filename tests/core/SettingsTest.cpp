@@ -1,5 +1,5 @@
 #include "Fixtures.h"
-#include "app/Module1.h"
+#include "app/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,40 +55,6 @@ TEST_F(SettingsTest, ReadsTheFirstLineExactly) {
         EXPECT_EQ(app.ContinuumDir, c.expected);
     }
     EXPECT_TRUE(shell.messages.empty());
-}
-
-// The game's sheet read at the program's start is the one of the game directory the settings
-// file names, found and read as start-up finds and reads it.
-TEST_F(SettingsTest, SheetReadAtTheStartIsTheNamedGamesSheet) {
-    const QString game = folder.file(QStringLiteral("Game"));
-    WriteBitmap(game + QStringLiteral("/Graphics/SHIPS.bm2"), MakeSheet(4));
-    const QString sheet = game + QStringLiteral("/graphics/ships.bm2");
-    struct Case {
-        QByteArray settings;
-        bool read;
-    };
-    const Case cases[] = {
-        {game.toLocal8Bit() + "\r\n", true},
-        {game.toLocal8Bit() + "\n", true},
-        {"\r\n", false},
-        {folder.file(QStringLiteral("NoGame")).toLocal8Bit() + "\r\n", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.settings.toStdString());
-        folder.writeIni(c.settings);
-        const std::unique_ptr<PictureReadAhead> early = StartEarlySheet(folder.path);
-        ASSERT_TRUE(early);
-        EXPECT_EQ(early->has(sheet), c.read);
-        const std::optional<QImage> picture = early->take(sheet);
-        EXPECT_EQ(picture.has_value(), c.read);
-        if (picture) {
-            EXPECT_EQ(*picture, MakeSheet(4));
-        }
-        EXPECT_FALSE(early->take(sheet));  // once
-    }
-    QFile::remove(ini());
-    EXPECT_FALSE(StartEarlySheet(folder.path)->has(sheet));
-    EXPECT_FALSE(StartEarlySheet(QString()));
 }
 
 TEST_F(SettingsTest, RewriteKeepsOnlyTheDirectoryLine) {

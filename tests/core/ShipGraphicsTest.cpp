@@ -147,52 +147,5 @@ TEST_F(DisplayCurrentTest, OverwritesMixedThumbnailsButNotSlotsOrLabels) {
     EXPECT_EQ(program.app.SlotAssignment[2].shipIndex, 4);
 }
 
-// The sheet read ahead at the start is shown only when it is from the file that is shown now
-// and no message was open since (the player may have changed the file meanwhile); otherwise
-// the file is read as it is now. Here the file always changes after the early read.
-TEST_F(DisplayCurrentTest, SheetReadAheadIsTakenOnlyWhenItIsStillTheSame) {
-    struct Case {
-        const char* name;
-        bool readable;  // whether the sheet could be read ahead
-        std::function<void(Program&, const QString& graphics)> meanwhile;
-        int shown;  // the seed of the sheet the thumbnails show
-    };
-    const auto nothing = [](Program&, const QString&) {};
-    const Case cases[] = {
-        {"nothing happened", true, nothing, 1},
-        {"a message was open", true,
-         [](Program& p, const QString&) { p.shell.msgBox(QStringLiteral("Error in GetiniData")); },
-         3},
-        {"a .bmp came, which is shown before the .bm2", true,
-         [](Program&, const QString& graphics) {
-             WriteBitmap(graphics + QStringLiteral("/ships.bmp"), MakeSheet(2));
-         },
-         2},
-        {"the early read failed", false, nothing, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramFolder caseFolder;
-        Program p(caseFolder);
-        ASSERT_TRUE(p.start());
-        const QString graphics = caseFolder.file(QStringLiteral("Game/graphics"));
-        p.app.ContinuumDir = caseFolder.file(QStringLiteral("Game"));
-        const QString bm2 = graphics + QStringLiteral("/ships.bm2");
-        if (c.readable)
-            WriteBitmap(bm2, MakeSheet(1));
-        else
-            WriteBytes(bm2, "not yet a bitmap");
-        PictureReadAhead early([bm2] { return QStringList{bm2}; });
-        EXPECT_EQ(early.has(bm2), c.readable);  // the early read is over
-        WriteBitmap(bm2, MakeSheet(3));
-        c.meanwhile(p, graphics);
-
-        DisplayCurrent(p.main, &early);
-        EXPECT_EQ(p.main.picCurrent.picture, MakeSheet(c.shown));
-        EXPECT_EQ(p.main.picThumbCurrent[4].image, Thumbnail(MakeSheet(c.shown), 4));
-        EXPECT_TRUE(p.app.CurrentValid);
-    }
-}
-
 }  // namespace
 }  // namespace vx::test

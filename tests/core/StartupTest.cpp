@@ -110,34 +110,6 @@ TEST_F(StartupTest, MissingResourceEndsBeforeSettingsAreTouched) {
     }
 }
 
-// The icons and the splash read ahead while the toolkit starts are the pictures start-up
-// would load itself, and a missing one still ends start-up with its message.
-TEST_F(StartupTest, PicturesReadAheadAreTheOnesStartUpLoads) {
-    Program plain(folder);
-    ASSERT_TRUE(plain.start());
-    Program early(folder);
-    early.app.startPictures = ReadStartPicturesAhead(folder.path);
-    for (const char* name : {"zMultiS.ico", "zExit.ico", "UpA.ico", "DownA.ico", "LeftA.ico",
-                             "Trash.ico", "Splash1.jpg"})
-        EXPECT_TRUE(early.app.startPictures->has(folder.file(QString::fromLatin1(name)))) << name;
-    ASSERT_TRUE(early.start());
-    EXPECT_FALSE(early.app.startPictures);  // released by start-up
-    EXPECT_EQ(early.main.icon, plain.main.icon);
-    EXPECT_EQ(early.main.cmdExit.picture, plain.main.cmdExit.picture);
-    EXPECT_EQ(early.main.cmdCollDown.picture, plain.main.cmdCollDown.picture);
-    EXPECT_EQ(early.main.cmdAll[5].picture, plain.main.cmdAll[5].picture);
-    EXPECT_EQ(early.main.cmdRemove[7].picture, plain.main.cmdRemove[7].picture);
-    EXPECT_EQ(early.main.splash->imgSplash, plain.main.splash->imgSplash);
-    EXPECT_FALSE(early.main.splash->imgSplash.isNull());
-
-    ProgramFolder broken;
-    broken.removeResource(QStringLiteral("Splash1.jpg"));
-    Program program(broken);
-    program.app.startPictures = ReadStartPicturesAhead(broken.path);
-    EXPECT_FALSE(program.start());
-    EXPECT_EQ(program.shell.texts(), QStringList{QStringLiteral("Error frmSplash.Load() :53")});
-}
-
 TEST_F(StartupTest, IconThatIsNotAPictureEndsStartUp) {
     WriteBytes(folder.file(QStringLiteral("Trash.ico")), "not an icon");
     Program program(folder);

@@ -1,12 +1,12 @@
 #include "app/frmMain.h"
 
-#include "app/Module1.h"
+#include "app/SettingsFile.h"
+#include "app/StartupPrefetch.h"
 #include "base/Error.h"
 #include "base/Guard.h"
 #include "base/Pictures.h"
 #include "collection/AddSets.h"
 #include "collection/CollectionView.h"
-#include "collection/EarlyScan.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
@@ -53,7 +53,6 @@ void frmMain::Form_Load() {
 
                 splash = std::make_unique<frmSplash>(app);
                 splash->Form_Load();
-                app.startPictures.reset();
                 splash->visible = true;
                 shell.showModeless(*splash);
                 shell.processEvents();
@@ -61,11 +60,14 @@ void frmMain::Form_Load() {
                 app.RollNames = kRollNames;
                 Checkini(app);
                 ResetSlots();
-                if (!app.ContinuumDir.isEmpty()) DisplayCurrent(*this, earlySheet.get());
-                earlySheet.reset();
+                if (!app.ContinuumDir.isEmpty())
+                    DisplayCurrent(*this, prefetch ? prefetch->takeSheet() : std::nullopt);
                 BuildCollectionGrid();
-                LoadCollectionAtStart(*this, earlyScan.get());
-                earlyScan.reset();
+                LoadCollectionAtStart(*this, [this]() -> std::optional<CollectionReadAhead> {
+                    if (!prefetch) return std::nullopt;
+                    return prefetch->takeCollection();
+                });
+                prefetch.reset();
                 UpdateRestoreMenu(*this);
 
                 splash->visible = false;

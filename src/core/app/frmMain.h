@@ -8,8 +8,7 @@
 
 namespace vx {
 
-class EarlyScan;
-class PictureReadAhead;
+class StartupPrefetch;
 
 // The keys that page the collection.
 enum class PagingKey { PageUp, PageDown, Home, End };
@@ -78,12 +77,9 @@ public:
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.
     std::unique_ptr<frmChooseDir> chooseDir;
-    // The collection's reads begun at the program's start (StartEarlyScan), for Form_Load's
-    // scan; released by it.
-    std::unique_ptr<EarlyScan> earlyScan;
-    // The game's sheet read at the program's start (StartEarlySheet), for Form_Load's
-    // DisplayCurrent; released by it.
-    std::unique_ptr<PictureReadAhead> earlySheet;
+    // What was read from the program's start for Form_Load (the game's sheet and the
+    // collection's reads); Form_Load takes from it and releases it.
+    std::unique_ptr<StartupPrefetch> prefetch;
 };
 
 }  // namespace vx

@@ -39,22 +39,13 @@ struct AppState {
     std::array<SlotRecord, 8> SlotAssignment;
     std::int16_t HueSatSlot = 0;
     bool CurrentValid = false;
-    // The program's own pictures that start-up shows (ReadStartPicturesAhead), read ahead while
-    // the toolkit starts; released by start-up once it has them.
-    std::unique_ptr<PictureReadAhead> startPictures;
 
     // The file-system service; fails with 91 when it has not been created.
     FileSystem& fs() const;
     // A path inside the program's folder.
     QString programPath(const QString& relative) const { return JoinPath(programDir, relative); }
-    // The picture file `name` of the program's folder, as LoadPicture loads it; taken from
-    // startPictures when it was read ahead and no message has been shown since the start.
+    // The picture file `name` of the program's folder, as LoadPicture loads it.
     QImage loadProgramPicture(const QString& name);
 };
-
-// Starts reading the pictures of the program's folder `programDir` that start-up shows: the
-// main window's icons and the splash. To be started once the toolkit's application object
-// exists, since the icons and the splash are read through its image-format plug-ins.
-std::unique_ptr<PictureReadAhead> ReadStartPicturesAhead(const QString& programDir);
 
 }  // namespace vx

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -60,6 +62,8 @@ public:
 
     const QString& folder() const { return folder_; }
     FileBytes read(const QString& name, std::uint64_t limit = UINT64_MAX) const;
+    // The stamp of the file `name`, taken as spelled (FileStamp.cpp).
+    FileStamp stamp(const QString& name) const;
 
 private:
     QString folder_;

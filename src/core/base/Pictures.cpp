@@ -181,55 +181,6 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
     painter.drawImage(dst, source, src);
 }
 
-PictureReadAhead::PictureReadAhead(std::function<QStringList()> findFiles)
-    : findFiles_(std::move(findFiles)) {
-    try {
-        worker_ = std::thread([this] {
-            QStringList files;
-            try {
-                files = findFiles_();
-            } catch (...) {
-                return;
-            }
-            for (const QString& file : files) {
-                if (file.isEmpty()) continue;
-                try {
-                    pictures_.emplace_back(file, LoadPicture(file));
-                } catch (...) {
-                    // Left out: the picture is read where it is used, with its message.
-                }
-            }
-        });
-    } catch (const std::system_error&) {
-    }
-}
-
-PictureReadAhead::~PictureReadAhead() {
-    wait();
-}
-
-void PictureReadAhead::wait() {
-    if (worker_.joinable()) worker_.join();
-}
-
-std::vector<std::pair<QString, QImage>>::iterator PictureReadAhead::find(const QString& path) {
-    wait();
-    return std::find_if(pictures_.begin(), pictures_.end(),
-                        [&](const auto& loaded) { return loaded.first == path; });
-}
-
-bool PictureReadAhead::has(const QString& path) {
-    return find(path) != pictures_.end();
-}
-
-std::optional<QImage> PictureReadAhead::take(const QString& path) {
-    const auto loaded = find(path);
-    if (loaded == pictures_.end()) return std::nullopt;
-    QImage picture = std::move(loaded->second);
-    pictures_.erase(loaded);
-    return picture;
-}
-
 QImage BlackImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::black);

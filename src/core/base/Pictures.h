@@ -12,10 +12,8 @@
 #include <QStringList>
 
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,32 +62,5 @@ void CopyRect(const QImage& source, const QRect& from, QImage& target, QPoint to
 
 // A picture of the given size showing only black.
 QImage BlackImage(int width, int height);
-
-// Pictures loaded on a worker thread ahead of their first use: the worker asks `findFiles`
-// which files they are and loads each as LoadPicture does. Nothing is written or shown. A
-// file that cannot be read as a picture is left out, and where no thread can be started,
-// nothing is loaded: whoever uses the picture then reads it, with its messages.
-class PictureReadAhead {
-public:
-    explicit PictureReadAhead(std::function<QStringList()> findFiles);
-    ~PictureReadAhead();
-    PictureReadAhead(const PictureReadAhead&) = delete;
-    PictureReadAhead& operator=(const PictureReadAhead&) = delete;
-
-    // Whether the picture of the file `path` (named as findFiles named it) was loaded; waits
-    // for the worker.
-    bool has(const QString& path);
-    // That picture, once; then nothing.
-    std::optional<QImage> take(const QString& path);
-
-private:
-    void wait();
-    // The entry loaded from `path`, or the end; waits for the worker.
-    std::vector<std::pair<QString, QImage>>::iterator find(const QString& path);
-
-    std::function<QStringList()> findFiles_;
-    std::vector<std::pair<QString, QImage>> pictures_;
-    std::thread worker_;
-};
 
 }  // namespace vx

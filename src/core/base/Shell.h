@@ -46,12 +46,8 @@ public:
     Answer msgBox(const QString& text, const QString& title = kAppTitle,
                   MsgButtons buttons = MsgButtons::OK,
                   DefaultButton defaultButton = DefaultButton::First) {
-        ++messagesShown_;
         return showMessage(text, title, buttons, defaultButton);
     }
-    // The message boxes shown so far: while one is open the player may change files, so what
-    // was read before it may no longer hold.
-    int messagesShown() const { return messagesShown_; }
     // The input box, holding `typed` to begin with; an empty text on Cancel.
     virtual QString inputBox(const QString& prompt, const QString& title,
                              const QString& typed = {}) = 0;
@@ -81,9 +77,6 @@ protected:
     // Shows what msgBox asks for.
     virtual Answer showMessage(const QString& text, const QString& title, MsgButtons buttons,
                                DefaultButton defaultButton) = 0;
-
-private:
-    int messagesShown_ = 0;
 };
 
 namespace detail {

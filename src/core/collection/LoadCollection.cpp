@@ -4,13 +4,13 @@
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
-#include "collection/EarlyScan.h"
 #include "collection/ReadAhead.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
-#include <memory>
+#include <utility>
+#include <vector>
 
 namespace vx {
 
@@ -30,7 +30,7 @@ void TellUnreadableNames(MainState& m, const QStringList& names) {
     }
 }
 
-void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early);
+void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly);
 
 }  // namespace
 
@@ -42,85 +42,86 @@ void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {
-    ScanCollection(m, pageTo, nullptr);
+    ScanCollection(m, pageTo, {});
 }
 
-void LoadCollectionAtStart(MainState& m, EarlyScan* early) {
-    ScanCollection(m, {}, early);
+void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly) {
+    ScanCollection(m, {}, takeEarly);
 }
 
 namespace {
 
-void ScanCollection(MainState& m, const QStringList& pageTo, EarlyScan* early) {
+void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly) {
     AppState& app = m.app;
-    Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
-            AfterFailure::EndProgram, [&] {
-                m.CollectionCount = 0;
-                m.CollectionNames.clear();
-                QStringList unreadable;
-                const QStringList entries =
-                    app.fs().ListFolder(app.programPath(QStringLiteral("ShipSets")), &unreadable);
-                TellUnreadableNames(m, unreadable);
-                QStringList sets;
-                sets.reserve(entries.size());
-                for (const QString& name : entries)
-                    if (name != u"." && name != u"..") sets.push_back(name);
-                // The sets' pictures are measured ahead on worker threads; the checks, their
-                // messages and the list stay here, set by set in listing order. Reads begun at
-                // the program's start are taken when they were made for this very listing and
-                // no message was open since (files may have changed meanwhile).
-                QStringList pictures{QStringLiteral("ships")};
-                for (const QString& roll : app.RollNames) pictures.push_back(roll);
-                std::unique_ptr<SetReadAhead> readAhead;
-                if (early && app.shell.messagesShown() == 0)
-                    readAhead = early->claim(app.programDir, entries, pictures);
-                if (!readAhead) {
-                    QStringList folders;
-                    folders.reserve(sets.size());
-                    for (const QString& name : sets) folders.push_back(SetFolder(app, name));
-                    readAhead = std::make_unique<SetReadAhead>(std::move(folders), pictures);
+    Guarded(
+        app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
+        AfterFailure::EndProgram, [&] {
+            m.CollectionCount = 0;
+            m.CollectionNames.clear();
+            QStringList unreadable;
+            const QString shipsets = app.programPath(QStringLiteral("ShipSets"));
+            const QStringList entries = app.fs().ListFolder(shipsets, &unreadable);
+            TellUnreadableNames(m, unreadable);
+            QStringList sets;
+            sets.reserve(entries.size());
+            for (const QString& name : entries)
+                if (name != u"." && name != u"..") sets.push_back(name);
+            // The sets' pictures are measured ahead on worker threads; the checks, their
+            // messages and the list stay here, set by set in listing order. What was measured
+            // at the program's start (taken only now, so that its measuring goes on meanwhile)
+            // is used again for this very listing, each measuring while its file is
+            // unchanged.
+            const QStringList pictures = SetPictureNames(app.RollNames);
+            QStringList folders;
+            folders.reserve(sets.size());
+            for (const QString& name : sets) folders.push_back(SetFolder(app, name));
+            std::vector<ReadAheadSet> earlier;
+            if (std::optional<CollectionReadAhead> early = takeEarly ? takeEarly() : std::nullopt;
+                early && early->shipsets == shipsets && early->entries == entries)
+                earlier = std::move(early->measured);
+            SetReadAhead readAhead(std::move(folders), pictures, SetReadAhead::DefaultThreads(),
+                                   SetReadAhead::kAll, std::move(earlier));
+            m.CollectionNames.reserve(sets.size());
+            for (int i = 0; i < sets.size(); ++i) {
+                bool spoke = false;
+                if (CheckDir(m, sets[i], readAhead.take(i), spoke)) {
+                    m.CollectionNames.push_back(sets[i]);
+                    m.CollectionCount = Checked16(m.CollectionCount + 1);
                 }
-                m.CollectionNames.reserve(sets.size());
-                for (int i = 0; i < sets.size(); ++i) {
-                    bool spoke = false;
-                    if (CheckDir(m, sets[i], readAhead->take(i), spoke)) {
-                        m.CollectionNames.push_back(sets[i]);
-                        m.CollectionCount = Checked16(m.CollectionCount + 1);
-                    }
-                    // Files may have changed while a message was open: read the rest afresh.
-                    if (spoke) readAhead->restartAfter(i);
-                }
+                // Files may have changed while a message was open: read the rest afresh.
+                if (spoke) readAhead.restartAfter(i);
+            }
 
-                // After sets were added the page moves to the first of them.
-                int first = -1;
-                for (const QString& name : pageTo) {
-                    const int at = static_cast<int>(m.CollectionNames.indexOf(name));
-                    if (at >= 0 && (first < 0 || at < first)) first = at;
-                }
-                if (first >= 0) m.PageOffset = Checked16(first);
+            // After sets were added the page moves to the first of them.
+            int first = -1;
+            for (const QString& name : pageTo) {
+                const int at = static_cast<int>(m.CollectionNames.indexOf(name));
+                if (at >= 0 && (first < 0 || at < first)) first = at;
+            }
+            if (first >= 0) m.PageOffset = Checked16(first);
 
-                // After a rescan the list may have shrunk under the page: keep every row on a set
-                // and every earlier set reachable.
-                m.PageOffset = Checked16(
-                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
+            // After a rescan the list may have shrunk under the page: keep every row on a set
+            // and every earlier set reachable.
+            m.PageOffset = Checked16(
+                std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
 
-                const int rows = std::min<int>(kGridRows, m.CollectionCount);
-                for (int j = 0; j < rows; ++j) {
-                    const QString& name = m.CollectionNames[j + m.PageOffset];
-                    m.cmdAll[static_cast<size_t>(j)].enabled = true;
-                    m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-                    DrawCollectionRow(m, j, name);
-                }
-                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
-                if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
+            const int rows = std::min<int>(kGridRows, m.CollectionCount);
+            for (int j = 0; j < rows; ++j) {
+                const QString& name = m.CollectionNames[j + m.PageOffset];
+                m.cmdAll[static_cast<size_t>(j)].enabled = true;
+                m.cmdRemove[static_cast<size_t>(j)].enabled = true;
+                DrawCollectionRow(m, j, name);
+            }
+            if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
+            if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
 
-                // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
-                // the set count does.
-                m.fraCollection.caption =
-                    QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
-                    QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                    QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
-            });
+            // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
+            // the set count does.
+            m.fraCollection.caption =
+                QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
+                QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
+                QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
+        });
 }
 
 }  // namespace

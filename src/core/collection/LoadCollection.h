@@ -1,6 +1,10 @@
 #pragma once
 
 #include "base/MainState.h"
+#include "collection/ReadAhead.h"
+
+#include <functional>
+#include <optional>
 
 namespace vx {
 
@@ -11,10 +15,12 @@ namespace vx {
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
-class EarlyScan;
-// The scan at start-up: the same, taking the reads `early` made when its listing is the one
-// they were made for and no message was shown since the program started.
-void LoadCollectionAtStart(MainState& m, EarlyScan* early);
+// What was read of the collection before the scan, handed over when the scan asks for it.
+using TakeEarlyReads = std::function<std::optional<CollectionReadAhead>()>;
+// The scan at start-up: the same, taking the reads made before it (`takeEarly`, once the scan
+// has listed the collection itself) and using them when it lists the same folder and the same
+// names, each measuring only while its file is unchanged.
+void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly);
 
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
 // LoadCollection does), then the mix is dropped, since its set indexes no longer hold, and the

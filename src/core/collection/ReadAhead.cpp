@@ -3,19 +3,33 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Pictures.h"
+#include "ships/ShipGraphics.h"
 
 #include <algorithm>
-#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace vx {
+namespace {
+
+QString PictureName(const QString& base) {
+    return base + QStringLiteral(".bm2");
+}
+
+}  // namespace
 
 std::optional<ReadAheadFile> ReadAheadSet::take(const QString& base) {
     const qsizetype at = bases.indexOf(base);
     if (at < 0 || at >= kMaxBases) return std::nullopt;
-    ReadAheadFile& file = files[static_cast<size_t>(at)];
+    ReadAheadFile file = std::exchange(files[static_cast<size_t>(at)], ReadAheadFile{});
     if (file.error == ReadAheadFile::kNotRead) return std::nullopt;
-    return std::exchange(file, ReadAheadFile{});
+    return file;
+}
+
+QStringList SetPictureNames(const std::array<QString, 8>& rollNames) {
+    QStringList names{QStringLiteral("ships")};
+    for (const QString& roll : rollNames) names.push_back(roll);
+    return names;
 }
 
 int SetReadAhead::DefaultThreads() {
@@ -23,16 +37,27 @@ int SetReadAhead::DefaultThreads() {
     return std::clamp(processors - 1, 1, 8);
 }
 
-SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window)
+SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                           std::vector<ReadAheadSet> earlier)
+    : SetReadAhead(std::move(folders), std::move(bases), threads, window, std::move(earlier),
+                   false) {}
+
+SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                           std::vector<ReadAheadSet> earlier, bool stamped)
     : folders_(std::move(folders)),
       bases_(std::move(bases)),
       sets_(static_cast<size_t>(folders_.size())),
-      window_(std::max(window, 1)) {
-    try {
-        for (int t = 0; t < threads && t < folders_.size(); ++t)
-            threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
+      earlier_(std::move(earlier)),
+      window_(std::max(window, 1)),
+      stamped_(stamped) {
+    threads_.reserve(
+        static_cast<size_t>(std::min<qsizetype>(folders_.size(), std::max(threads, 0))));
+    for (int t = 0; t < threads && t < folders_.size(); ++t) {
         // Fewer threads, or none: take() reads what no worker did.
+        if (!threads_.emplace_back([this] { work(); }).started()) {
+            threads_.pop_back();
+            break;
+        }
     }
 }
 
@@ -42,27 +67,58 @@ SetReadAhead::~SetReadAhead() {
         stop_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();  // joins them
 }
 
-ReadAheadSet SetReadAhead::read(int index) const {
+std::vector<ReadAheadSet> SetReadAhead::MeasureAll(QStringList folders, QStringList bases,
+                                                   const std::atomic<bool>* stop) {
+    const int count = static_cast<int>(folders.size());
+    SetReadAhead reads(std::move(folders), std::move(bases), DefaultThreads(), kAll, {}, true);
+    std::vector<ReadAheadSet> all;
+    all.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count && !(stop && *stop); ++i) all.push_back(reads.take(i));
+    return all;
+}
+
+std::optional<ReadAheadSet> SetReadAhead::takeEarlier(int index) {
+    if (index >= static_cast<int>(earlier_.size())) return std::nullopt;
+    ReadAheadSet& earlier = earlier_[static_cast<size_t>(index)];
+    if (earlier.folder != folders_[index]) return std::nullopt;
+    return std::exchange(earlier, ReadAheadSet{});
+}
+
+ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) const {
     ReadAheadSet set;
     set.folder = folders_[index];
     set.bases = bases_;
     try {
-        // The folder is held open only while its files are read.
-        const FolderFiles folder(set.folder);
+        // The folder is held open, once it is first needed, only while its files are looked at
+        // and read.
+        std::optional<FolderFiles> files;
         const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
         for (qsizetype k = 0; k < count; ++k) {
             ReadAheadFile& file = set.files[static_cast<size_t>(k)];
-            try {
-                file.size = PictureSize(folder, bases_[k] + QStringLiteral(".bm2"));
-                file.error = 0;
-            } catch (const Error& e) {
-                // The scan goes no further with this folder's names as spelled.
-                file.error = e.number();
-                break;
+            const QString name = PictureName(bases_[k]);
+            std::optional<FileStamp> now;
+            // The stamp comes before the measuring: a file changed while it is measured then
+            // no longer has it.
+            if (stamped_ || earlier) now = (files ? *files : files.emplace(set.folder)).stamp(name);
+            const ReadAheadFile* before =
+                earlier ? &earlier->files[static_cast<size_t>(k)] : nullptr;
+            if (before && before->error != ReadAheadFile::kNotRead && before->stamp == now) {
+                file = *before;
+            } else {
+                file.stamp = now;
+                try {
+                    file.size = PictureSize(files ? *files : files.emplace(set.folder), name);
+                    file.error = 0;
+                } catch (const Error& e) {
+                    file.error = e.number();
+                }
             }
+            if (!stamped_) file.stamp.reset();
+            // The scan goes no further with this folder's names as spelled.
+            if (file.error != 0) break;
         }
     } catch (...) {
         // Out of memory or the like: the caller reads the set itself.
@@ -80,8 +136,9 @@ void SetReadAhead::work() {
         }
         const int index = next_++;
         const int epoch = epoch_;
+        std::optional<ReadAheadSet> earlier = takeEarlier(index);
         lock.unlock();
-        ReadAheadSet set = read(index);
+        ReadAheadSet set = read(index, std::move(earlier));
         lock.lock();
         if (epoch == epoch_ && index >= taken_) {
             sets_[static_cast<size_t>(index)] = std::move(set);
@@ -96,8 +153,9 @@ ReadAheadSet SetReadAhead::take(int index) {
     // A set no worker has begun is read here, which also keeps the scan going without threads.
     if (threads_.empty() || index >= next_) {
         if (next_ <= index) next_ = index + 1;
+        std::optional<ReadAheadSet> earlier = takeEarlier(index);
         lock.unlock();
-        ReadAheadSet set = read(index);
+        ReadAheadSet set = read(index, std::move(earlier));
         lock.lock();
         taken_ = index + 1;
         wake_.notify_all();
@@ -122,6 +180,21 @@ void SetReadAhead::restartAfter(int index) {
         window_ = kWindow;
     }
     wake_.notify_all();
+}
+
+CollectionReadAhead ReadCollectionAhead(const QString& programDir,
+                                        const std::array<QString, 8>& rollNames,
+                                        const std::atomic<bool>* stop) {
+    CollectionReadAhead collection;
+    collection.shipsets = JoinPath(programDir, QStringLiteral("ShipSets"));
+    collection.entries = FileSystem().ListFolder(collection.shipsets);
+    QStringList folders;
+    folders.reserve(collection.entries.size());
+    for (const QString& name : collection.entries)
+        if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir, name));
+    collection.measured =
+        SetReadAhead::MeasureAll(std::move(folders), SetPictureNames(rollNames), stop);
+    return collection;
 }
 
 }  // namespace vx

@@ -1,24 +1,31 @@
 #pragma once
 
+#include "base/FileStamp.h"
+#include "base/WorkerThread.h"
+
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace vx {
 
 // What measuring one picture file gave: its size, or the error number measuring failed with.
+// A measuring made ahead of its scan (SetReadAhead::MeasureAll) keeps the file's stamp from
+// just before it.
 struct ReadAheadFile {
     static constexpr int kNotRead = -1;
     int error = kNotRead;
     QSize size;
+    std::optional<FileStamp> stamp;
 };
 
 // What was measured ahead for one set folder: for each picture name (base + ".bm2", spelled as
@@ -34,6 +41,10 @@ struct ReadAheadSet {
     std::optional<ReadAheadFile> take(const QString& base);
 };
 
+// The picture names the scan measures first in every set, without extension: the sheet, then
+// the rolls `rollNames`.
+QStringList SetPictureNames(const std::array<QString, 8>& rollNames);
+
 // Measures the pictures of the next set folders on worker threads while the caller checks the
 // sets one by one in listing order. The workers only open, read and measure files (the pure
 // reads the scan would make first, each name as spelled), keeping only each file's size or
@@ -41,6 +52,11 @@ struct ReadAheadSet {
 // stays with the caller, which takes the sets in order. A set whose reading failed for any
 // other reason than a file error is simply read again by the caller. When no thread can be
 // started, each set is read when it is taken.
+//
+// The sets may have been measured long before, at the program's start (MeasureAll, each file
+// with its stamp): a worker then uses such a measuring again only while its file still has
+// that stamp, which costs a look at the file instead of a read, and measures the file afresh
+// otherwise.
 class SetReadAhead {
 public:
     static constexpr int kWindow = 64;  // sets read at most ahead of the one taken after a restart
@@ -48,14 +64,20 @@ public:
 
     // `folders` in the order they will be taken; `bases` the picture names without extension.
     // Until the first restart the workers read up to `window` sets ahead of the one taken.
+    // `earlier`, when given, is what MeasureAll measured for the same folders.
     SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
-                 int window = kAll);
+                 int window = kAll, std::vector<ReadAheadSet> earlier = {});
     ~SetReadAhead();
     SetReadAhead(const SetReadAhead&) = delete;
     SetReadAhead& operator=(const SetReadAhead&) = delete;
 
     // One worker for every processor but the caller's, between one and eight.
     static int DefaultThreads();
+    // The sets' measurings for a scan to come (`earlier` above), in the order of `folders`,
+    // each file's stamp kept with its measuring: every set's, or those measured by the time
+    // `stop` is set (the scan then measures the rest itself). Waits for them.
+    static std::vector<ReadAheadSet> MeasureAll(QStringList folders, QStringList bases,
+                                                const std::atomic<bool>* stop = nullptr);
 
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
@@ -65,7 +87,12 @@ public:
     void restartAfter(int index);
 
 private:
-    ReadAheadSet read(int index) const;
+    SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
+                 std::vector<ReadAheadSet> earlier, bool stamped);
+    // Set `index`, using what was measured of it `earlier` where its files are unchanged.
+    ReadAheadSet read(int index, std::optional<ReadAheadSet> earlier) const;
+    // What was measured earlier of set `index`, once; nothing after a restart. Under mutex_.
+    std::optional<ReadAheadSet> takeEarlier(int index);
     void work();
 
     const QStringList folders_;
@@ -74,12 +101,31 @@ private:
     std::condition_variable wake_;   // workers: a set to read, or stop
     std::condition_variable ready_;  // caller: a set was read
     std::vector<std::optional<ReadAheadSet>> sets_;
+    std::vector<ReadAheadSet> earlier_;
     int window_;
-    int next_ = 0;   // the next set a worker reads
-    int taken_ = 0;  // the sets before this one were taken
-    int epoch_ = 0;  // counts restarts; reads begun before one are dropped
+    int next_ = 0;        // the next set a worker reads
+    int taken_ = 0;       // the sets before this one were taken
+    int epoch_ = 0;       // counts restarts; reads begun before one are dropped
+    const bool stamped_;  // for a scan to come: measurings keep their files' stamps
     bool stop_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<WorkerThread> threads_;
 };
+
+// The collection's reads made before its scan: the listing of the Shipsets folder `shipsets`
+// (`entries`, as FileSystem::ListFolder gave them) and the sets' pictures measured from it
+// (SetReadAhead::MeasureAll, the sets in listing order). The scan uses them only when it lists
+// the same folder and the same names, and each measuring only while its file is unchanged.
+struct CollectionReadAhead {
+    QString shipsets;
+    QStringList entries;
+    std::vector<ReadAheadSet> measured;
+};
+
+// The collection of the program in `programDir` read ahead of its scan: Shipsets listed as the
+// scan lists it, then the sets' pictures (the sheet and the rolls `rollNames`) measured
+// (SetReadAhead::MeasureAll, until `stop` is set). Fails as the listing does.
+CollectionReadAhead ReadCollectionAhead(const QString& programDir,
+                                        const std::array<QString, 8>& rollNames,
+                                        const std::atomic<bool>* stop = nullptr);
 
 }  // namespace vx

@@ -1,6 +1,7 @@
 #include "ships/DisplayCurrent.h"
 
 #include "base/Error.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
 
 namespace vx {
@@ -21,14 +22,13 @@ QString GameSheetPath(const FileSystem& fs, const QString& continuumDir) {
     return {};
 }
 
-void DisplayCurrent(MainState& m, PictureReadAhead* early) {
+void DisplayCurrent(MainState& m, std::optional<StampedPicture> early) {
     AppState& app = m.app;
     try {
         const QString sheet = GameSheetPath(app.fs(), app.ContinuumDir);
         if (!sheet.isEmpty()) {
-            std::optional<QImage> ahead;
-            if (early && app.shell.messagesShown() == 0) ahead = early->take(sheet);
-            m.picCurrent.load(ahead ? *std::move(ahead) : LoadPicture(sheet));
+            const bool ahead = early && early->holdsFor(sheet);
+            m.picCurrent.load(ahead ? std::move(early->picture) : LoadPicture(sheet));
         }
 
         if (!IsShipSheetSize(m.picCurrent.width, m.picCurrent.height)) {

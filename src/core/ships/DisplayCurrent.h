@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/FileStamp.h"
 #include "base/FileSystem.h"
 #include "base/MainState.h"
-#include "base/Pictures.h"
+
+#include <optional>
 
 namespace vx {
 
@@ -13,9 +15,9 @@ QString GameSheetPath(const FileSystem& fs, const QString& continuumDir);
 // Loads the game's ship sheet into picCurrent and shows frame 0 of each ship in the eight
 // current thumbnails. A sheet of the wrong size, or one that cannot be read, ends the
 // program with a message that tells the player how to recover. `early`, when given, is the
-// sheet read ahead at the start; it is taken when it is from the same file and no message
-// has been shown since the start (the player may have changed the file meanwhile).
-void DisplayCurrent(MainState& m, PictureReadAhead* early = nullptr);
+// sheet read ahead at the program's start; it is shown when it is from the file that would be
+// read and that file still has the stamp it had then, else the file is read as it is now.
+void DisplayCurrent(MainState& m, std::optional<StampedPicture> early = std::nullopt);
 
 // Drops the mix and shows the game's ships again: every slot back to the game's ship
 // (ResetSlots), the thumbnails from the game's sheet when it is valid, black otherwise.

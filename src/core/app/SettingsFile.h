@@ -1,17 +1,19 @@
 #pragma once
 
 #include "base/AppState.h"
-#include "base/Pictures.h"
 
 #include <QByteArray>
-
-#include <memory>
 
 namespace vx {
 
 // The settings file "zVantorix.ini" beside the program: one line, the game directory,
 // then carriage return and line feed.
 QString SettingsPath(const AppState& app);
+// The same for the program in the folder `programDir`.
+QString SettingsPath(const QString& programDir);
+// The settings file's bytes as GetiniData reads them (enough for its first line), for the
+// program in `programDir`; fails as ReadRegularFile does.
+QByteArray ReadSettings(const QString& programDir);
 
 // Makes sure the settings file exists and reads ContinuumDir from it.
 void Checkini(AppState& app);
@@ -25,10 +27,5 @@ void WriteNewini(AppState& app);
 // The game directory a settings file holds: its first line, up to the first carriage return
 // or line feed.
 QString GameDirFromSettings(const QByteArray& bytes);
-
-// The game's sheet, read ahead from the start of the program: the sheet DisplayCurrent would
-// show for the game directory that the settings file in `programDir` names. Null when
-// `programDir` is not known (empty).
-std::unique_ptr<PictureReadAhead> StartEarlySheet(const QString& programDir);
 
 }  // namespace vx

@@ -1,10 +1,9 @@
-#include "app/Module1.h"
+#include "app/SettingsFile.h"
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Shell.h"
-#include "ships/DisplayCurrent.h"
 
 #include <QFileInfo>
 
@@ -20,8 +19,17 @@ QByteArray SettingsBytes(const AppState& app) {
 
 }  // namespace
 
+QString SettingsPath(const QString& programDir) {
+    return JoinPath(programDir, kSettingsName);
+}
+
 QString SettingsPath(const AppState& app) {
-    return app.programPath(kSettingsName);
+    return SettingsPath(app.programDir);
+}
+
+QByteArray ReadSettings(const QString& programDir) {
+    // The first line is all that is read; a megabyte holds any path.
+    return ReadRegularFile(SettingsPath(programDir), kMaxSettingsBytes).bytes;
 }
 
 void Checkini(AppState& app) {
@@ -53,8 +61,7 @@ void CreateINI(AppState& app) {
 void GetiniData(AppState& app) {
     QByteArray bytes;
     try {
-        // The first line is all that is read; a megabyte holds any path.
-        bytes = ReadRegularFile(SettingsPath(app), kMaxSettingsBytes).bytes;
+        bytes = ReadSettings(app.programDir);
     } catch (const Error&) {
     }
     if (bytes.isEmpty()) {
@@ -70,19 +77,6 @@ QString GameDirFromSettings(const QByteArray& bytes) {
     qsizetype end = 0;
     while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
     return QString::fromLocal8Bit(bytes.left(end));
-}
-
-std::unique_ptr<PictureReadAhead> StartEarlySheet(const QString& programDir) {
-    if (programDir.isEmpty()) return nullptr;
-    return std::make_unique<PictureReadAhead>([programDir]() -> QStringList {
-        // Read as GetiniData reads it; no settings file, or an empty game directory, shows
-        // no sheet at the start.
-        const QByteArray bytes =
-            ReadRegularFile(JoinPath(programDir, kSettingsName), kMaxSettingsBytes).bytes;
-        const QString game = GameDirFromSettings(bytes);
-        if (game.isEmpty()) return {};
-        return {GameSheetPath(FileSystem(), game)};
-    });
 }
 
 void WriteNewini(AppState& app) {
