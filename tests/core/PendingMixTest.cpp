@@ -82,19 +82,23 @@ const Way kWaysOut[] = {{"close button", &frmMain::Form_Unload},
                         {"Exit button", &frmMain::cmdExit_Click},
                         {"File, Exit", &frmMain::mnuExit_Click}};
 
+// The player's answers to the question (and to the save's own question after Save): whether
+// the program then goes on with what it was asked, and whether the game's ships were saved.
+struct Answers {
+    const char* name;
+    std::vector<Answer> answers;
+    bool goesOn, saved;
+};
+const Answers kAnswers[] = {
+    {"Save, and Yes to the save", {Answer::Save, Answer::Yes}, true, true},
+    {"Save, and No to the save", {Answer::Save, Answer::No}, false, false},
+    {"Discard", {Answer::Discard}, true, false},
+    {"Cancel (also Escape and the box's close button)", {Answer::Cancel}, false, false},
+};
+
 TEST(PendingMixExit, EachAnswerOnEachWayOut) {
-    const struct {
-        const char* name;
-        std::vector<Answer> answers;
-        bool ends, saved;
-    } cases[] = {
-        {"Save, and Yes to the save", {Answer::Save, Answer::Yes}, true, true},
-        {"Save, and No to the save", {Answer::Save, Answer::No}, false, false},
-        {"Discard", {Answer::Discard}, true, false},
-        {"Cancel (also Escape and the box's close button)", {Answer::Cancel}, false, false},
-    };
     for (const Way& way : kWaysOut) {
-        for (const auto& c : cases) {
+        for (const Answers& c : kAnswers) {
             SCOPED_TRACE(std::string(way.name) + ": " + c.name);
             MixWorld w;
             w.startWith(2, true);
@@ -112,14 +116,14 @@ TEST(PendingMixExit, EachAnswerOnEachWayOut) {
                 EXPECT_EQ(w.shell().texts()[1], kSaveQuestion);
             }
             EXPECT_EQ(w.shell().messages.size(), c.answers.size());
-            EXPECT_EQ(ended, c.ends ? std::optional<int>(0) : std::nullopt);
+            EXPECT_EQ(ended, c.goesOn ? std::optional<int>(0) : std::nullopt);
             EXPECT_EQ(ReadBytes(w.ini()),
-                      c.ends ? w.game.toLocal8Bit() + "\r\n" : QByteArray("\r\n"));
+                      c.goesOn ? w.game.toLocal8Bit() + "\r\n" : QByteArray("\r\n"));
             if (c.saved)
                 EXPECT_TRUE(w.sharkSaved());
             else
                 EXPECT_EQ(ReadBytes(w.gameSheet()), gameSheet);
-            if (!c.ends) {
+            if (!c.goesOn) {
                 EXPECT_TRUE(w.sharkStillPending());
                 EXPECT_NE(w.program->app.fileSystem, nullptr);
             }
@@ -180,17 +184,7 @@ TEST_F(PendingMix, SaveWithoutAGameFolderTellsAndStays) {
 }
 
 TEST_F(PendingMix, AWholeSetLoadOverAPendingMixAsksFirst) {
-    const struct {
-        const char* name;
-        std::vector<Answer> answers;
-        bool loads, saved;
-    } cases[] = {
-        {"Save, and Yes to the save", {Answer::Save, Answer::Yes}, true, true},
-        {"Save, and No to the save", {Answer::Save, Answer::No}, false, false},
-        {"Discard", {Answer::Discard}, true, false},
-        {"Cancel", {Answer::Cancel}, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const Answers& c : kAnswers) {
         SCOPED_TRACE(c.name);
         MixWorld w;
         w.startWith(2, true);
@@ -206,7 +200,7 @@ TEST_F(PendingMix, AWholeSetLoadOverAPendingMixAsksFirst) {
             EXPECT_TRUE(w.sharkSaved());
         else
             EXPECT_EQ(ReadBytes(w.gameSheet()), gameSheet);
-        if (c.loads) {
+        if (c.goesOn) {
             for (int s = 0; s < 8; ++s) {
                 const auto k = static_cast<size_t>(s);
                 EXPECT_EQ(w.program->app.SlotAssignment[k],
@@ -233,41 +227,34 @@ TEST_F(PendingMix, AWholeSetLoadOverAPendingMixAsksFirst) {
 // A removal of a set the mix takes ships from: Confirm Remove first (a No asks nothing more),
 // then the question, while the set is still there to be saved from.
 TEST_F(PendingMix, RemovingASourceOfTheMixAsksAfterConfirmRemove) {
-    const struct {
-        const char* name;
-        std::vector<Answer> answers;
-        bool removes, saved;
-    } cases[] = {
-        {"No to Confirm Remove", {Answer::No}, false, false},
-        {"Save, and Yes to the save", {Answer::Yes, Answer::Save, Answer::Yes}, true, true},
-        {"Save, and No to the save", {Answer::Yes, Answer::Save, Answer::No}, false, false},
-        {"Discard", {Answer::Yes, Answer::Discard}, true, false},
-        {"Cancel", {Answer::Yes, Answer::Cancel}, false, false},
-    };
-    for (const auto& c : cases) {
+    // No to Confirm Remove, which asks no more; then Yes to it and each answer.
+    const Answers confirmedNo{"No to Confirm Remove", {Answer::No}, false, false};
+    for (size_t i = 0; i <= std::size(kAnswers); ++i) {
+        const Answers& c = i == 0 ? confirmedNo : kAnswers[i - 1];
         SCOPED_TRACE(c.name);
         MixWorld w;
         w.startWith(3, true);
         w.dropShark();  // from Set1, on row 1
         const QByteArray gameSheet = ReadBytes(w.gameSheet());
         w.shell().answers.assign(c.answers.begin(), c.answers.end());
+        if (i > 0) w.shell().answers.push_front(Answer::Yes);
         w.main().cmdRemove_Click(1);
 
         EXPECT_TRUE(w.shell().answers.empty());
         QStringList expected{ConfirmRemove(SetName(1))};
-        if (c.answers.size() > 1) expected.push_back(RemoveQuestion(SetName(1)));
-        if (c.answers.size() > 2) expected.push_back(kSaveQuestion);
-        if (c.removes) expected.push_back(Removed(SetName(1)));
+        if (i > 0) expected.push_back(RemoveQuestion(SetName(1)));
+        if (i > 0 && c.answers[0] == Answer::Save) expected.push_back(kSaveQuestion);
+        if (c.goesOn) expected.push_back(Removed(SetName(1)));
         EXPECT_EQ(w.shell().texts(), expected);
-        if (c.answers.size() > 1) ExpectQuestion(w.shell().messages[1], RemoveQuestion(SetName(1)));
+        if (i > 0) ExpectQuestion(w.shell().messages[1], RemoveQuestion(SetName(1)));
 
-        EXPECT_EQ(QFileInfo::exists(w.setFolder(1)), !c.removes);
-        EXPECT_EQ(w.main().CollectionCount, c.removes ? 2 : 3);
+        EXPECT_EQ(QFileInfo::exists(w.setFolder(1)), !c.goesOn);
+        EXPECT_EQ(w.main().CollectionCount, c.goesOn ? 2 : 3);
         if (c.saved)
             EXPECT_TRUE(w.sharkSaved());
         else
             EXPECT_EQ(ReadBytes(w.gameSheet()), gameSheet);
-        if (c.removes) {
+        if (c.goesOn) {
             EXPECT_FALSE(w.main().MixPending());
             for (int s = 0; s < 8; ++s) {
                 const auto k = static_cast<size_t>(s);
