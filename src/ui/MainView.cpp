@@ -373,9 +373,10 @@ void MainView::closeEvent(QCloseEvent* event) {
         return;
     }
     // Closing from the title bar is the window's unload: the core rewrites the settings file
-    // and ends the program.
+    // and ends the program. It comes back only where the player chose to stay with a pending
+    // mix: the window stays open.
     dispatch([this] { form_.Form_Unload(); });
-    event->accept();
+    event->ignore();
 }
 
 }  // namespace vx

@@ -84,16 +84,46 @@ QWidget* QtShell::dialogOwner() const {
     return main && main->isVisible() ? main : nullptr;
 }
 
+namespace {
+
+// The standard buttons of a box, the one Enter presses, and the answer each button gives.
+struct BoxButtons {
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton enter;
+    Answer (*answer)(int result);
+};
+
+BoxButtons ButtonsOf(MsgButtons buttons, DefaultButton defaultButton) {
+    const bool second = defaultButton == DefaultButton::Second;
+    switch (buttons) {
+        case MsgButtons::YesNo:
+            return {
+                QMessageBox::Yes | QMessageBox::No, second ? QMessageBox::No : QMessageBox::Yes,
+                [](int result) { return result == QMessageBox::Yes ? Answer::Yes : Answer::No; }};
+        case MsgButtons::SaveDiscardCancel:
+            // Escape and the title bar's close button give Cancel, the box's escape button.
+            return {QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    second ? QMessageBox::Discard : QMessageBox::Save, [](int result) {
+                        return result == QMessageBox::Save      ? Answer::Save
+                               : result == QMessageBox::Discard ? Answer::Discard
+                                                                : Answer::Cancel;
+                    }};
+        case MsgButtons::OK:
+            break;
+    }
+    return {QMessageBox::Ok, QMessageBox::Ok, [](int) { return Answer::OK; }};
+}
+
+}  // namespace
+
 Answer QtShell::showMessage(const QString& text, const QString& title, MsgButtons buttons,
                             DefaultButton defaultButton) {
-    const bool yesNo = buttons == MsgButtons::YesNo;
+    const BoxButtons kind = ButtonsOf(buttons, defaultButton);
     const QString shown = DisplayText(text);
-    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown),
-                    yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());
+    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown), kind.buttons, dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
-    const bool second = yesNo && defaultButton == DefaultButton::Second;
-    box.setDefaultButton(!yesNo ? QMessageBox::Ok : second ? QMessageBox::No : QMessageBox::Yes);
+    box.setDefaultButton(kind.enter);
     // Ctrl+C copies the box's title and text, as message boxes do on Windows: a player can paste
     // a folder name from a message (Qt does this on Windows only).
     QShortcut copy(QKeySequence::Copy, &box);
@@ -102,9 +132,7 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
         QGuiApplication::clipboard()->setText(rule + box.windowTitle() + u'\n' + rule + shown +
                                               u'\n' + rule);
     });
-    const int result = box.exec();
-    if (!yesNo) return Answer::OK;
-    return result == QMessageBox::Yes ? Answer::Yes : Answer::No;
+    return kind.answer(box.exec());
 }
 
 QString QtShell::inputBox(const QString& prompt, const QString& title, const QString& typed) {

@@ -192,7 +192,8 @@ TEST_F(Mixing, AWholeSetLoadDiscardsEarlierDropsAndColouring) {
     Drag(*this, 3, 0);
     program->app.SlotAssignment[0].saturation = 90;
     main().cmdCollDown_Click();
-    main().cmdAll_Click(2);  // set 3
+    shell().answers.push_back(Answer::Discard);  // the earlier mix is pending
+    main().cmdAll_Click(2);                      // set 3
     for (int i = 0; i < 8; ++i) {
         const auto slot = static_cast<size_t>(i);
         EXPECT_EQ(program->app.SlotAssignment[slot],

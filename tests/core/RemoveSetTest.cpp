@@ -50,7 +50,7 @@ TEST_F(RemoveSet, AnsweredNoChangesNothing) {
     EXPECT_TRUE(rowShows(2, SetSeed(2)));
 }
 
-TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
+TEST_F(RemoveSet, AnsweredYesDeletesTheSetAndRescans) {
     startWith(3, true);
     main().cmdAll_Click(0);  // a mix that does not use the removed set
     shell().answers.push_back(Answer::Yes);
@@ -73,14 +73,16 @@ TEST_F(RemoveSet, AnsweredYesDeletesTheSetDropsTheMixAndRescans) {
     EXPECT_FALSE(main().cmdRemove[2].enabled);
     EXPECT_EQ(main().lblCollName[2].caption, QString());
 
+    // The mix takes nothing from the removed set: it stays pending, as it was.
     for (int s = 0; s < 8; ++s) {
-        EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)], SlotRecord{});
-        EXPECT_FALSE(main().lblSName[static_cast<size_t>(s)].bold);
+        EXPECT_EQ(program->app.SlotAssignment[static_cast<size_t>(s)],
+                  (SlotRecord{0, static_cast<std::int16_t>(s), 0, 0, 0}));
+        EXPECT_TRUE(main().lblSName[static_cast<size_t>(s)].bold);
         EXPECT_TRUE(
-            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, SetSeed(0), s, 0));
     }
-    EXPECT_FALSE(main().cmdSave.enabled);
-    EXPECT_FALSE(main().cmdCancel.enabled);
+    EXPECT_TRUE(main().cmdSave.enabled);
+    EXPECT_TRUE(main().cmdCancel.enabled);
     EXPECT_TRUE(main().cmdSaveAs.enabled);
 }
 
@@ -88,7 +90,7 @@ TEST_F(RemoveSet, TheOnlySetWithoutAGameLeavesNothing) {
     startWith(1);
     main().cmdAll_Click(0);
     ASSERT_TRUE(main().cmdSaveAs.enabled);
-    shell().answers.push_back(Answer::Yes);
+    shell().answers = {Answer::Yes, Answer::Discard};  // the mix is of the removed set
     main().cmdRemove_Click(0);
     EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 0 Shipset(s) : 0 Ships"));
     EXPECT_EQ(main().CollectionCount, 0);

@@ -37,6 +37,7 @@ TEST_F(ToolTips, SlotsTellWhereTheirShipComesFromAndItsColouring) {
     main().picThumbCurrent_DragDrop(0, 9);
     main().DragEnded();
     EXPECT_EQ(SlotTip(main(), 0), QStringLiteral("Set1's Javelin, in its own colours"));
+    shell().answers.push_back(Answer::Discard);  // the drop is pending
     main().cmdAll_Click(2);
     EXPECT_EQ(SlotTip(main(), 7), QStringLiteral("Set2's Shark, in its own colours"));
     program->app.SlotAssignment[7].hue = 120;

@@ -7,7 +7,8 @@
 namespace vx {
 
 // A shell for benchmarks and helpers that need a program without a desktop: it answers every
-// question Yes, every input box with `input`, hides a modal window at once, counts the
+// Yes/No question Yes, every Save/Discard/Cancel question Discard (work goes on without a save
+// nobody asked for), every input box with `input`, hides a modal window at once, counts the
 // messages shown, and turns the end of the program into an exception.
 class QuietShell : public Shell {
 public:
@@ -17,7 +18,15 @@ public:
                        DefaultButton) override {
         ++messages;
         lastMessage = text;
-        return buttons == MsgButtons::YesNo ? Answer::Yes : Answer::OK;
+        switch (buttons) {
+            case MsgButtons::YesNo:
+                return Answer::Yes;
+            case MsgButtons::SaveDiscardCancel:
+                return Answer::Discard;
+            case MsgButtons::OK:
+                break;
+        }
+        return Answer::OK;
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return input; }
     void showModal(Window& window) override { window.visible = false; }

@@ -9,12 +9,19 @@ Answer TestShell::showMessage(const QString& text, const QString& title, MsgButt
     messages.push_back({text, title, buttons, defaultButton});
     if (onMessage) onMessage(text);
     if (buttons == MsgButtons::OK) return Answer::OK;
+    const bool yesNo = buttons == MsgButtons::YesNo;
     if (answers.empty()) {
-        ADD_FAILURE() << "unscripted Yes/No question: " << text.toStdString();
-        return Answer::No;
+        ADD_FAILURE() << "unscripted " << (yesNo ? "Yes/No" : "Save/Discard/Cancel")
+                      << " question: " << text.toStdString();
+        return yesNo ? Answer::No : Answer::Cancel;
     }
     const Answer answer = answers.front();
     answers.pop_front();
+    // An answer the box has no button for is a script that does not fit the question.
+    const bool fits =
+        yesNo ? answer == Answer::Yes || answer == Answer::No
+              : answer == Answer::Save || answer == Answer::Discard || answer == Answer::Cancel;
+    if (!fits) ADD_FAILURE() << "scripted answer does not fit the question: " << text.toStdString();
     return answer;
 }
 

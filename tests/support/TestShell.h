@@ -57,8 +57,10 @@ public:
     QStringList texts() const;
 
     std::vector<ShownMessage> messages;
-    std::deque<Answer> answers;  // for Yes/No boxes, in order; a missing answer fails the test
-    std::deque<QString> inputs;  // for input boxes
+    // For Yes/No and Save/Discard/Cancel boxes, in order; a missing answer, or one the box has
+    // no button for, fails the test.
+    std::deque<Answer> answers;
+    std::deque<QString> inputs;             // for input boxes
     std::function<void(Window&)> onModal;   // what the user does while a modal window is open
     std::function<void()> onProcessEvents;  // what happens while pending events run
     std::function<void(const QString&)> onMessage;  // what the user does while a message is open

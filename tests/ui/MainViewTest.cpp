@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "RunModal.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
@@ -14,7 +15,9 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -481,6 +484,74 @@ TEST(MainViewExit, EveryWayOutRewritesTheSettingsFileAndEnds) {
             << way.name;
         EXPECT_EQ(ReadBytes(iniPath), ini) << way.name;
     }
+}
+
+// A game and one set shown in the main view through the Qt shell, with the set loaded whole:
+// a mix is pending.
+struct ShownWithAMix {
+    explicit ShownWithAMix(const ProgramFolder& folder) : app(shell, folder.path), form(app) {
+        shell.setMainWindow(&view);
+        form.Form_Load();
+        view.refresh();
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::mouseClick(view.findChild<PictureButton*>(QStringLiteral("cmdAll(0)")),
+                          Qt::LeftButton);
+        EXPECT_TRUE(form.MixPending());
+    }
+    QtShell shell;
+    AppState app;
+    frmMain form;
+    MainView view{form};
+};
+
+// Over a pending mix the title bar's close button asks first, as Exit does: Cancel (or Escape)
+// keeps the window open with the mix, Discard ends the program through the shut-down.
+TEST(MainViewExit, TheCloseButtonAsksOverAPendingMix) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ProgramFolder folder;
+    const QString game = folder.addGame(kGameSeed);
+    folder.addSet(QStringLiteral("Alpha"), kSetSeeds.at(QStringLiteral("Alpha")));
+    const QByteArray ini = QFile::encodeName(game) + "\r\n";
+    folder.writeIni(ini);
+    const QString iniPath = folder.file(QStringLiteral("zVantorix.ini"));
+    const QString question =
+        QStringLiteral("Save the changes to the current ships before you exit?");
+
+    {
+        ShownWithAMix shown(folder);
+        QFile::remove(iniPath);  // so that only the shut-down can bring it back
+        for (const bool escape : {true, false}) {
+            bool asked = false;
+            WhenOpen<QMessageBox>([&](QMessageBox& box) {
+                asked = box.text() == question;
+                if (escape)
+                    QTest::keyClick(&box, Qt::Key_Escape);
+                else
+                    box.button(QMessageBox::Cancel)->click();
+            });
+            shown.view.close();
+            EXPECT_TRUE(asked);
+            EXPECT_TRUE(shown.view.isVisible());
+            EXPECT_TRUE(shown.form.MixPending());
+            EXPECT_FALSE(QFile::exists(iniPath));
+        }
+    }
+
+    folder.writeIni(ini);
+    EXPECT_EXIT(
+        {
+            ShownWithAMix shown(folder);
+            QFile::remove(iniPath);
+            WhenOpen<QMessageBox>([&question](QMessageBox& box) {
+                if (box.text() != question) std::_Exit(4);
+                box.button(QMessageBox::Discard)->click();
+            });
+            shown.view.close();
+            std::_Exit(3);  // not reached when Discard goes on to the shut-down
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(ReadBytes(iniPath), ini);
 }
 
 // The menu bar's overflow button shows a chevron drawn in the bar's text colour; the style's

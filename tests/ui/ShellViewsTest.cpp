@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -166,6 +167,42 @@ TEST(QtShellBoxes, LongNamesWrapInsideTheScreen) {
     });
     EXPECT_EQ(shell.inputBox(prompt, QStringLiteral("ShipSet Name")), QString());
     EXPECT_TRUE(sawInput);
+}
+
+// The question before unsaved work is lost: the standard Save, Discard and Cancel buttons, Enter
+// on Save; Escape and the box's own close button are Cancel.
+TEST(QtShellBoxes, SaveDiscardCancelGivesEachButtonsAnswer) {
+    QtShell shell;
+    const struct {
+        const char* name;
+        std::function<void(QMessageBox&)> act;
+        Answer expected;
+    } cases[] = {
+        {"Save", [](QMessageBox& b) { b.button(QMessageBox::Save)->click(); }, Answer::Save},
+        {"Discard", [](QMessageBox& b) { b.button(QMessageBox::Discard)->click(); },
+         Answer::Discard},
+        {"Cancel", [](QMessageBox& b) { b.button(QMessageBox::Cancel)->click(); }, Answer::Cancel},
+        {"Enter", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Return); }, Answer::Save},
+        {"Escape", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, Answer::Cancel},
+        {"close button", [](QMessageBox& b) { b.close(); }, Answer::Cancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool sawBox = false;
+        WhenOpen<QMessageBox>([&](QMessageBox& box) {
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Vantorix"));
+            EXPECT_EQ(box.text(), QStringLiteral("Save the changes?"));
+            EXPECT_EQ(box.standardButtons(),
+                      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+            EXPECT_EQ(box.defaultButton(), box.button(QMessageBox::Save));
+            sawBox = true;
+            c.act(box);
+        });
+        EXPECT_EQ(shell.msgBox(QStringLiteral("Save the changes?"), kAppTitle,
+                               MsgButtons::SaveDiscardCancel),
+                  c.expected);
+        EXPECT_TRUE(sawBox);
+    }
 }
 
 // Ship pictures are scaled by whole factors only: on a double-density surface every pixel

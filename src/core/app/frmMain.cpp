@@ -76,6 +76,10 @@ void frmMain::Form_Load() {
 }
 
 void frmMain::Form_Unload() {
+    // A pending mix would go with the program: the player may save it first, or stay.
+    if (!MayDropPendingMix(*this, QStringLiteral("Save the changes to the current ships before "
+                                                 "you exit?")))
+        return;
     WriteNewini(app);
     app.fileSystem.reset();
     app.shell.endProgram(0);
@@ -224,7 +228,9 @@ void frmMain::mnuRestore_Click() {
 }
 
 void frmMain::cmdRemove_Click(int j) {
-    if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled) RemoveSet(*this, j);
+    if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled)
+        RemoveSet(*this, j,
+                  [this](const QString& question) { return MayDropPendingMix(*this, question); });
 }
 
 void frmMain::Timer1_Timer() {

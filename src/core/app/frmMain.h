@@ -22,7 +22,8 @@ public:
 
     // Start-up, run before the window is first shown.
     void Form_Load();
-    // Shut-down: rewrites the settings file and ends the program.
+    // Shut-down: rewrites the settings file and ends the program. Over a pending mix it asks
+    // first (Save / Discard / Cancel) and returns, the program going on, when the player stays.
     void Form_Unload();
     void cmdExit_Click();
     void mnuExit_Click();

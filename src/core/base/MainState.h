@@ -75,6 +75,8 @@ public:
     // The player changed the mix (a drop, a whole set, an accepted colouring): it is pending
     // until it is saved, cancelled or otherwise dropped with ResetSlots.
     void MarkMixPending();
+    // Whether a mix is pending: changed since the last save, cancel or drop.
+    bool MixPending() const { return mixPending_; }
     // Derives the states of Save, Save As and Cancel from the mix: Cancel while a mix is
     // pending; Save while one is pending and the game's set is valid; Save As while the game's
     // set is valid or all eight slots hold a collection ship. Every routine that changes one

@@ -20,9 +20,12 @@ public:
     bool visible = false;
 };
 
-enum class MsgButtons { OK, YesNo };
-enum class Answer { OK, Yes, No };
-// The button that Enter presses: the first (OK, Yes) unless the second (No) is asked for.
+// SaveDiscardCancel asks before work that is not saved is lost: Save keeps it first, Discard
+// goes on without it, Cancel (also Escape and the box's close button) stays.
+enum class MsgButtons { OK, YesNo, SaveDiscardCancel };
+enum class Answer { OK, Yes, No, Save, Discard, Cancel };
+// The button that Enter presses: the first (OK, Yes, Save) unless the second (No, Discard) is
+// asked for.
 enum class DefaultButton { First, Second };
 
 inline const QString kAppTitle = QStringLiteral("Vantorix");
@@ -42,7 +45,7 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    // A message box without icon; OK only unless YesNo is asked for.
+    // A message box without icon; OK only unless YesNo or SaveDiscardCancel is asked for.
     Answer msgBox(const QString& text, const QString& title = kAppTitle,
                   MsgButtons buttons = MsgButtons::OK,
                   DefaultButton defaultButton = DefaultButton::First) {

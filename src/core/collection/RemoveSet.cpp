@@ -7,9 +7,43 @@
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
+#include <algorithm>
+#include <array>
+
 namespace vx {
 
-void RemoveSet(MainState& m, int row) {
+namespace {
+
+// The name of the set each slot takes its ship from (empty for the game's own ship): slots
+// hold the set's place in CollectionNames, which changes with the list.
+using SlotSources = std::array<QString, kSlotCount>;
+
+SlotSources SourcesOf(const MainState& m) {
+    SlotSources sources;
+    for (size_t k = 0; k < sources.size(); ++k) {
+        const SlotRecord& slot = m.app.SlotAssignment[k];
+        if (slot.shipIndex >= 0) sources[k] = CollectionName(m, slot.setIndex);
+    }
+    return sources;
+}
+
+// After the list changed: every slot back on the set it took its ship from. A set that is no
+// longer listed takes the mix with it.
+void KeepSlotsOnTheirSets(MainState& m, const SlotSources& sources) {
+    for (size_t k = 0; k < sources.size(); ++k) {
+        if (sources[k].isEmpty()) continue;
+        const qsizetype index = m.CollectionNames.indexOf(sources[k]);
+        if (index < 0) {
+            ShowGameShipsAgain(m);
+            return;
+        }
+        m.app.SlotAssignment[k].setIndex = Checked16(index);
+    }
+}
+
+}  // namespace
+
+void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
@@ -23,7 +57,19 @@ void RemoveSet(MainState& m, int row) {
                     DefaultButton::Second);  // Enter keeps the set: removing it is for good
                 if (answer != Answer::Yes) return;
 
-                ShowGameShipsAgain(m);
+                // The mix goes with a set it takes ships from; the player is asked once the
+                // removal is confirmed, so that a No above asks nothing more, and while the set
+                // is still there to be saved from.
+                SlotSources sources = SourcesOf(m);
+                if (std::find(sources.begin(), sources.end(), name) != sources.end()) {
+                    if (!mayDropMix(QStringLiteral("The current ships use ships of the shipset [") +
+                                    name +
+                                    QStringLiteral("]. Save the changes to the current ships "
+                                                   "before it is removed?")))
+                        return;
+                    if (m.MixPending()) ShowGameShipsAgain(m);
+                    sources = SourcesOf(m);
+                }
 
                 // Removes the folder and what it holds; a link is removed as a link, never
                 // followed.
@@ -33,6 +79,7 @@ void RemoveSet(MainState& m, int row) {
 
                 ClearCollectionGrid(m);
                 LoadCollection(m);
+                KeepSlotsOnTheirSets(m, sources);
             });
 }
 

@@ -2,11 +2,19 @@
 
 #include "base/MainState.h"
 
+#include <functional>
+
 namespace vx {
 
+// Asked before a pending mix is lost, with the question to put to the player; true when the
+// caller may go on (the mix saved or discarded), false when the player stays.
+using MayDropMix = std::function<bool(const QString& question)>;
+
 // The remove button of grid row `row`: after a Yes/No question deletes the set's folder with
-// everything in it, drops the mix in progress and rebuilds the view from a fresh scan.
+// everything in it and rebuilds the view from a fresh scan. A pending mix that takes no ship
+// from the set is kept, each slot still on its own set; one that does is lost with it, so
+// `mayDropMix` is asked first and the set stays where the player stays.
 // Any failure ends the program with its message.
-void RemoveSet(MainState& m, int row);
+void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix);
 
 }  // namespace vx

@@ -1,6 +1,8 @@
 #include "mix/Mixing.h"
 
 #include "base/Error.h"
+#include "collection/CollectionView.h"
+#include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -37,8 +39,12 @@ void EndDrag(MainState& m) {
 void LoadWholeSet(MainState& m, int row) {
     AppState& app = m.app;
     m.StopAnimation();
-    m.ResetSlots();
     const std::int16_t setIndex = Checked16(m.PageOffset + row);
+    if (!MayDropPendingMix(m, QStringLiteral("Save the changes to the current ships before you "
+                                             "load the shipset [") +
+                                  CollectionName(m, setIndex) + QStringLiteral("]?")))
+        return;
+    m.ResetSlots();
     for (int i = 0; i < kShipCount; ++i) {
         app.SlotAssignment[static_cast<size_t>(i)].setIndex = setIndex;
         app.SlotAssignment[static_cast<size_t>(i)].shipIndex = static_cast<std::int16_t>(i);
@@ -49,6 +55,28 @@ void LoadWholeSet(MainState& m, int row) {
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
     m.MarkMixPending();
+}
+
+bool MayDropPendingMix(MainState& m, const QString& question) {
+    if (!m.MixPending()) return true;
+    Shell& shell = m.app.shell;
+    switch (shell.msgBox(question, kAppTitle, MsgButtons::SaveDiscardCancel)) {
+        case Answer::Discard:
+            return true;
+        case Answer::Save:
+            if (!m.cmdSave.enabled) {
+                shell.msgBox(
+                    QStringLiteral("There is no game folder to save the current ships "
+                                   "into: choose one with File, Continuum Dir, or keep "
+                                   "them in the collection with Save As."));
+                return false;
+            }
+            SaveIntoGame(m);
+            // A declined or failed save leaves the mix pending.
+            return !m.MixPending();
+        default:
+            return false;
+    }
 }
 
 void CancelMix(MainState& m) {

@@ -16,8 +16,17 @@ void DropOnSlot(MainState& m, int slot, int sourceCell);
 // The drag is over, wherever it was released.
 void EndDrag(MainState& m);
 
-// Takes all eight ships of the set on grid row `row`, in order, dropping any earlier mix.
+// Takes all eight ships of the set on grid row `row`, in order. A pending mix is lost by it:
+// the player is asked first (MayDropPendingMix), and a Cancel keeps the mix and loads nothing.
 void LoadWholeSet(MainState& m, int row);
+
+// Before the pending mix is lost, asks `question` with Save, Discard and Cancel. Save runs the
+// window's Save into the game, with its own confirmation; where there is no game set to save
+// into the player is told to use Save As. Returns whether the caller may go on: at once when
+// no mix is pending, on Discard (the mix is still pending: the caller drops it), and on Save
+// once the mix was saved and is no longer pending. Cancel, Escape, a declined or failed save
+// keep the mix, and the caller does nothing.
+bool MayDropPendingMix(MainState& m, const QString& question);
 
 // Drops the mix: the slots keep the game's ships again.
 void CancelMix(MainState& m);
