@@ -35,7 +35,26 @@ QRect NameLabel(int s) {
     return {16 + 56 + 2, 16 + 32 + 40 * s + 2, 65 - 4, 17 - 4};
 }
 
-TEST_F(EndToEnd, RecolouringSlot0WithTheKeyboardShowsItInTheSlotAndBoldsTheLabel) {
+class HueSatEndToEnd : public EndToEnd {
+protected:
+    // A right click on slot 0 of the main window whose client area is at `client`; true once
+    // the dialog is on screen with the keyboard.
+    bool openOnSlot0(QPoint client) {
+        click(client + SlotAt(0) + QPoint(18, 18), 3);
+        QByteArray found;
+        if (!run(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--sync"),
+                  QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                  QStringLiteral("^Hue/Saturation Adjuster$")},
+                 &found))
+            return false;
+        const QString dialog = QString::fromLatin1(found).split(u'\n').first().trimmed();
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+    }
+};
+
+TEST_F(HueSatEndToEnd, RecolouringSlot0WithTheKeyboardShowsItInTheSlotAndBoldsTheLabel) {
     const QImage before = screenshot();
     const auto client = clientOrigin(before);
     ASSERT_TRUE(client) << "the main window is not on screen";
@@ -43,17 +62,7 @@ TEST_F(EndToEnd, RecolouringSlot0WithTheKeyboardShowsItInTheSlotAndBoldsTheLabel
     ASSERT_TRUE(ShowsAt(before, *client + SlotAt(0), warbird));
     EXPECT_FALSE(LooksEnabled(before, kSaveButton.translated(*client)));
 
-    click(*client + SlotAt(0) + QPoint(18, 18), 3);
-    QByteArray found;
-    ASSERT_TRUE(
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--name"), QStringLiteral("^Hue/Saturation Adjuster$")},
-            &found))
-        << "the dialog did not appear";
-    const QString dialog = QString::fromLatin1(found).split(u'\n').first().trimmed();
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}));
+    ASSERT_TRUE(openOnSlot0(*client)) << "the dialog did not appear";
     const QImage open = screenshot();
     open.save(dir.filePath(QStringLiteral("huesat-open.png")));
     // The result box starts as the gray of each pixel's lightness.
@@ -126,21 +135,12 @@ std::optional<QPoint> ThumbOf(const QImage& screen, const QRect& bar) {
 
 // Page Down on Sat, a number typed into the Hue box, and a drag of Sat's thumb: the result
 // box and the enlarged view follow each; the drag writes temp.dat only when it ends.
-TEST_F(EndToEnd, HueSatPagesTypedNumbersAndTheZoomDuringADrag) {
+TEST_F(HueSatEndToEnd, HueSatPagesTypedNumbersAndTheZoomDuringADrag) {
     const QImage before = screenshot();
     const auto client = clientOrigin(before);
     ASSERT_TRUE(client) << "the main window is not on screen";
     const QImage warbird = vx::Thumbnail(gameSheet(), 0);
-    click(*client + SlotAt(0) + QPoint(18, 18), 3);
-    QByteArray found;
-    ASSERT_TRUE(
-        run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--name"), QStringLiteral("^Hue/Saturation Adjuster$")},
-            &found));
-    const QString dialog = QString::fromLatin1(found).split(u'\n').first().trimmed();
-    ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}));
+    ASSERT_TRUE(openOnSlot0(*client)) << "the dialog did not appear";
     const auto resultBox = Find(screenshot(), Recoloured(warbird, 0, 0, 0));
     ASSERT_TRUE(resultBox) << "the result box does not show the gray preview";
     const QPoint origin = *resultBox - QPoint(136, 24);  // the dialog's client area
