@@ -76,6 +76,18 @@ QString WrappableText(const QString& text) {
     return shown;
 }
 
+// The standard icon of a box, from what it already says: a question where it asks Yes or No;
+// a warning for a failure's message (a text or title that starts with "Error", as the guards'
+// messages and the titles "Error : ..." do, "Unhandled Error" or "Run-time error"); else
+// information.
+QMessageBox::Icon IconFor(const QString& text, const QString& title, MsgButtons buttons) {
+    if (buttons == MsgButtons::YesNo) return QMessageBox::Question;
+    for (const QString* said : {&text, &title})
+        for (const char* start : {"Error", "Unhandled Error", "Run-time error"})
+            if (said->startsWith(QLatin1StringView(start))) return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
 }  // namespace
 
 QWidget* QtShell::dialogOwner() const {
@@ -88,7 +100,7 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
                             DefaultButton defaultButton) {
     const bool yesNo = buttons == MsgButtons::YesNo;
     const QString shown = DisplayText(text);
-    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown),
+    QMessageBox box(IconFor(text, title, buttons), title, WrappableText(shown),
                     yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
