@@ -162,6 +162,12 @@ HueSatView::HueSatView(frmHueSat& window, QWidget* owner)
     refresh();
 }
 
+HueSatView::~HueSatView() {
+    // A box with typing in it reports its focus loss while the dialog's widgets go, after
+    // this view's own part is gone: nothing may reach the view then.
+    for (QLineEdit* box : {txtHue_, txtSat_}) box->disconnect(this);
+}
+
 QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler onScroll,
                                       BarHandler onChange) {
     auto* bar = Place(new HorizontalScrollBar(this), name, twips);

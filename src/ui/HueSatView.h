@@ -22,6 +22,7 @@ class HueSatView : public FixedDialog, private Dispatcher<HueSatView> {
     Q_OBJECT
 public:
     HueSatView(frmHueSat& window, QWidget* owner);
+    ~HueSatView() override;
 
     void refresh();
 
