@@ -289,6 +289,27 @@ TEST_F(HueSatViewTest, EnterInANumberBoxMovesTheBarOrShowsItsValueAgain) {
     EXPECT_EQ(program->app.SlotAssignment[4], SlotRecord{});
 }
 
+// Escape with a number typed and not entered closes the dialog as Cancel does: the typing is
+// dropped with it, and the view goes while the box still holds it.
+TEST_F(HueSatViewTest, EscapeWhileTypingInABoxChangesNothing) {
+    const QImage thumbnail = program->main.picThumbCurrent[6].image;
+    int written = -1;
+    open(6, [&](frmHueSat& dialog, HueSatView& view) {
+        auto* number = find<QLineEdit>(view, "txtHue");
+        ASSERT_NE(number, nullptr);
+        QTest::mouseClick(number, Qt::LeftButton);
+        QTest::keyClicks(number, QStringLiteral("200"));
+        written = g_filesWritten;
+        QTest::keyClick(number, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.visible);
+        EXPECT_EQ(dialog.scrHue.value, 0);
+    });
+    EXPECT_EQ(g_filesWritten, written);
+    EXPECT_EQ(program->app.SlotAssignment[6], SlotRecord{});
+    EXPECT_EQ(program->main.picThumbCurrent[6].image, thumbnail);
+    EXPECT_TRUE(program->shell.messages.empty());
+}
+
 // Every pixel of the 36 x 36 picture becomes a block of 4 or 5 pixels of exactly its colour;
 // at double density each of those pixels is a 2 x 2 square of device pixels.
 TEST_F(HueSatViewTest, TheZoomEnlargesWithoutSmoothingAtAnyDensity) {
