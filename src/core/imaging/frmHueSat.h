@@ -14,10 +14,10 @@ namespace vx {
 
 // The hue and saturation dialog over the main window: the thumbnail of slot HueSatSlot, a
 // live recoloured copy and an enlarged view of it, three scroll bars and the number boxes of
-// Hue and Sat, which take typed values. OK stores the
-// colouring in the slot's record and shows the recoloured thumbnail in the slot; the saves
-// apply it to the ship's pictures. The dialog is made anew for each opening and starts at
-// 0, 0, 0 from the thumbnail as it looks then.
+// Hue and Sat, which take typed values. OK stores the colouring in the slot's record and
+// shows the recoloured thumbnail in the slot; the saves apply it to the ship's pictures. The
+// dialog is made anew for each opening and starts at 0, 0, 0 from the thumbnail as it looks
+// then.
 //
 // The pictures pass through the working file temp.dat in the program's folder: the main
 // window writes the thumbnail there, the dialog writes the recoloured picture there after
