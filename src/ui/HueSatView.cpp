@@ -14,8 +14,8 @@
 namespace vx {
 namespace {
 
-// A click in the track, with any button, steps the value like a page key; it never jumps the
-// thumb to the pointer.
+// A click in the track, with any button, steps the value like a page key (the bar's page
+// step); it never jumps the thumb to the pointer.
 class SteppingTrackStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
@@ -84,8 +84,7 @@ QLineEdit* PlaceTextBox(QWidget* parent, const char* name, QRect twips) {
     box->setStyleSheet(QStringLiteral(
         "QLineEdit { background: black; color: white; border: 1px solid white;"
         " border-top-color: #808080; border-left-color: #808080; padding: 0 1px; }"));
-    box->setReadOnly(true);
-    // The text can be selected with the mouse; Tab moves between the scroll bars and buttons.
+    // A click puts the caret in the box; Tab moves between the scroll bars and buttons only.
     box->setFocusPolicy(Qt::ClickFocus);
     return box;
 }
@@ -138,11 +137,11 @@ HueSatView::HueSatView(frmHueSat& window, QWidget* owner)
     Label1_ = Place(new TextLabel(false, this), "Label1", {120, 1080, 375, 255});
     scrHue_ = makeScrollBar("scrHue", {600, 1080, 1815, 255}, &frmHueSat::scrHue_Scroll,
                             &frmHueSat::scrHue_Change);
-    txtHue_ = PlaceTextBox(this, "txtHue", {2520, 1080, 495, 285});
+    txtHue_ = makeNumberBox("txtHue", {2520, 1080, 495, 285}, &frmHueSat::txtHue_EnterPressed);
     Label2_ = Place(new TextLabel(false, this), "Label2", {120, 1440, 375, 255});
     scrSat_ = makeScrollBar("scrSat", {600, 1440, 1815, 255}, &frmHueSat::scrSat_Scroll,
                             &frmHueSat::scrSat_Change);
-    txtSat_ = PlaceTextBox(this, "txtSat", {2520, 1440, 495, 285});
+    txtSat_ = makeNumberBox("txtSat", {2520, 1440, 495, 285}, &frmHueSat::txtSat_EnterPressed);
     Label3_ = Place(new TextLabel(false, this), "Label3", {120, 1800, 375, 255});
     scrGrayDif_ = makeScrollBar("scrGrayDif", {600, 1800, 1815, 255}, &frmHueSat::scrGrayDif_Scroll,
                                 &frmHueSat::scrGrayDif_Change);
@@ -161,6 +160,12 @@ HueSatView::HueSatView(frmHueSat& window, QWidget* owner)
 
     scrHue_->setFocus();
     refresh();
+}
+
+HueSatView::~HueSatView() {
+    // A box with typing in it reports its focus loss while the dialog's widgets go, after
+    // this view's own part is gone: nothing may reach the view then.
+    for (QLineEdit* box : {txtHue_, txtSat_}) box->disconnect(this);
 }
 
 QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler onScroll,
@@ -187,6 +192,20 @@ QScrollBar* HueSatView::makeScrollBar(const char* name, QRect twips, BarHandler 
         if (!bar->isSliderDown()) dispatch([&] { std::invoke(onChange, window_, value); });
     });
     return bar;
+}
+
+QLineEdit* HueSatView::makeNumberBox(const char* name, QRect twips, TextHandler onEnter) {
+    QLineEdit* box = PlaceTextBox(this, name, twips);
+    // Enter hands the typed text to the core, which moves the bar or refuses it; either way
+    // the box then shows the bar's value, selected, so that the next number replaces it.
+    connect(box, &QLineEdit::returnPressed, this, [this, box, onEnter] {
+        const QString typed = box->text();
+        dispatch([&] { std::invoke(onEnter, window_, typed); });
+        box->selectAll();
+    });
+    // Typing left without Enter is dropped: the box shows the bar's value again.
+    connect(box, &QLineEdit::editingFinished, this, [this] { refresh(); });
+    return box;
 }
 
 void HueSatView::refresh() {

@@ -17,11 +17,12 @@ namespace vx {
 //
 // Each scroll bar reports to the core's two events: Scroll for every step of a drag of its
 // thumb, Change for every other movement (arrows, track, keys, wheel) and once when a drag
-// that moved the value ends.
+// that moved the value ends. Enter in a number box hands its text to the core.
 class HueSatView : public FixedDialog, private Dispatcher<HueSatView> {
     Q_OBJECT
 public:
     HueSatView(frmHueSat& window, QWidget* owner);
+    ~HueSatView() override;
 
     void refresh();
 
@@ -43,6 +44,8 @@ private:
     using BarHandler = void (frmHueSat::*)(int);
     QScrollBar* makeScrollBar(const char* name, QRect twips, BarHandler onScroll,
                               BarHandler onChange);
+    using TextHandler = void (frmHueSat::*)(const QString&);
+    QLineEdit* makeNumberBox(const char* name, QRect twips, TextHandler onEnter);
 
     frmHueSat& window_;
     GroupFrame *Frame1_, *Frame2_;

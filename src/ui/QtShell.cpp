@@ -76,6 +76,21 @@ QString WrappableText(const QString& text) {
     return shown;
 }
 
+// The standard icon of a box, from what it already says: a question where it asks Yes or No;
+// a warning for a failure's message (a text or title that starts with "Error", as the guards'
+// messages and the titles "Error : ..." do, "Unhandled Error" or "Run-time error"); else
+// information.
+QMessageBox::Icon IconFor(const QString& text, const QString& title, MsgButtons buttons) {
+    if (buttons != MsgButtons::OK) return QMessageBox::Question;
+    // A box that reports a failure or a refused file starts by saying so; only the start counts,
+    // since set and folder names further on may hold any word.
+    for (const QString* said : {&text, &title})
+        for (const char* start : {"Error", "Unhandled Error", "Run-time error", "Invalid",
+                                  "ini read error", "File Not Found", "No "})
+            if (said->startsWith(QLatin1StringView(start))) return QMessageBox::Warning;
+    return QMessageBox::Information;
+}
+
 }  // namespace
 
 QWidget* QtShell::dialogOwner() const {
@@ -120,7 +135,8 @@ Answer QtShell::showMessage(const QString& text, const QString& title, MsgButton
                             DefaultButton defaultButton) {
     const BoxButtons kind = ButtonsOf(buttons, defaultButton);
     const QString shown = DisplayText(text);
-    QMessageBox box(QMessageBox::NoIcon, title, WrappableText(shown), kind.buttons, dialogOwner());
+    QMessageBox box(IconFor(text, title, buttons), title, WrappableText(shown), kind.buttons,
+                    dialogOwner());
     // Texts carry folder names and other input: never read them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(kind.enter);

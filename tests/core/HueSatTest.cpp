@@ -149,20 +149,19 @@ TEST_F(HueSat, ARightPressWhileAPreviewPlaysStopsItFirst) {
     }));
 }
 
-TEST_F(HueSat, DraggingUpdatesNumbersAndResultAndTheEnlargedViewOnlyAtTheEnd) {
+TEST_F(HueSat, DraggingUpdatesNumbersResultAndEnlargedViewAndWritesOnlyAtTheEnd) {
     startWith(1, true);
     const QImage thumbnail = main().picThumbCurrent[5].image;
     OpenSlot(*this, 5, [&](frmHueSat& d) {
-        const QImage zoomAtOpen = d.imgZoom.picture;
         const QByteArray fileAtOpen = ReadBytes(TempFile(*this));
         for (int sat : {1, 40, 130}) {
             d.scrSat_Scroll(sat);
             EXPECT_EQ(d.txtSat.text, QString::number(sat));
             EXPECT_EQ(d.picResult.image, Recoloured(thumbnail, 0, sat, 0));
+            EXPECT_EQ(d.imgZoom.picture, d.picResult.image) << "the enlarged view follows";
             EXPECT_TRUE(d.cmdOK.enabled);
         }
-        EXPECT_EQ(d.imgZoom.picture, zoomAtOpen);
-        EXPECT_EQ(ReadBytes(TempFile(*this)), fileAtOpen);
+        EXPECT_EQ(ReadBytes(TempFile(*this)), fileAtOpen) << "no write while dragging";
 
         d.scrSat_Change(130);  // the end of the drag
         const QImage result = Recoloured(thumbnail, 0, 130, 0);
@@ -176,6 +175,91 @@ TEST_F(HueSat, DraggingUpdatesNumbersAndResultAndTheEnlargedViewOnlyAtTheEnd) {
         d.cmdCancel_Click();
     });
     EXPECT_TRUE(shell().messages.empty());
+}
+
+// Enter in a number box with what was typed: a whole number moves the bar as a Change does,
+// clamped to the bar's range; anything else is refused and the box shows the bar's value.
+TEST_F(HueSat, TypedNumbersMoveTheBarAsAChangeDoesAndOtherTextIsRefused) {
+    startWith(1, true);
+    const QImage thumbnail = main().picThumbCurrent[3].image;
+    OpenSlot(*this, 3, [&](frmHueSat& d) {
+        struct Step {
+            std::function<void(frmHueSat&, const QString&)> enter;
+            const char* typed;
+            int hue, sat;
+            bool written;
+        };
+        const auto hue = [](frmHueSat& f, const QString& t) { f.txtHue_EnterPressed(t); };
+        const auto sat = [](frmHueSat& f, const QString& t) { f.txtSat_EnterPressed(t); };
+        const Step steps[] = {
+            {sat, "120", 0, 120, true},
+            {hue, "7", 7, 120, true},
+            {hue, " 42 ", 42, 120, true},
+            {hue, "+43", 43, 120, true},
+            {sat, "300", 43, 255, true},                    // clamped to the end
+            {sat, "99999999999999999999", 43, 255, false},  // clamped: already there
+            {hue, "-4", 0, 255, true},
+            {hue, "0", 0, 255, false},  // the value the bar has: nothing moves
+            {hue, "12.5", 0, 255, false},
+            {hue, "abc", 0, 255, false},
+            {hue, "", 0, 255, false},
+            {hue, "  ", 0, 255, false},
+            {sat, "1e2", 0, 255, false},
+            {sat, "-", 0, 255, false},
+            {sat, "0x10", 0, 255, false},
+            {sat, "0", 0, 0, true},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.typed);
+            const QByteArray fileBefore = ReadBytes(TempFile(*this));
+            step.enter(d, QString::fromLatin1(step.typed));
+            EXPECT_EQ(d.scrHue.value, step.hue);
+            EXPECT_EQ(d.scrSat.value, step.sat);
+            EXPECT_EQ(d.txtHue.text, QString::number(step.hue));
+            EXPECT_EQ(d.txtSat.text, QString::number(step.sat));
+            EXPECT_EQ(d.cmdOK.enabled, step.sat > 0);
+            const QImage result = Recoloured(thumbnail, step.hue, step.sat, 0);
+            EXPECT_EQ(d.picResult.image, result);
+            EXPECT_EQ(d.imgZoom.picture, result);
+            EXPECT_EQ(ReadBytes(TempFile(*this)) != fileBefore, step.written);
+            EXPECT_EQ(LoadPicture(TempFile(*this)), result);
+        }
+        EXPECT_FALSE(d.txtHue.locked);
+        EXPECT_FALSE(d.txtSat.locked);
+        d.txtSat_EnterPressed(QStringLiteral("64"));
+        d.txtHue_EnterPressed(QStringLiteral("200"));
+        d.cmdOK_Click();
+    });
+    EXPECT_EQ(program->app.SlotAssignment[3], (SlotRecord{0, -1, 200, 64, 0}));
+    EXPECT_EQ(main().picThumbCurrent[3].image, Recoloured(thumbnail, 200, 64, 0));
+    EXPECT_TRUE(shell().messages.empty());
+}
+
+// The steps the view asks the toolkit for: an arrow 1, a page (Page Up and Down, a click in
+// the track) 16 on the 0 to 255 bars and 5 on GDif; a page past an end stops at the end.
+TEST_F(HueSat, ArrowsStepByOneAndPagesBySixteenOrFiveOnGDif) {
+    startWith(1, true);
+    OpenSlot(*this, 0, [](frmHueSat& d) {
+        struct Bar {
+            ScrollBar* bar;
+            void (frmHueSat::*change)(int);
+            int page;
+        };
+        for (const Bar& b : {Bar{&d.scrHue, &frmHueSat::scrHue_Change, 16},
+                             Bar{&d.scrSat, &frmHueSat::scrSat_Change, 16},
+                             Bar{&d.scrGrayDif, &frmHueSat::scrGrayDif_Change, 5}}) {
+            EXPECT_EQ(b.bar->smallChange, 1);
+            EXPECT_EQ(b.bar->largeChange, b.page);
+            (d.*b.change)(b.bar->max - 1 + b.page);
+            EXPECT_EQ(b.bar->value, b.bar->max);
+            (d.*b.change)(b.bar->max - b.page);
+            EXPECT_EQ(b.bar->value, b.bar->max - b.page);
+        }
+        EXPECT_EQ(d.txtHue.text, QStringLiteral("239"));
+        EXPECT_EQ(d.txtSat.text, QStringLiteral("239"));
+        EXPECT_EQ(d.lblGrayDif.caption, QStringLiteral("45"));
+        d.cmdCancel_Click();
+    });
 }
 
 TEST_F(HueSat, SaturationBackToZeroDisablesOK) {

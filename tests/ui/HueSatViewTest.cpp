@@ -46,6 +46,12 @@ QRect PartOf(QScrollBar* bar, QStyle::SubControl part) {
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar);
 }
 
+// A click in the track beside the thumb: to its right (+1) or left (-1).
+void clickTrack(QScrollBar* bar, int side) {
+    const QRect thumb = PartOf(bar, QStyle::SC_ScrollBarSlider);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, thumb.center() + QPoint(side * thumb.width(), 0));
+}
+
 // Counts the bitmap files the image buffer writes: one for each Change of a scroll bar.
 int g_filesWritten = 0;
 class CountingWriter : public WriteStep {
@@ -94,7 +100,7 @@ protected:
     const CountingWriter counting;
 };
 
-TEST_F(HueSatViewTest, DraggingTheThumbUpdatesNumbersAndResultAndTheZoomOnlyAtRelease) {
+TEST_F(HueSatViewTest, DraggingTheThumbUpdatesNumbersResultAndZoomAndWritesOnlyAtRelease) {
     open(2, [&](frmHueSat& dialog, HueSatView& view) {
         auto* bar = find<QScrollBar>(view, "scrSat");
         auto* number = find<QLineEdit>(view, "txtSat");
@@ -117,7 +123,9 @@ TEST_F(HueSatViewTest, DraggingTheThumbUpdatesNumbersAndResultAndTheZoomOnlyAtRe
             EXPECT_EQ(number->text(), QString::number(dialog.scrSat.value));
             const QImage nowResult = Shown(result);
             EXPECT_NE(nowResult, lastResult);
-            EXPECT_EQ(Shown(zoom), zoomAtOpen);
+            EXPECT_EQ(nowResult, dialog.picResult.image);
+            EXPECT_EQ(Shown(zoom), HueSatView::Enlarged(dialog.picResult.image, QSize(145, 145)))
+                << "the zoom follows the drag";
             EXPECT_EQ(g_filesWritten, written) << "no Change while the thumb is held";
             lastNumber = number->text();
             lastResult = nowResult;
@@ -151,15 +159,11 @@ TEST_F(HueSatViewTest, ArrowsTrackKeysAndAStillThumbEachMoveByTheirStep) {
                                    PartOf(bar, QStyle::SC_ScrollBarAddLine).center());
              },
              1, 1},
-            {"track right of the thumb",
-             [&] {
-                 const QRect thumb = PartOf(bar, QStyle::SC_ScrollBarSlider);
-                 QTest::mouseClick(bar, Qt::LeftButton, {},
-                                   thumb.center() + QPoint(thumb.width(), 0));
-             },
-             2, 1},
-            {"key right", [&] { QTest::keyClick(bar, Qt::Key_Right); }, 3, 1},
+            {"track right of the thumb", [&] { clickTrack(bar, +1); }, 6, 1},
+            {"key right", [&] { QTest::keyClick(bar, Qt::Key_Right); }, 7, 1},
+            {"key page down", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 12, 1},
             {"key end", [&] { QTest::keyClick(bar, Qt::Key_End); }, 50, 1},
+            {"key page down at the end", [&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 50, 0},
             {"key left", [&] { QTest::keyClick(bar, Qt::Key_Left); }, 49, 1},
             {"left arrow",
              [&] {
@@ -167,12 +171,14 @@ TEST_F(HueSatViewTest, ArrowsTrackKeysAndAStillThumbEachMoveByTheirStep) {
                                    PartOf(bar, QStyle::SC_ScrollBarSubLine).center());
              },
              48, 1},
+            {"key page up", [&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 43, 1},
+            {"track left of the thumb", [&] { clickTrack(bar, -1); }, 38, 1},
             {"thumb pressed and released in place",
              [&] {
                  QTest::mouseClick(bar, Qt::LeftButton, {},
                                    PartOf(bar, QStyle::SC_ScrollBarSlider).center());
              },
-             48, 0},
+             38, 0},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -185,6 +191,123 @@ TEST_F(HueSatViewTest, ArrowsTrackKeysAndAStillThumbEachMoveByTheirStep) {
         }
         dialog.cmdCancel_Click();
     });
+}
+
+// Pages move the 0 to 255 bars by 16, arrows by 1, and the number beside the bar follows.
+TEST_F(HueSatViewTest, PagesMoveHueAndSatBySixteen) {
+    open(1, [&](frmHueSat& dialog, HueSatView& view) {
+        for (const char* name : {"scrHue", "scrSat"}) {
+            SCOPED_TRACE(name);
+            auto* bar = find<QScrollBar>(view, name);
+            auto* number = find<QLineEdit>(view, name[3] == 'H' ? "txtHue" : "txtSat");
+            ASSERT_TRUE(bar && number);
+            const ScrollBar& core = name[3] == 'H' ? dialog.scrHue : dialog.scrSat;
+            const std::pair<std::function<void()>, int> moves[] = {
+                {[&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 16},
+                {[&] { clickTrack(bar, +1); }, 32},
+                {[&] { QTest::keyClick(bar, Qt::Key_Right); }, 33},
+                {[&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 17},
+                {[&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 1},
+                {[&] { QTest::keyClick(bar, Qt::Key_PageUp); }, 0},
+                {[&] { QTest::keyClick(bar, Qt::Key_End); }, 255},
+                {[&] { clickTrack(bar, -1); }, 239},
+                {[&] { QTest::keyClick(bar, Qt::Key_Left); }, 238},
+                {[&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 254},
+                {[&] { QTest::keyClick(bar, Qt::Key_PageDown); }, 255},
+            };
+            for (const auto& [move, value] : moves) {
+                const int before = g_filesWritten;
+                move();
+                EXPECT_EQ(core.value, value);
+                EXPECT_EQ(bar->value(), value);
+                EXPECT_EQ(number->text(), QString::number(value));
+                EXPECT_EQ(g_filesWritten - before, 1);
+            }
+        }
+        dialog.cmdCancel_Click();
+    });
+}
+
+// A number typed into a box and Enter move the bar as a Change does; text that is no number
+// is refused, and the box shows the bar's value again, selected for the next try.
+TEST_F(HueSatViewTest, EnterInANumberBoxMovesTheBarOrShowsItsValueAgain) {
+    open(4, [&](frmHueSat& dialog, HueSatView& view) {
+        auto* bar = find<QScrollBar>(view, "scrSat");
+        auto* number = find<QLineEdit>(view, "txtSat");
+        auto* zoom = find<PixelBox>(view, "imgZoom");
+        auto* ok = find<PictureButton>(view, "cmdOK");
+        ASSERT_TRUE(bar && number && zoom && ok);
+        EXPECT_FALSE(number->isReadOnly());
+        QTest::mouseClick(number, Qt::LeftButton);
+        ASSERT_TRUE(number->hasFocus());
+        const QImage zoomAtOpen = Shown(zoom);
+
+        struct Case {
+            const char* typed;
+            int value;   // where the bar then stands
+            int writes;  // Changes it caused
+        };
+        const Case cases[] = {
+            {"150", 150, 1}, {"abc", 150, 0}, {"999", 255, 1},
+            {"", 255, 0},    {"-3", 0, 1},    {"27", 27, 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            number->selectAll();
+            QTest::keyClick(number, Qt::Key_Delete);
+            const int valueBefore = dialog.scrSat.value;
+            const int before = g_filesWritten;
+            QTest::keyClicks(number, QString::fromLatin1(c.typed));
+            EXPECT_EQ(number->text(), QString::fromLatin1(c.typed));
+            EXPECT_EQ(dialog.scrSat.value, valueBefore) << "typing alone moves nothing";
+            QTest::keyClick(number, Qt::Key_Return);
+            EXPECT_EQ(dialog.scrSat.value, c.value);
+            EXPECT_EQ(bar->value(), c.value);
+            EXPECT_EQ(number->text(), QString::number(c.value));
+            EXPECT_EQ(number->selectedText(), number->text());
+            EXPECT_TRUE(number->hasFocus());
+            EXPECT_EQ(g_filesWritten - before, c.writes);
+            EXPECT_EQ(ok->isEnabled(), c.value > 0);
+            EXPECT_EQ(Shown(zoom), HueSatView::Enlarged(dialog.picResult.image, QSize(145, 145)));
+        }
+        EXPECT_NE(Shown(zoom), zoomAtOpen);
+        EXPECT_TRUE(dialog.visible) << "Enter in a box is not OK";
+
+        // Typed and left without Enter: the box shows the bar's value again.
+        QTest::keyClick(number, Qt::Key_Delete);
+        QTest::keyClicks(number, QStringLiteral("90"));
+        const int before = g_filesWritten;
+        auto* hue = find<QScrollBar>(view, "scrHue");
+        QTest::mouseClick(hue, Qt::LeftButton, {},
+                          PartOf(hue, QStyle::SC_ScrollBarSlider).center());
+        ASSERT_TRUE(hue->hasFocus());
+        EXPECT_EQ(dialog.scrSat.value, 27);
+        EXPECT_EQ(number->text(), QStringLiteral("27"));
+        EXPECT_EQ(g_filesWritten, before);
+        dialog.cmdCancel_Click();
+    });
+    EXPECT_EQ(program->app.SlotAssignment[4], SlotRecord{});
+}
+
+// Escape with a number typed and not entered closes the dialog as Cancel does: the typing is
+// dropped with it, and the view goes while the box still holds it.
+TEST_F(HueSatViewTest, EscapeWhileTypingInABoxChangesNothing) {
+    const QImage thumbnail = program->main.picThumbCurrent[6].image;
+    int written = -1;
+    open(6, [&](frmHueSat& dialog, HueSatView& view) {
+        auto* number = find<QLineEdit>(view, "txtHue");
+        ASSERT_NE(number, nullptr);
+        QTest::mouseClick(number, Qt::LeftButton);
+        QTest::keyClicks(number, QStringLiteral("200"));
+        written = g_filesWritten;
+        QTest::keyClick(number, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.visible);
+        EXPECT_EQ(dialog.scrHue.value, 0);
+    });
+    EXPECT_EQ(g_filesWritten, written);
+    EXPECT_EQ(program->app.SlotAssignment[6], SlotRecord{});
+    EXPECT_EQ(program->main.picThumbCurrent[6].image, thumbnail);
+    EXPECT_TRUE(program->shell.messages.empty());
 }
 
 // Every pixel of the 36 x 36 picture becomes a block of 4 or 5 pixels of exactly its colour;

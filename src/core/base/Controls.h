@@ -108,7 +108,8 @@ struct ImageBox {
     bool stretch = false;
 };
 
-// A text box; a locked one shows its text but takes no typing.
+// A text box; a locked one shows its text but takes no typing. What is typed stays in the
+// view until the window's handler takes it (Enter).
 struct TextBox {
     QString text;
     bool locked = false;

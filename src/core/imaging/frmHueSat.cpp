@@ -6,6 +6,10 @@
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 
+#include <algorithm>
+#include <climits>
+#include <optional>
+
 namespace vx {
 namespace {
 
@@ -25,6 +29,24 @@ void Caption(Label& label, const char* caption, const char* toolTip) {
     label.toolTip = QString::fromLatin1(toolTip);
 }
 
+// The whole number typed into a number box, or nothing for anything else. Spaces round it
+// and a sign are allowed; a number too long for an int saturates, as it lies outside every
+// bar's range either way.
+std::optional<int> TypedNumber(const QString& typed) {
+    const QString text = typed.trimmed();
+    qsizetype at = 0;
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+')) at = 1;
+    if (at == text.size()) return std::nullopt;
+    long long number = 0;
+    for (; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c < u'0' || c > u'9') return std::nullopt;
+        number = std::min<long long>(number * 10 + (c.unicode() - u'0'), INT_MAX);
+    }
+    return static_cast<int>(negative ? -number : number);
+}
+
 }  // namespace
 
 frmHueSat::frmHueSat(MainState& owner)
@@ -41,12 +63,13 @@ frmHueSat::frmHueSat(MainState& owner)
         bar->max = 255;
         bar->value = 0;
         bar->smallChange = 1;
-        bar->largeChange = 1;
+        bar->largeChange = 16;
     }
     scrGrayDif.max = 50;
+    scrGrayDif.largeChange = 5;
     for (TextBox* box : {&txtHue, &txtSat}) {
         box->text = QStringLiteral("0");
-        box->locked = true;
+        box->locked = false;
     }
     cmdOK.caption = QStringLiteral("OK");
     cmdOK.enabled = false;
@@ -89,15 +112,16 @@ void frmHueSat::UpdatePreview() {
     lblGrayDif.caption = QString::number(scrGrayDif.value);
     Recolour(sourceImage, resultImage, colouring());
     picResult_Paint();
+    // The enlarged view shows the buffer itself, which is what temp.dat holds after a good
+    // write; so it can follow a drag without a write per step.
+    imgZoom.picture = resultImage.ToImage();
     cmdOK.enabled = scrSat.value > 0;
 }
 
-void frmHueSat::UpdateZoom() {
+void frmHueSat::SaveWorkingFile() {
     // temp.dat holds the latest preview; nothing reads it back here, so a failed write leaves
-    // only a stale working file. The enlarged view shows the buffer itself, which is what the
-    // file holds after a good write. OK writes again and reports a failure.
+    // only a stale working file. OK writes again and reports a failure.
     (void)resultImage.SavePicture(tempPath(), writeStep);
-    imgZoom.picture = resultImage.ToImage();
 }
 
 void frmHueSat::picSource_Paint() {
@@ -116,7 +140,14 @@ void frmHueSat::scroll(ScrollBar& bar, int value) {
 void frmHueSat::change(ScrollBar& bar, int value) {
     bar.value = bar.bounded(value);
     UpdatePreview();
-    UpdateZoom();
+    SaveWorkingFile();
+}
+
+void frmHueSat::typed(ScrollBar& bar, const QString& text) {
+    // A refused text needs nothing here: the box's text is still the bar's value, and the
+    // view shows it again.
+    const std::optional<int> number = TypedNumber(text);
+    if (number && bar.bounded(*number) != bar.value) change(bar, *number);
 }
 
 void frmHueSat::scrHue_Scroll(int value) {
@@ -136,6 +167,13 @@ void frmHueSat::scrGrayDif_Scroll(int value) {
 }
 void frmHueSat::scrGrayDif_Change(int value) {
     change(scrGrayDif, value);
+}
+
+void frmHueSat::txtHue_EnterPressed(const QString& text) {
+    typed(scrHue, text);
+}
+void frmHueSat::txtSat_EnterPressed(const QString& text) {
+    typed(scrSat, text);
 }
 
 void frmHueSat::cmdOK_Click() {

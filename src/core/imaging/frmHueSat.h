@@ -13,14 +13,15 @@
 namespace vx {
 
 // The hue and saturation dialog over the main window: the thumbnail of slot HueSatSlot, a
-// live recoloured copy and an enlarged view of it, and three scroll bars. OK stores the
-// colouring in the slot's record and shows the recoloured thumbnail in the slot; the saves
-// apply it to the ship's pictures. The dialog is made anew for each opening and starts at
-// 0, 0, 0 from the thumbnail as it looks then.
+// live recoloured copy and an enlarged view of it, three scroll bars and the number boxes of
+// Hue and Sat, which take typed values. OK stores the colouring in the slot's record and
+// shows the recoloured thumbnail in the slot; the saves apply it to the ship's pictures. The
+// dialog is made anew for each opening and starts at 0, 0, 0 from the thumbnail as it looks
+// then.
 //
 // The pictures pass through the working file temp.dat in the program's folder: the main
 // window writes the thumbnail there, the dialog writes the recoloured picture there after
-// every Change and on OK.
+// every Change and on OK (not while a thumb is dragged).
 class frmHueSat : public Window {
 public:
     explicit frmHueSat(MainState& owner);
@@ -50,22 +51,32 @@ public:
     void Form_Load();
     // Reads temp.dat into sourceImage and shows the first preview. A failure ends the program.
     void openImage();
-    // The numbers, resultImage recoloured with colouring() and the result box, and OK.
+    // The numbers, resultImage recoloured with colouring(), the result box, the enlarged view
+    // and OK.
     void UpdatePreview();
-    // Writes resultImage to temp.dat and shows it in the enlarged view.
-    void UpdateZoom();
+    // Writes resultImage to temp.dat.
+    void SaveWorkingFile();
     void picSource_Paint();
     void picResult_Paint();
 
     // Each scroll bar's value is now `value`. Scroll comes while its thumb is dragged and
-    // updates the preview; Change comes for every other movement and once at the end of a
-    // drag, and updates the enlarged view as well. Failures escape to the caller.
+    // updates the preview, the enlarged view with it; Change comes for every other movement
+    // and once at the end of a drag, and also writes temp.dat. An arrow moves by 1, a page
+    // (Page Up, Page Down, a click in the track) by 16 on Hue and Sat and by 5 on GDif.
+    // Failures escape to the caller.
     void scrHue_Scroll(int value);
     void scrHue_Change(int value);
     void scrSat_Scroll(int value);
     void scrSat_Change(int value);
     void scrGrayDif_Scroll(int value);
     void scrGrayDif_Change(int value);
+
+    // Enter in a number box with `typed` in it. A whole number (spaces round it and a sign
+    // allowed) moves the box's scroll bar there as a Change does, one outside the bar's range
+    // to its nearer end; anything else is refused and the box shows the bar's value again.
+    // Typing the value the bar has already moves nothing. Failures escape as a Change's do.
+    void txtHue_EnterPressed(const QString& typed);
+    void txtSat_EnterPressed(const QString& typed);
 
     // Puts the colouring into the slot and closes. A failure, also a failed write of
     // temp.dat, ends the program.
@@ -78,6 +89,7 @@ public:
 private:
     void scroll(ScrollBar& bar, int value);
     void change(ScrollBar& bar, int value);
+    void typed(ScrollBar& bar, const QString& text);
     void close();
     QString tempPath() const;
 };
