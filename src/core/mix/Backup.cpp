@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace vx {
 namespace {
@@ -128,7 +130,7 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
     if (answer != Answer::Yes) return;
 
     Guarded(shell, QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :"),
-            AfterFailure::EndProgram, [&] {
+            AfterFailure::GoOnWithReason, [&] {
                 BusyWindow busy(m);
                 const QString folder = BackupFolder(app);
                 const QString graphics = GraphicsFolder(app);
@@ -148,7 +150,9 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                     const QString resolved = FileSystem::Resolve(target);
                     const QFileInfo info(resolved);
                     if (!info.isFile() || info.isSymLink()) continue;
-                    if (!QFile::remove(resolved)) Raise(err::PathFileAccess);
+                    std::error_code ec;
+                    if (!std::filesystem::remove(ToFsPath(resolved), ec) && ec)
+                        RaiseFor(err::PathFileAccess, resolved, ec.value());
                 }
                 ShowGameAfterWriting(m, busy);
             });

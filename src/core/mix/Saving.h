@@ -12,7 +12,8 @@ namespace vx {
 // in memory and staged beside their targets; only once every one of them is written in full
 // (and the game's own files are in the backup) do they replace the targets, so a failure
 // leaves every game file as it was. Failures show "Error Saving into Current. cmdSave_Click :"
-// and the number, and end the program. `step` is the writers' test seam.
+// and the number, with the reason on a line below, and the program goes on with the mix
+// pending as it was. `step` is the writers' test seam.
 void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
 
 // Save As: asks for a set name, creates the set folder in the collection and stores the mix

@@ -89,9 +89,15 @@ TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
         SCOPED_TRACE(failAt);
         shell().answers.push_back(Answer::Yes);
         FailingStep step(failAt);
-        EXPECT_THROW(RestoreGameShips(main(), &step), ProgramEnded);
-        EXPECT_EQ(shell().texts().last(),
-                  QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :61"));
+        const MixSeen mix = SeenMix(*this);
+        RestoreGameShips(main(), &step);
+        const QStringList lines = shell().texts().last().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :61"));
+        EXPECT_TRUE(lines[1].startsWith(DisplayPath(graphics())) &&
+                    lines[1].endsWith(": disk full"))
+            << lines[1].toStdString();
+        EXPECT_TRUE(SeenMix(*this) == mix);
         EXPECT_EQ(Snapshot(game), saved);
         EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
     }

@@ -172,8 +172,9 @@ TEST_F(SaveAsTest, ExistingEntriesOfTheNameAreJudgedBeforeTheName) {
 
     shell().messages.clear();
     WriteBytes(folder.file(QStringLiteral("Shipsets/Notes")), QByteArrayLiteral("not a set"));
-    EXPECT_THROW(saveAs(QStringLiteral("notes")), ProgramEnded);
+    saveAs(QStringLiteral("notes"));
     EXPECT_EQ(shell().texts().last(), QStringLiteral("Unhandled Error SaveAs_Click() :58"));
+    EXPECT_TRUE(main().cmdCancel.enabled) << "the mix stays pending";
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("Shipsets/Notes"))), "not a set");
 }
 
@@ -252,11 +253,18 @@ TEST(SaveAsFaults, AFailedWriteLeavesNoFolder) {
             const auto before = Snapshot(w.folder.path);
             w.shell().inputs.push_back(QStringLiteral("Broken"));
             FailingStep step(failAt, shortWrite);
-            try {
-                SaveAs(w.main(), &step);
-            } catch (const ProgramEnded&) {
-                EXPECT_EQ(w.shell().texts().last(),
+            const MixSeen mix = SeenMix(w);
+            SaveAs(w.main(), &step);
+            if (w.main().cmdCancel.enabled) {
+                const QStringList lines = w.shell().texts().last().split(QStringLiteral("\r\n"));
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_EQ(lines[0],
                           QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :61"));
+                EXPECT_TRUE(lines[1].startsWith(
+                                DisplayPath(w.folder.file(QStringLiteral("Shipsets/Broken/")))) &&
+                            lines[1].endsWith(": disk full"))
+                    << lines[1].toStdString();
+                EXPECT_TRUE(SeenMix(w) == mix);
                 EXPECT_FALSE(QFileInfo::exists(w.folder.file(QStringLiteral("Shipsets/Broken"))));
                 EXPECT_EQ(Snapshot(w.folder.path), before);
                 continue;

@@ -161,17 +161,35 @@ TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
+// A read-only game file: the save is refused with the file and the reason, the game stays as
+// it was, and the program goes on with the mix as it was, the busy window gone.
 TEST_F(Save, AReadOnlyGameFileIsRefusedBeforeAnythingIsReplaced) {
     startWith(1, true);
     Drag(*this, 0, 0);
     Drag(*this, 2, 2);
+    Colour(*this, 5, 30, 150, 0);
     ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("sproll.bm2")), QFile::ReadOwner));
     const auto before = Snapshot(game);
+    const MixSeen mix = SeenMix(*this);
     answer(Answer::Yes);
-    EXPECT_THROW(main().cmdSave_Click(), ProgramEnded);
-    EXPECT_EQ(shell().texts().last(),
-              QStringLiteral("Error Saving into Current. cmdSave_Click :75"));
+    shell().windowLog.clear();
+    main().cmdSave_Click();
+    EXPECT_EQ(
+        shell().texts().last(),
+        FailureText(QStringLiteral("Error Saving into Current. cmdSave_Click :75"),
+                    graphics(QStringLiteral("sproll.bm2")), QStringLiteral("permission denied")));
     EXPECT_EQ(Snapshot(game), before);
+    EXPECT_TRUE(SeenMix(*this) == mix) << "the mix is kept as it was";
+    EXPECT_EQ(shell().windowLog,
+              (QStringList{QStringLiteral("show frmWorking"), QStringLiteral("hide frmWorking")}));
+    // Once the file may be written again, the same mix saves.
+    ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("sproll.bm2")),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    answer(Answer::Yes);
+    main().cmdSave_Click();
+    EXPECT_EQ(Band(Picture(graphics(QStringLiteral("ships.bm2"))), 2),
+              Band(MakeSheet(SetSeed(0)), 2));
+    EXPECT_FALSE(main().cmdCancel.enabled);
 }
 
 TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
@@ -180,8 +198,10 @@ TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
     Drag(*this, 9, 1);
     ASSERT_TRUE(QFile::remove(set(1, QStringLiteral("shroll.bm2"))));
     const auto before = Snapshot(folder.path);
+    const MixSeen mix = SeenMix(*this);
     answer(Answer::Yes);
-    EXPECT_THROW(main().cmdSave_Click(), ProgramEnded);
+    main().cmdSave_Click();
+    EXPECT_TRUE(SeenMix(*this) == mix);
     const QStringList texts = shell().texts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("File Not Found "))) << texts[1].toStdString();
@@ -206,11 +226,16 @@ TEST(SaveFaults, AFailedWriteAtAnyOutputLeavesTheGameAsItWas) {
             const auto before = Snapshot(w.folder.path);
             w.shell().answers.push_back(Answer::Yes);
             FailingStep step(failAt, shortWrite);
-            try {
-                SaveIntoGame(w.main(), &step);
-            } catch (const ProgramEnded&) {
-                EXPECT_EQ(w.shell().texts().last(),
-                          QStringLiteral("Error Saving into Current. cmdSave_Click :61"));
+            const MixSeen mix = SeenMix(w);
+            SaveIntoGame(w.main(), &step);
+            if (w.main().cmdCancel.enabled) {
+                ASSERT_FALSE(w.shell().texts().isEmpty());
+                const QStringList lines = w.shell().texts().last().split(QStringLiteral("\r\n"));
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_EQ(lines[0], QStringLiteral("Error Saving into Current. cmdSave_Click :61"));
+                EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": disk full")))
+                    << lines[1].toStdString();
+                EXPECT_TRUE(SeenMix(w) == mix);
                 const auto after = Snapshot(w.folder.path);
                 for (const auto& [path, bytes] : before)
                     EXPECT_EQ(after.count(path) ? after.at(path) : QByteArray("missing"), bytes)
