@@ -25,9 +25,12 @@ const QString kNew = QStringLiteral("new ");
 // The names the saves write into a game's graphics folder; nothing else is ever restored or
 // removed, whatever a manifest says.
 bool IsGameShipFile(const QString& name) {
-    if (name.compare(u"ships.bm2", Qt::CaseInsensitive) == 0) return true;
-    for (const QString& roll : kRollNames)
-        if (name.compare(roll + QStringLiteral(".bm2"), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& extension : {QStringLiteral(".bm2"), QStringLiteral(".bmp")}) {
+        if (name.compare(QStringLiteral("ships") + extension, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QString& roll : kRollNames)
+            if (name.compare(roll + extension, Qt::CaseInsensitive) == 0) return true;
+    }
     return false;
 }
 

@@ -16,39 +16,45 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
     std::array<bool, kShipCount> bold{};
     for (int i = 0; i < kShipCount; ++i)
         bold[static_cast<size_t>(i)] = m.lblSName[static_cast<size_t>(i)].bold;
-    const bool saved =
-        Guarded(shell, QStringLiteral("Error Saving into Current. cmdSave_Click :"),
-                AfterFailure::GoOnWithReason, [&] {
-                    m.StopAnimation();
-                    const Answer answer = shell.msgBox(
-                        QStringLiteral("Are you sure you wish to Save the displayed set?"
-                                       "\r\nThis will replace the current set in your "
-                                       "game."),
-                        QStringLiteral("Save Warning"), MsgButtons::YesNo);
-                    if (answer != Answer::Yes) return;
-                    BusyWindow busy(m);
+    const bool saved = Guarded(
+        shell, QStringLiteral("Error Saving into Current. cmdSave_Click :"),
+        AfterFailure::GoOnWithReason, [&] {
+            m.StopAnimation();
+            const Answer answer =
+                shell.msgBox(QStringLiteral("Are you sure you wish to Save the displayed set?"
+                                            "\r\nThis will replace the current set in your "
+                                            "game."),
+                             QStringLiteral("Save Warning"), MsgButtons::YesNo);
+            if (answer != Answer::Yes) return;
+            BusyWindow busy(m);
 
-                    // The new sheet, and the rolls of the slots with a collection ship (byte copies
-                    // of their sources, under the slot's roll name) or a colouring.
-                    QImage sheet = ComposeSheet(m, SaveTarget::Game);
-                    SlotRolls rolls = ReadRolls(m, false);
-                    RecolourBands(m, sheet, SaveTarget::Game);
-                    RecolourRolls(m, rolls);
-                    const std::vector<SaveOutput> outputs =
-                        MixOutputs(app, JoinPath(app.ContinuumDir, QStringLiteral("graphics/")),
-                                   QStringLiteral(".bm2"), sheet, rolls);
-                    QStringList targets;
-                    for (const SaveOutput& output : outputs) targets.push_back(output.target);
+            // The new sheet, and the rolls of the slots with a collection ship (byte copies
+            // of their sources, under the slot's roll name) or a colouring.
+            QImage sheet = ComposeSheet(m, SaveTarget::Game);
+            SlotRolls rolls = ReadRolls(m, false);
+            RecolourBands(m, sheet, SaveTarget::Game);
+            RecolourRolls(m, rolls);
+            // Each goes into the files of the game the program and the game read: a
+            // ".bmp" the game has is written as that (and beside a ".bm2", both are); a
+            // new file is made only where the game has neither.
+            std::vector<SaveOutput> outputs;
+            for (SaveOutput& output :
+                 MixOutputs(app, JoinPath(app.ContinuumDir, QStringLiteral("graphics/")),
+                            QStringLiteral(".bm2"), sheet, rolls))
+                for (const QString& target : GameFilesToWrite(app, output.target.chopped(4)))
+                    outputs.push_back({target, output.bytes});
+            QStringList targets;
+            for (const SaveOutput& output : outputs) targets.push_back(output.target);
 
-                    // Everything is written beside its target before any target is replaced; the
-                    // backup of the game's own files goes in first.
-                    std::vector<StagedFile> staged = StageBackup(app, targets, step);
-                    StageOutputs(outputs, staged, step);
-                    CommitAll(staged);
+            // Everything is written beside its target before any target is replaced; the
+            // backup of the game's own files goes in first.
+            std::vector<StagedFile> staged = StageBackup(app, targets, step);
+            StageOutputs(outputs, staged, step);
+            CommitAll(staged);
 
-                    ShowGameAfterWriting(m, busy);
-                    UpdateRestoreMenu(m);
-                });
+            ShowGameAfterWriting(m, busy);
+            UpdateRestoreMenu(m);
+        });
     if (!saved)
         for (int i = 0; i < kShipCount; ++i)
             m.lblSName[static_cast<size_t>(i)].bold = bold[static_cast<size_t>(i)];

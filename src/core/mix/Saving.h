@@ -7,13 +7,15 @@
 
 namespace vx {
 
-// Save: after the player's Yes, makes the mix the game's ship graphics. The new sheet
-// ("Ships.bm2") and the rolls of the slots with a collection ship or a colouring are composed
-// in memory and staged beside their targets; only once every one of them is written in full
-// (and the game's own files are in the backup) do they replace the targets, so a failure
-// leaves every game file as it was. Failures show "Error Saving into Current. cmdSave_Click :"
-// and the number, with the reason on a line below, and the program goes on with the mix
-// pending as it was. `step` is the writers' test seam.
+// Save: after the player's Yes, makes the mix the game's ship graphics. The new sheet and the
+// rolls of the slots with a collection ship or a colouring are composed in memory, each for
+// the files of the game it replaces (its ".bm2" and its ".bmp", whichever exist, as spelled on
+// disk; a new ".bm2" where the game has neither), and staged beside their targets; only once every
+// one of them is written in full (and the game's own files are in the backup) do they replace the
+// targets, so a failure leaves every game file as it was. Failures show "Error Saving into Current.
+// cmdSave_Click
+// :" and the number, with the reason on a line below, and the program goes on with the mix pending
+// as it was. `step` is the writers' test seam.
 void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
 
 // Save As: asks for a set name, creates the set folder in the collection and stores the mix

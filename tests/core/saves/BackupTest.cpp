@@ -19,7 +19,7 @@ struct Backups : CollectionFixture {
 
 TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
     startWith(2, true);
-    // The Spider's roll exists only as ".bmp"; a Save makes a ".bm2" beside it.
+    // The Spider's roll exists only as ".bmp"; a Save replaces it, backed up like the rest.
     ASSERT_TRUE(QFile::rename(graphics(QStringLiteral("sproll.bm2")),
                               graphics(QStringLiteral("sproll.bmp"))));
     const auto original = Snapshot(game);
@@ -36,7 +36,9 @@ TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
               original.at(QStringLiteral("graphics/ships.bm2")));
     EXPECT_EQ(first.at(QStringLiteral("wbroll.bm2")),
               original.at(QStringLiteral("graphics/wbroll.bm2")));
-    EXPECT_EQ(first.size(), 3u);  // the sheet, the Warbird's roll, the manifest
+    EXPECT_EQ(first.at(QStringLiteral("sproll.bmp")),
+              original.at(QStringLiteral("graphics/sproll.bmp")));
+    EXPECT_EQ(first.size(), 4u);  // the sheet, the Warbird's and Spider's rolls, the manifest
 
     // A second save keeps the first copies and adds only what the backup did not hold.
     Drag(*this, 10, 0);
@@ -50,11 +52,10 @@ TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
     }
     EXPECT_EQ(second.at(QStringLiteral("lvroll.bm2")),
               original.at(QStringLiteral("graphics/lvroll.bm2")));
-    EXPECT_EQ(second.size(), 4u);
+    EXPECT_EQ(second.size(), 5u);
     EXPECT_NE(Snapshot(game), original);
 
-    // No changes nothing; Yes puts the game's own files back and removes the ".bm2" roll the
-    // saves made beside the ".bmp" one.
+    // No changes nothing; Yes puts the game's own files back.
     Drag(*this, 9, 5);
     const auto beforeNo = Snapshot(game);
     shell().messages.clear();
