@@ -131,6 +131,7 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                        "This will put back the ships your game had before its first Save."),
         QStringLiteral("Restore Game Ships"), MsgButtons::YesNo);
     if (answer != Answer::Yes) return;
+    m.lblStatus.caption.clear();
 
     Guarded(shell, QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :"),
             AfterFailure::GoOnWithReason, [&] {
@@ -158,6 +159,8 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                         RaiseFor(err::PathFileAccess, resolved, ec.value());
                 }
                 ShowGameAfterWriting(m, busy);
+                m.lblStatus.caption = QStringLiteral("Restored the game's own ships into ") +
+                                      DisplayPath(app.ContinuumDir);
             });
 }
 

@@ -26,6 +26,7 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
                                             "game."),
                              QStringLiteral("Save Warning"), MsgButtons::YesNo);
             if (answer != Answer::Yes) return;
+            m.lblStatus.caption.clear();
             BusyWindow busy(m);
 
             // The new sheet, and the rolls of the slots with a collection ship (byte copies
@@ -52,8 +53,16 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
             StageOutputs(outputs, staged, step);
             CommitAll(staged);
 
+            int changed = 0;
+            for (const SlotRecord& slot : app.SlotAssignment)
+                changed += slot.shipIndex >= 0 || slot.saturation > 0;
             ShowGameAfterWriting(m, busy);
             UpdateRestoreMenu(m);
+            m.lblStatus.caption =
+                QStringLiteral("Saved %1 %2 into %3")
+                    .arg(QString::number(changed),
+                         changed == 1 ? QStringLiteral("ship") : QStringLiteral("ships"),
+                         DisplayPath(app.ContinuumDir));
         });
     if (!saved)
         for (int i = 0; i < kShipCount; ++i)

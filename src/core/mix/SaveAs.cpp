@@ -62,6 +62,7 @@ void SaveAs(MainState& m, const WriteStep* step) {
                 // A refused name is told and the box opens again holding what was typed, so that
                 // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
                 // Nothing is created for a name the collection cannot take.
+                m.lblStatus.caption.clear();
                 QString name = AskSetName(shell);
                 std::optional<BusyWindow> busy;
                 for (;; name = AskSetName(shell, name)) {
@@ -96,7 +97,9 @@ void SaveAs(MainState& m, const WriteStep* step) {
 
                 RescanWithNewSets(m, {name});
                 busy->close();
-                shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
+                // Told on the status line, not in a box the player must close.
+                m.lblStatus.caption =
+                    QStringLiteral("ShipSet saved into collection as [") + name + u']';
             });
 }
 

@@ -128,7 +128,7 @@ TEST_F(SaveAsTest, ARefusedNameMendedInTheBoxIsSaved) {
     for (const ShownMessage& shown : shell().messages)
         if (shown.title == u"ShipSet Name") boxes << shown.typed;
     EXPECT_EQ(boxes, (QStringList{QString(), QStringLiteral("name."), QStringLiteral("Set0")}));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [name]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [name]"));
     EXPECT_EQ(QDir(newSet(QStringLiteral("name"))).entryList(QDir::Files).size(), 9);
     EXPECT_FALSE(QFileInfo::exists(newSet(QStringLiteral("name."))));
     EXPECT_EQ(shell().windowLog,
@@ -183,7 +183,7 @@ TEST_F(SaveAsTest, AnUnchangedSetIsACopyOfTheGamesSetAndShowsInTheCollection) {
     const auto gameBefore = Snapshot(game);
     shell().windowLog.clear();
     saveAs(QStringLiteral("Copy"));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [Copy]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [Copy]"));
     EXPECT_EQ(Picture(newSet(QStringLiteral("Copy"), QStringLiteral("Ships.bmp"))),
               MakeSheet(kGameSeed));
     for (const QString& roll : kRollNames)
@@ -225,7 +225,7 @@ TEST_F(SaveAsTest, AMissingCollectionFolderIsCreatedFirst) {
     startWith(0, true);
     ASSERT_FALSE(QDir(folder.file(QStringLiteral("Shipsets"))).exists());
     saveAs(QStringLiteral("First"));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [First]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [First]"));
     EXPECT_EQ(QDir(newSet(QStringLiteral("First"))).entryList(QDir::Files).size(), 9);
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("First")});
 }

@@ -177,10 +177,15 @@ TEST_F(Save, ABmpGameIsSavedIntoItsOwnFilesAndRestored) {
     for (int k = 0; k < 2; ++k)
         EXPECT_EQ(main().picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(sheet, k));
 
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("Saved 2 ships into ") + DisplayPath(game));
+    const int boxes = static_cast<int>(shell().messages.size());
     shell().answers.push_back(Answer::Yes);
     main().mnuRestore_Click();
     EXPECT_EQ(Snapshot(game), original);
     EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[0].image, kGameSeed, 0, 0));
+    EXPECT_EQ(main().lblStatus.caption,
+              QStringLiteral("Restored the game's own ships into ") + DisplayPath(game));
+    EXPECT_EQ(static_cast<int>(shell().messages.size()), boxes + 1) << "only the question";
 }
 
 TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
@@ -230,6 +235,7 @@ TEST_F(Save, AReadOnlyGameFileIsRefusedBeforeAnythingIsReplaced) {
     EXPECT_EQ(Band(Picture(graphics(QStringLiteral("ships.bm2"))), 2),
               Band(MakeSheet(SetSeed(0)), 2));
     EXPECT_FALSE(main().cmdCancel.enabled);
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("Saved 3 ships into ") + DisplayPath(game));
 }
 
 TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
