@@ -15,11 +15,14 @@ namespace vx {
 // targets, so a failure leaves every game file as it was. Failures show "Error Saving into Current.
 // cmdSave_Click
 // :" and the number, with the reason on a line below, and the program goes on with the mix pending
-// as it was. `step` is the writers' test seam.
+// as it was. A save that got through says so on the status line ("Saved 3 ships into ...").
+// `step` is the writers' test seam.
 void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
 
 // Save As: asks for a set name, creates the set folder in the collection and stores the mix
-// there (SaveSetAs), then shows the collection again with the new set.
+// there (SaveSetAs), then shows the collection again with the new set and says so on the
+// status line ("ShipSet saved into collection as [name]"). A failure is told with its reason;
+// no half set stays, and the mix stays pending.
 void SaveAs(MainState& m, const WriteStep* step = nullptr);
 
 // Writes the mix into the existing, empty set folder `name`: "Ships.bmp" and the eight rolls

@@ -104,6 +104,27 @@ TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
     }
 }
 
+// A game sheet made read-only after a save: Restore is refused naming it, the game and the mix
+// stay as they were, and the program goes on.
+TEST_F(Backups, ARestoreIntoAReadOnlySheetIsToldAndTheProgramGoesOn) {
+    startWith(2, true);
+    Drag(*this, 15, 0);
+    save();
+    Drag(*this, 12, 4);
+    ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("ships.bm2")), QFile::ReadOwner));
+    const auto saved = Snapshot(game);
+    const MixSeen mix = SeenMix(*this);
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(
+        shell().texts().last(),
+        FailureText(QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :75"),
+                    graphics(QStringLiteral("ships.bm2")), QStringLiteral("permission denied")));
+    EXPECT_EQ(Snapshot(game), saved);
+    EXPECT_TRUE(SeenMix(*this) == mix);
+    EXPECT_TRUE(main().mnuRestore.enabled);
+}
+
 TEST(BackupFolders, TwoGamesOfTheSameFolderNameHaveTheirOwnBackup) {
     ProgramFolder folder;
     const QString a = folder.addGame(1, QStringLiteral("one/Continuum"));
