@@ -41,6 +41,8 @@ constexpr ClientButton kClientButtons[] = {
 };
 // clang-format on
 constexpr QRect kShipDescPlace{7200, 5640, 2295, 255};  // lblShipDesc, in the client area
+// lblStatus: the status line, on the bottom row between the save buttons and lblShipDesc.
+constexpr QRect kStatusPlace{3240, 5640, 3855, 255};
 
 // The two frames; the rows of controls below lie inside them.
 constexpr QRect kCurrentShipsPlace{240, 240, 1935, 5295};  // Frame1
@@ -188,6 +190,7 @@ void MainView::makeClientArea() {
         buttons_.push_back({button, &(form_.*place.state)});
     }
     lblShipDesc_ = Place(new TextLabel(true, client_), "lblShipDesc", kShipDescPlace);
+    lblStatus_ = Place(new TextLabel(false, client_), "lblStatus", kStatusPlace);
 }
 
 void MainView::makeCurrentShips() {
@@ -293,6 +296,10 @@ void MainView::refresh() {
     fraCollection_->setCaption(f.fraCollection.caption);
     for (const auto& [button, state] : buttons_) Show(button, *state);
     Show(lblShipDesc_, f.lblShipDesc);
+    // A long folder name is cut; the whole line is its tool tip then.
+    Label status = f.lblStatus;
+    status.toolTip = status.caption;
+    ShowWhenCut(lblStatus_, status);
     for (size_t k = 0; k < kSlotCount; ++k) {
         Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
         Show(lblSName_[k], f.lblSName[k]);

@@ -78,6 +78,7 @@ private:
 
     GroupFrame *Frame1_, *fraCollection_;
     TextLabel* lblShipDesc_;
+    TextLabel* lblStatus_;
     std::array<PixelBox*, kSlotCount> picThumbCurrent_{};
     std::array<TextLabel*, kSlotCount> lblSName_{};
     std::array<PixelBox*, kGridCells> picShipColl_{};

@@ -155,14 +155,15 @@ TEST_F(Mixing, TheDragCarriesTheCellsPicture) {
     EXPECT_TRUE(ShowsFrame(main().dragIcon, SetSeed(0), 5, 0));
 }
 
-TEST_F(Mixing, ASecondDropReplacesTheShipAndKeepsTheColouring) {
+// The new ship shows in its own colours, and so it is saved: the slot's colouring goes.
+TEST_F(Mixing, ASecondDropReplacesTheShipAndDropsTheColouring) {
     startWith(2, true);
     Drag(*this, 1, 4);
     program->app.SlotAssignment[4].hue = 120;
     program->app.SlotAssignment[4].saturation = 200;
     program->app.SlotAssignment[4].grayDif = 17;
     Drag(*this, 10, 4);
-    EXPECT_EQ(program->app.SlotAssignment[4], (SlotRecord{1, 2, 120, 200, 17}));
+    EXPECT_EQ(program->app.SlotAssignment[4], (SlotRecord{1, 2, 0, 0, 0}));
     EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[4].image, SetSeed(1), 2, 0));
 }
 

@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vx::test {
 namespace {
 
@@ -195,13 +199,54 @@ TEST_F(RemoveSet, AfterPagingTheViewStaysOnTheList) {
     EXPECT_TRUE(main().cmdCollDown.enabled);
 }
 
-TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanEndsWithTheHandlersMessage) {
-    startWith(2);
+// A set folder gone since the scan: the handler's message with the folder and the reason, and
+// the program goes on with the mix as it was.
+TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanIsToldAndTheMixStays) {
+    startWith(2, true);
+    main().picShipColl_MouseMove(3);
+    main().picShipColl_MouseDown(3, MouseButton::Left);
+    main().picThumbCurrent_DragDrop(4, 3);
+    main().DragEnded();
+    const QImage thumbnail = main().picThumbCurrent[4].image;
     ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets/Set1"))).removeRecursively());
     shell().answers.push_back(Answer::Yes);
-    EXPECT_THROW(main().cmdRemove_Click(1), ProgramEnded);
+    main().cmdRemove_Click(1);
     EXPECT_EQ(shell().texts().last(),
-              QStringLiteral("Error Removing Collection. cmdRemove_Click :76"));
+              QStringLiteral("Error Removing Collection. cmdRemove_Click :76\r\n") +
+                  DisplayPath(folder.file(QStringLiteral("Shipsets/Set1"))) +
+                  QStringLiteral(": no such file or folder"));
+    EXPECT_TRUE(main().cmdCancel.enabled);
+    EXPECT_TRUE(main().lblSName[4].bold);
+    EXPECT_EQ(main().picThumbCurrent[4].image, thumbnail);
+    EXPECT_EQ(program->app.SlotAssignment[4].shipIndex, 3);
+}
+
+// A folder tree inside the set deeper than the longest path the system takes goes with the set,
+// and nothing of it is left behind, hidden or not.
+TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
+    startWith(2, true);
+    const std::string set = FsPath(folder.file(QStringLiteral("Shipsets/Set0"))).string();
+    int fd = ::open(set.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    const std::string name(200, 'd');
+    for (int depth = 0; depth < 40; ++depth) {  // 40 x 201 characters, past 4096
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+    }
+    const int file = ::openat(fd, "deep.txt", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(0);
+    EXPECT_EQ(shell().texts().last(), Notice(QStringLiteral("Set0")));
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Set1")});
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // collection with Save As.
 #include "EndToEnd.h"
 
+#include <QFileInfo>
+
 namespace vx::e2e {
 namespace {
 
@@ -68,7 +70,11 @@ TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollecti
     click(*client + kSaveAsButton.center());
     ASSERT_TRUE(answer(QStringLiteral("ShipSet Name"), {QStringLiteral("Return")},
                        QStringLiteral("AAA Mine")));
-    ASSERT_TRUE(answer(QStringLiteral("Vantorix"), {QStringLiteral("Return")}));
+    // No box to close: the status line tells it.
+    ASSERT_TRUE(waitFor([&] {
+        return QFileInfo::exists(program + QStringLiteral("/Shipsets/AAA Mine/Ships.bmp"));
+    }));
+    QThread::msleep(500);
     EXPECT_TRUE(setNames().contains(QStringLiteral("AAA Mine")));
     const QImage newSheet = sheet(program + QStringLiteral("/Shipsets/AAA Mine/Ships.bmp"));
     ASSERT_FALSE(newSheet.isNull());
@@ -77,6 +83,50 @@ TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollecti
     for (int k = 0; k < 8; ++k)
         EXPECT_TRUE(ShowsAt(shown, *client + CellAt(k), vx::Thumbnail(newSheet, k))) << k;
     EXPECT_TRUE(ShowsAt(shown, *client + CellAt(0), shark));
+}
+
+// A game sheet the program may not replace: Save tells the file and the reason, and the window
+// stays with the mix as it was, Save still available.
+class ReadOnlyGameEndToEnd : public SaveEndToEnd {
+protected:
+    void changeWorld() override {
+        ASSERT_TRUE(QFile::setPermissions(game + QStringLiteral("/graphics/ships.bm2"),
+                                          QFile::ReadOwner | QFile::ReadGroup));
+    }
+};
+
+TEST_F(ReadOnlyGameEndToEnd, AFailedSaveIsToldAndTheWindowStaysWithTheMix) {
+    const auto client = clientOrigin(screenshot());
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QByteArray gameBefore = [&] {
+        QFile file(game + QStringLiteral("/graphics/ships.bm2"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QImage shark = vx::Thumbnail(setSheet(setNames()[1]), 7);
+    drag(*client + CellAt(15) + QPoint(18, 18), *client + SlotAt(0) + QPoint(18, 18));
+    ASSERT_TRUE(ShowsAt(screenshot(), *client + SlotAt(0), shark));
+
+    click(*client + kSaveButton.center());
+    ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
+    const QString message = answerMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("Error Saving into Current. cmdSave_Click :75")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ships.bm2: permission denied")))
+        << message.toStdString();
+
+    QThread::msleep(500);
+    EXPECT_EQ(app.state(), QProcess::Running) << "the program ended";
+    const QImage after = screenshot();
+    after.save(dir.filePath(QStringLiteral("failed-save.png")));
+    EXPECT_TRUE(run(QStringLiteral("xdotool"),
+                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                     QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")}))
+        << "the main window is gone";
+    EXPECT_TRUE(ShowsAt(after, *client + SlotAt(0), shark)) << "the mix is gone";
+    EXPECT_TRUE(LooksEnabled(after, kSaveButton.translated(*client)));
+    QFile file(game + QStringLiteral("/graphics/ships.bm2"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), gameBefore);
 }
 
 }  // namespace

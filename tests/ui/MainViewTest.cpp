@@ -389,7 +389,7 @@ TEST_F(MainViewTest, SaveSaveAsAndRestoreGameShipsActOnTheGame) {
 
     program->shell.inputs = {QStringLiteral("Zulu")};
     QTest::mouseClick(button(QStringLiteral("cmdSaveAs")), Qt::LeftButton);
-    EXPECT_EQ(program->shell.texts().back(),
+    EXPECT_EQ(label(QStringLiteral("lblStatus")),
               QStringLiteral("ShipSet saved into collection as [Zulu]"));
     EXPECT_EQ(program->main.CollectionNames.back(), QStringLiteral("Zulu"));
 

@@ -160,7 +160,16 @@ void StagedFile::discard() noexcept {
     direct_.clear();
 }
 
-void StagedFile::commit() {
+namespace {
+
+// A failure names the target, with the system's words for its cause, for the player's message.
+void NameTarget(WriteError& e, const QString& target) {
+    if (e.file().isEmpty()) e.setCause(target, e.systemCode());
+}
+
+}  // namespace
+
+void StagedFile::commit() try {
     if (inPlace_) {
         inPlace_ = false;
         const QByteArray content = std::exchange(direct_, QByteArray());
@@ -201,50 +210,59 @@ void StagedFile::commit() {
     }
     temporary_.clear();
     SyncFolder(QFileInfo(target_).path());
+} catch (WriteError& e) {
+    NameTarget(e, target_);
+    throw;
 }
 
 StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> blocks,
                      const WriteStep* step) {
     StagedFile staged;
     staged.target_ = FileSystem::Resolve(path);
-    staged.step_ = step;
-    const fs::path target = ToFsPath(staged.target_);
-    std::error_code ec;
-    const fs::file_status status = fs::symlink_status(target, ec);
-    const bool exists = fs::exists(status);
-    if (fs::is_symlink(status)) FailOpening(err::PathFileAccess, ELOOP);
-    if (fs::is_directory(status)) FailOpening(err::PathFileAccess, EISDIR);
-    if (exists && !fs::is_regular_file(status)) FailOpening(err::PathFileAccess, EACCES);
-    if (exists && IsReadOnly(staged.target_)) FailOpening(err::PathFileAccess, EACCES);
-    const QFileInfo folder(QFileInfo(staged.target_).path());
-    if (!folder.isDir()) FailOpening(err::PathNotFound, folder.exists() ? ENOTDIR : ENOENT);
+    try {
+        staged.step_ = step;
+        const fs::path target = ToFsPath(staged.target_);
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(target, ec);
+        const bool exists = fs::exists(status);
+        if (fs::is_symlink(status)) FailOpening(err::PathFileAccess, ELOOP);
+        if (fs::is_directory(status)) FailOpening(err::PathFileAccess, EISDIR);
+        if (exists && !fs::is_regular_file(status)) FailOpening(err::PathFileAccess, EACCES);
+        if (exists && IsReadOnly(staged.target_)) FailOpening(err::PathFileAccess, EACCES);
+        const QFileInfo folder(QFileInfo(staged.target_).path());
+        if (!folder.isDir()) FailOpening(err::PathNotFound, folder.exists() ? ENOTDIR : ENOENT);
 
-    // A temporary name beside the target, unique to this process and write.
-    static std::uint64_t counter = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = staged.target_ + QStringLiteral(".vx") +
-                                  QString::number(QCoreApplication::applicationPid()) + u'-' +
-                                  QString::number(++counter) + QStringLiteral(".tmp");
-        QFile file(candidate);
-        errno = 0;
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-            staged.temporary_ = candidate;  // from here on, a failure removes it
-            if (exists) CopyAttributes(file, status, target);
-            WriteAll(file, blocks, step ? *step : kPlainStep);
-            return staged;
+        // A temporary name beside the target, unique to this process and write.
+        static std::uint64_t counter = 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QString candidate = staged.target_ + QStringLiteral(".vx") +
+                                      QString::number(QCoreApplication::applicationPid()) + u'-' +
+                                      QString::number(++counter) + QStringLiteral(".tmp");
+            QFile file(candidate);
+            errno = 0;
+            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+                staged.temporary_ = candidate;  // from here on, a failure removes it
+                if (exists) CopyAttributes(file, status, target);
+                WriteAll(file, blocks, step ? *step : kPlainStep);
+                return staged;
+            }
+            const int code = errno ? errno : EACCES;
+            if (code == EEXIST) continue;
+            // No temporary file can be made beside the target: a writable target is then
+            // overwritten in place when committed.
+            if (exists && QFileInfo(staged.target_).isWritable()) {
+                for (QByteArrayView block : blocks)
+                    staged.direct_.append(block.data(), block.size());
+                staged.inPlace_ = true;
+                return staged;
+            }
+            FailOpening(WriteFailure(code), code);
         }
-        const int code = errno ? errno : EACCES;
-        if (code == EEXIST) continue;
-        // No temporary file can be made beside the target: a writable target is then
-        // overwritten in place when committed.
-        if (exists && QFileInfo(staged.target_).isWritable()) {
-            for (QByteArrayView block : blocks) staged.direct_.append(block.data(), block.size());
-            staged.inPlace_ = true;
-            return staged;
-        }
-        FailOpening(WriteFailure(code), code);
+        FailOpening(err::PathFileAccess, EEXIST);
+    } catch (WriteError& e) {
+        NameTarget(e, staged.target_);
+        throw;
     }
-    FailOpening(err::PathFileAccess, EEXIST);
 }
 
 void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteStep* step) {

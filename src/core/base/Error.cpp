@@ -1,6 +1,9 @@
 #include "base/Error.h"
 
+#include "base/Paths.h"
+
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace vx {
@@ -43,6 +46,51 @@ Error::Error(int number, QString description, QString source)
       description_(description.isEmpty() ? StandardDescription(number) : std::move(description)),
       source_(std::move(source)),
       what_(QStringLiteral("error %1: %2").arg(number).arg(description_).toStdString()) {}
+
+void Error::setCause(QString file, int errnoValue) {
+    file_ = std::move(file);
+    systemWords_ = SystemWords(errnoValue);
+}
+
+QString Error::reason() const {
+    if (file_.isEmpty()) return {};
+    return DisplayPath(file_) + QStringLiteral(": ") + systemWords_;
+}
+
+QString SystemWords(int errnoValue) {
+    switch (errnoValue) {
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("permission denied");
+        case ENOSPC:
+        case EFBIG:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+            return QStringLiteral("disk full");
+        case EROFS:
+            return QStringLiteral("read-only file system");
+        case ENOENT:
+            return QStringLiteral("no such file or folder");
+        case ENAMETOOLONG:
+            return QStringLiteral("name too long");
+        case ELOOP:
+            return QStringLiteral("a symbolic link is in the way");
+        case EISDIR:
+            return QStringLiteral("a folder is in the way");
+        default: {
+            QString words = QString::fromLocal8Bit(std::strerror(errnoValue));
+            if (words.size() > 1 && words[1].isLower()) words[0] = words[0].toLower();
+            return words;
+        }
+    }
+}
+
+void RaiseFor(int number, const QString& file, int errnoValue) {
+    Error error(number);
+    error.setCause(file, errnoValue);
+    throw error;
+}
 
 void Raise(int number, const QString& description) {
     throw Error(number, description);

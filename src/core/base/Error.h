@@ -28,8 +28,12 @@ constexpr int InvalidPicture = 481;
 // The text that goes with a classic error number ("File not found" for 53).
 QString StandardDescription(int number);
 
+// The system's own words for an errno value, in lower case: "permission denied", "disk full".
+QString SystemWords(int errnoValue);
+
 // A failure carrying a classic error number. Guarded routines catch it and show their
-// prefix directly followed by number().
+// prefix directly followed by number(). A failure of a file operation may also name the file
+// and carry the system's words for its cause, which some messages add as a plain reason.
 class Error : public std::exception {
 public:
     explicit Error(int number, QString description = {}, QString source = {});
@@ -39,12 +43,23 @@ public:
     const QString& source() const noexcept { return source_; }
     const char* what() const noexcept override { return what_.c_str(); }
 
+    // Names the file the failure concerns and the errno value behind it.
+    void setCause(QString file, int errnoValue);
+    const QString& file() const noexcept { return file_; }
+    // "<file>: <the system's words>", empty when no file was named.
+    QString reason() const;
+
 private:
     int number_;
     QString description_;
     QString source_;
     std::string what_;
+    QString file_;
+    QString systemWords_;
 };
+
+// Fails with `number`, naming `file` and the errno value that caused it.
+[[noreturn]] void RaiseFor(int number, const QString& file, int errnoValue);
 
 [[noreturn]] void Raise(int number, const QString& description = {});
 

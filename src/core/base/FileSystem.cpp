@@ -3,11 +3,21 @@
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -34,10 +44,12 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
     return best;
 }
 
-[[noreturn]] void RaiseFromCode(const std::error_code& ec) {
-    Raise(ErrorFromErrno(ec.value()));
+[[noreturn]] void RaiseFromCode(const std::error_code& ec, const QString& path = {}) {
+    if (path.isEmpty()) Raise(ErrorFromErrno(ec.value()));
+    RaiseFor(ErrorFromErrno(ec.value()), path, ec.value());
 }
 
+#ifdef _WIN32
 void DeleteTree(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
@@ -54,18 +66,152 @@ void DeleteTree(const fs::path& path) {
             children.push_back(it->path());
         if (ec) RaiseFromCode(ec);
         for (const fs::path& child : children) DeleteTree(child);
-    }
-#ifdef _WIN32
-    else if (!fs::is_symlink(status)) {
+    } else if (!fs::is_symlink(status)) {
         // The read-only attribute refuses deletion on Windows.
         fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
     }
-#endif
-    // A file is unlinked as it is: its mode belongs to every other name it may have (a hard
-    // link outside the set) and must not change.
     if (!fs::remove(path, ec) && ec) RaiseFromCode(ec);
 }
+#else
+[[noreturn]] void RaiseAt(const QString& shown, int code) {
+    RaiseFor(ErrorFromErrno(code), shown, code);
+}
 
+// An open folder, closed when it goes.
+class OpenFolder {
+public:
+    OpenFolder(int at, const char* name, const QString& shown)
+        : fd_(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
+        if (fd_ < 0) RaiseAt(shown, errno);
+    }
+    ~OpenFolder() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFolder& operator=(OpenFolder&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Removing a folder's entries needs write and search permission on the folder, never on the
+// entries themselves: grant what is missing, to this folder only.
+void MakeEmptiable(int at, const char* name, const struct stat& st) {
+    if ((st.st_mode & S_IRWXU) != S_IRWXU) (void)::fchmodat(at, name, st.st_mode | S_IRWXU, 0);
+}
+
+// Unlinks every entry of `folder` that is not a folder (links as links) and gives the name of
+// one folder inside it, empty when there is none.
+QByteArray UnlinkFilesIn(const OpenFolder& folder, const QString& shown) {
+    const int fd = ::dup(folder.fd());
+    if (fd < 0) RaiseAt(shown, errno);
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        const int code = errno;
+        ::close(fd);
+        RaiseAt(shown, code);
+    }
+    ::rewinddir(dir);
+    QByteArray sub;
+    int failure = 0;
+    QString failed;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (!entry) {
+            if (errno) failure = errno, failed = shown;
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            failure = errno, failed = shown + u'/' + QFile::decodeName(name);
+            break;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            if (sub.isEmpty()) {
+                MakeEmptiable(folder.fd(), name, st);
+                sub = name;
+            }
+            continue;
+        }
+        if (::unlinkat(folder.fd(), name, 0) != 0) {
+            failure = errno, failed = shown + u'/' + QFile::decodeName(name);
+            break;
+        }
+    }
+    ::closedir(dir);
+    if (failure) RaiseAt(failed, failure);
+    return sub;
+}
+
+// Deletes folder `name` of the open folder `parent` with all it holds. Only one name at a
+// time is handed to the system, whatever the depth, so no path ever grows past its limit, and
+// at most two folders are open at once; links are removed as links, never followed.
+void DeleteTreeAt(const OpenFolder& parent, const QByteArray& name, const QString& shown) {
+    struct stat top {};
+    if (::fstatat(parent.fd(), name.constData(), &top, AT_SYMLINK_NOFOLLOW) != 0)
+        RaiseAt(shown, errno);
+    if (!S_ISDIR(top.st_mode)) {
+        if (::unlinkat(parent.fd(), name.constData(), 0) != 0) RaiseAt(shown, errno);
+        return;
+    }
+    MakeEmptiable(parent.fd(), name.constData(), top);
+    // The path from the top down to the folder open now: names, identities, shown paths.
+    struct Level {
+        QByteArray name;
+        dev_t device;
+        ino_t inode;
+        QString shown;
+    };
+    std::vector<Level> path{{name, top.st_dev, top.st_ino, shown}};
+    OpenFolder current(parent.fd(), name.constData(), shown);
+    for (;;) {
+        const QString& here = path.back().shown;
+        const QByteArray sub = UnlinkFilesIn(current, here);
+        if (!sub.isEmpty()) {
+            const QString below = here + u'/' + QFile::decodeName(sub);
+            OpenFolder next(current.fd(), sub.constData(), below);
+            struct stat st {};
+            if (::fstat(next.fd(), &st) != 0) RaiseAt(below, errno);
+            path.push_back({sub, st.st_dev, st.st_ino, below});
+            current = std::move(next);
+            continue;
+        }
+        // Empty now: up one level and remove it there.
+        const Level done = path.back();
+        path.pop_back();
+        if (path.empty()) {
+            if (::unlinkat(parent.fd(), done.name.constData(), AT_REMOVEDIR) != 0)
+                RaiseAt(done.shown, errno);
+            return;
+        }
+        OpenFolder up(current.fd(), "..", done.shown);
+        struct stat st {};
+        // The folder above must be the one came down from: a folder moved meanwhile stops it.
+        if (::fstat(up.fd(), &st) != 0 || st.st_dev != path.back().device ||
+            st.st_ino != path.back().inode)
+            RaiseAt(path.back().shown, ESTALE);
+        if (::unlinkat(up.fd(), done.name.constData(), AT_REMOVEDIR) != 0)
+            RaiseAt(done.shown, errno);
+        current = std::move(up);
+    }
+}
+
+void DeleteTree(const fs::path& path) {
+    const QString shown = FromFsName(path);
+    const QString above = QFileInfo(shown).path();
+    OpenFolder parent(AT_FDCWD, QFile::encodeName(above).constData(), above);
+    DeleteTreeAt(parent, QFile::encodeName(QFileInfo(shown).fileName()), shown);
+}
+#endif
 }  // namespace
 
 QString FileSystem::Resolve(const QString& path) {
@@ -116,7 +262,7 @@ void FileSystem::CreateFolder(const QString& path) const {
         if (ec == std::errc::filename_too_long || ec == std::errc::invalid_argument ||
             ec == std::errc::illegal_byte_sequence)
             Raise(err::BadFileName);
-        RaiseFromCode(ec ? ec : std::make_error_code(std::errc::file_exists));
+        RaiseFromCode(ec ? ec : std::make_error_code(std::errc::file_exists), resolved);
     }
 }
 

@@ -10,8 +10,18 @@
 
 namespace vx {
 
-// What a guarded routine does after it has shown its failure message.
-enum class AfterFailure { EndProgram, GoOn };
+// What a guarded routine does after it has shown its failure message: end the program, go
+// on, or go on where the message also gave the failure's reason on a line of its own (the
+// file and the system's words, when the failure names a file).
+enum class AfterFailure { EndProgram, GoOn, GoOnWithReason };
+
+namespace detail {
+inline void ShowFailure(Shell& shell, const QString& text, AfterFailure after, const Error& e) {
+    const QString reason = after == AfterFailure::GoOnWithReason ? e.reason() : QString();
+    shell.msgBox(reason.isEmpty() ? text : text + QStringLiteral("\r\n") + reason);
+    if (after == AfterFailure::EndProgram) shell.endProgram(1);
+}
+}  // namespace detail
 
 // Runs `body` as a guarded routine: a vx::Error escaping it shows an OK box whose text is
 // `prefix` directly followed by the error number (then `suffix`, when given), and then either
@@ -23,8 +33,7 @@ bool Guarded(Shell& shell, const QString& prefix, AfterFailure after, Body&& bod
         std::forward<Body>(body)();
         return true;
     } catch (const Error& e) {
-        shell.msgBox(prefix + QString::number(e.number()) + suffix);
-        if (after == AfterFailure::EndProgram) shell.endProgram(1);
+        detail::ShowFailure(shell, prefix + QString::number(e.number()) + suffix, after, e);
         return false;
     }
 }
@@ -39,8 +48,8 @@ bool Guarded(Shell& shell, const QString& prefix, AfterFailure after, Body&& bod
         std::forward<Body>(body)();
         return true;
     } catch (const Error& e) {
-        shell.msgBox(prefix + QString::number(e.number()) + std::forward<Suffix>(suffix)());
-        if (after == AfterFailure::EndProgram) shell.endProgram(1);
+        detail::ShowFailure(
+            shell, prefix + QString::number(e.number()) + std::forward<Suffix>(suffix)(), after, e);
         return false;
     }
 }

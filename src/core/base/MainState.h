@@ -29,6 +29,9 @@ public:
     Frame fraCollection{QStringLiteral("Collection")};
     Button cmdCollUp, cmdCollDown, cmdExit, cmdSave, cmdSaveAs, cmdCancel;
     Label lblShipDesc;
+    // The status line at the bottom: what the last save or restore did ("Saved 3 ships into
+    // ..."); empty until one succeeds, and emptied when the next one starts.
+    Label lblStatus;
     // Hidden canvases: the game's sheet the current thumbnails are cut from; the sheet the
     // rotation preview takes its band from, and that band, whose frames it shows.
     Canvas picCurrent, picWork, picAni;

@@ -1,18 +1,48 @@
 #include "collection/RemoveSet.h"
 
 #include "base/Error.h"
+#include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "collection/AddSets.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
 
 namespace vx {
-
 namespace {
+
+// Renames the set folder `folder` to a hidden name beside it, the name an add gives its
+// stages, and gives that name. Fails with the folder named when the system refuses.
+QString HideSetFolder(const AppState& app, const QString& folder) {
+    const QString resolved = FileSystem::Resolve(folder);
+    const fs::path from = ToFsPath(resolved);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(from, ec);
+    if (!fs::is_directory(status) && !fs::is_symlink(status))
+        RaiseFor(err::PathNotFound, resolved, ENOENT);
+    static int counter = 0;
+    for (;;) {
+        const QString hidden =
+            JoinPath(QFileInfo(resolved).path(),
+                     kStagePrefix + QString::number(QCoreApplication::applicationPid()) +
+                         QStringLiteral("-removed") + QString::number(++counter));
+        if (app.fs().FolderExists(hidden)) continue;
+        fs::rename(from, ToFsPath(hidden), ec);
+        if (ec) RaiseFor(ErrorFromErrno(ec.value()), resolved, ec.value());
+        return hidden;
+    }
+}
 
 // The name of the set each slot takes its ship from (empty for the game's own ship): slots
 // hold the set's place in CollectionNames, which changes with the list.
@@ -47,7 +77,7 @@ void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
     AppState& app = m.app;
     Shell& shell = app.shell;
     Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
-            AfterFailure::EndProgram, [&] {
+            AfterFailure::GoOnWithReason, [&] {
                 m.StopAnimation();
                 const QString name = CollectionName(m, m.PageOffset + row);
                 const Answer answer = shell.msgBox(
@@ -71,11 +101,17 @@ void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
                     sources = SourcesOf(m);
                 }
 
-                // Removes the folder and what it holds; a link is removed as a link, never
-                // followed.
-                app.fs().DeleteFolder(SetFolder(app, name));
-                shell.msgBox(QStringLiteral("ShipSet [") + name +
-                             QStringLiteral("] removed from Collection"));
+                // The set leaves the collection in one step, renamed to a hidden folder, so that a
+                // failure leaves it whole or gone, never with its pictures deleted; the hidden
+                // folder is then deleted with what it holds (links removed as links, never
+                // followed), and one left behind by a failure is deleted by a later add.
+                const QString hidden = HideSetFolder(app, SetFolder(app, name));
+                const bool deleted =
+                    Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
+                            AfterFailure::GoOnWithReason, [&] { app.fs().DeleteFolder(hidden); });
+                if (deleted)
+                    shell.msgBox(QStringLiteral("ShipSet [") + name +
+                                 QStringLiteral("] removed from Collection"));
 
                 ClearCollectionGrid(m);
                 LoadCollection(m);

@@ -14,7 +14,8 @@ using MayDropMix = std::function<bool(const QString& question)>;
 // everything in it and rebuilds the view from a fresh scan. A pending mix that takes no ship
 // from the set is kept, each slot still on its own set; one that does is lost with it, so
 // `mayDropMix` is asked first and the set stays where the player stays.
-// Any failure ends the program with its message.
+// A failure is told with its reason and the program goes on: the set then stays whole (and
+// the mix with it) or is gone from the collection.
 void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix);
 
 }  // namespace vx

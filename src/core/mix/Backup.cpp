@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 namespace vx {
 namespace {
@@ -23,9 +25,12 @@ const QString kNew = QStringLiteral("new ");
 // The names the saves write into a game's graphics folder; nothing else is ever restored or
 // removed, whatever a manifest says.
 bool IsGameShipFile(const QString& name) {
-    if (name.compare(u"ships.bm2", Qt::CaseInsensitive) == 0) return true;
-    for (const QString& roll : kRollNames)
-        if (name.compare(roll + QStringLiteral(".bm2"), Qt::CaseInsensitive) == 0) return true;
+    for (const QString& extension : {QStringLiteral(".bm2"), QStringLiteral(".bmp")}) {
+        if (name.compare(QStringLiteral("ships") + extension, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QString& roll : kRollNames)
+            if (name.compare(roll + extension, Qt::CaseInsensitive) == 0) return true;
+    }
     return false;
 }
 
@@ -126,9 +131,10 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                        "This will put back the ships your game had before its first Save."),
         QStringLiteral("Restore Game Ships"), MsgButtons::YesNo);
     if (answer != Answer::Yes) return;
+    m.lblStatus.caption.clear();
 
     Guarded(shell, QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :"),
-            AfterFailure::EndProgram, [&] {
+            AfterFailure::GoOnWithReason, [&] {
                 BusyWindow busy(m);
                 const QString folder = BackupFolder(app);
                 const QString graphics = GraphicsFolder(app);
@@ -148,9 +154,13 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                     const QString resolved = FileSystem::Resolve(target);
                     const QFileInfo info(resolved);
                     if (!info.isFile() || info.isSymLink()) continue;
-                    if (!QFile::remove(resolved)) Raise(err::PathFileAccess);
+                    std::error_code ec;
+                    if (!std::filesystem::remove(ToFsPath(resolved), ec) && ec)
+                        RaiseFor(err::PathFileAccess, resolved, ec.value());
                 }
                 ShowGameAfterWriting(m, busy);
+                m.lblStatus.caption = QStringLiteral("Restored the game's own ships into ") +
+                                      DisplayPath(app.ContinuumDir);
             });
 }
 

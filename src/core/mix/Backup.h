@@ -29,8 +29,9 @@ std::vector<StagedFile> StageBackup(AppState& app, const QStringList& targets,
 
 // File, Restore Game Ships: after a Yes, writes the backup back into the game folder (all
 // files staged first, then put in place), removes the files the saves created where the game
-// had none, and shows the game's ships again. Failures show "Error Restoring Game Ships.
-// mnuRestore_Click :" and the number, and end the program.
+// had none, shows the game's ships again and says so on the status line. The backup holds the
+// files under the names the saves wrote, ".bm2" or ".bmp". Failures show "Error Restoring Game
+// Ships. mnuRestore_Click :" and the number, with the reason on a line below; the program goes on.
 void RestoreGameShips(MainState& m, const WriteStep* step = nullptr);
 
 // The menu item is available exactly when the current game folder has a backup.

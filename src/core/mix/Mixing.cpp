@@ -25,6 +25,9 @@ void DropOnSlot(MainState& m, int slot, int sourceCell) {
     AppState& app = m.app;
     const auto k = static_cast<size_t>(slot);
     m.picThumbCurrent[k].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
+    // The slot shows the new ship in its own colours, so a colouring chosen for the earlier
+    // ship goes with it: what a slot shows is what a save writes.
+    app.SlotAssignment[k] = SlotRecord{};
     app.SlotAssignment[k].setIndex = m.HoverSet;
     app.SlotAssignment[k].shipIndex = m.HoverShip;
     m.lblSName[k].bold = true;

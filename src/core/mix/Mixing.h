@@ -9,8 +9,9 @@ namespace vx {
 void StartDrag(MainState& m, int cell);
 
 // The dragged cell `sourceCell` is dropped on current slot `slot`: the slot shows the ship
-// and will take it from the set and column that were under the pointer when the drag began.
-// A drop that is not of the cell being dragged changes nothing.
+// and will take it from the set and column that were under the pointer when the drag began,
+// in its own colours (a colouring the slot had is dropped). A drop that is not of the cell
+// being dragged changes nothing.
 void DropOnSlot(MainState& m, int slot, int sourceCell);
 
 // The drag is over, wherever it was released.

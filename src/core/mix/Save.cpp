@@ -11,38 +11,62 @@ namespace vx {
 void SaveIntoGame(MainState& m, const WriteStep* step) {
     AppState& app = m.app;
     Shell& shell = app.shell;
-    Guarded(shell, QStringLiteral("Error Saving into Current. cmdSave_Click :"),
-            AfterFailure::EndProgram, [&] {
-                m.StopAnimation();
-                const Answer answer =
-                    shell.msgBox(QStringLiteral("Are you sure you wish to Save the displayed set?"
-                                                "\r\nThis will replace the current set in your "
-                                                "game."),
-                                 QStringLiteral("Save Warning"), MsgButtons::YesNo);
-                if (answer != Answer::Yes) return;
-                BusyWindow busy(m);
+    // A failed save leaves the mix as it was: the labels the composing made normal turn bold
+    // again.
+    std::array<bool, kShipCount> bold{};
+    for (int i = 0; i < kShipCount; ++i)
+        bold[static_cast<size_t>(i)] = m.lblSName[static_cast<size_t>(i)].bold;
+    const bool saved = Guarded(
+        shell, QStringLiteral("Error Saving into Current. cmdSave_Click :"),
+        AfterFailure::GoOnWithReason, [&] {
+            m.StopAnimation();
+            const Answer answer =
+                shell.msgBox(QStringLiteral("Are you sure you wish to Save the displayed set?"
+                                            "\r\nThis will replace the current set in your "
+                                            "game."),
+                             QStringLiteral("Save Warning"), MsgButtons::YesNo);
+            if (answer != Answer::Yes) return;
+            m.lblStatus.caption.clear();
+            BusyWindow busy(m);
 
-                // The new sheet, and the rolls of the slots with a collection ship (byte copies
-                // of their sources, under the slot's roll name) or a colouring.
-                QImage sheet = ComposeSheet(m, SaveTarget::Game);
-                SlotRolls rolls = ReadRolls(m, false);
-                RecolourBands(m, sheet, SaveTarget::Game);
-                RecolourRolls(m, rolls);
-                const std::vector<SaveOutput> outputs =
-                    MixOutputs(app, JoinPath(app.ContinuumDir, QStringLiteral("graphics/")),
-                               QStringLiteral(".bm2"), sheet, rolls);
-                QStringList targets;
-                for (const SaveOutput& output : outputs) targets.push_back(output.target);
+            // The new sheet, and the rolls of the slots with a collection ship (byte copies
+            // of their sources, under the slot's roll name) or a colouring.
+            QImage sheet = ComposeSheet(m, SaveTarget::Game);
+            SlotRolls rolls = ReadRolls(m, false);
+            RecolourBands(m, sheet, SaveTarget::Game);
+            RecolourRolls(m, rolls);
+            // Each goes into the files of the game the program and the game read: a
+            // ".bmp" the game has is written as that (and beside a ".bm2", both are); a
+            // new file is made only where the game has neither.
+            std::vector<SaveOutput> outputs;
+            for (SaveOutput& output :
+                 MixOutputs(app, JoinPath(app.ContinuumDir, QStringLiteral("graphics/")),
+                            QStringLiteral(".bm2"), sheet, rolls))
+                for (const QString& target : GameFilesToWrite(app, output.target.chopped(4)))
+                    outputs.push_back({target, output.bytes});
+            QStringList targets;
+            for (const SaveOutput& output : outputs) targets.push_back(output.target);
 
-                // Everything is written beside its target before any target is replaced; the
-                // backup of the game's own files goes in first.
-                std::vector<StagedFile> staged = StageBackup(app, targets, step);
-                StageOutputs(outputs, staged, step);
-                CommitAll(staged);
+            // Everything is written beside its target before any target is replaced; the
+            // backup of the game's own files goes in first.
+            std::vector<StagedFile> staged = StageBackup(app, targets, step);
+            StageOutputs(outputs, staged, step);
+            CommitAll(staged);
 
-                ShowGameAfterWriting(m, busy);
-                UpdateRestoreMenu(m);
-            });
+            int changed = 0;
+            for (const SlotRecord& slot : app.SlotAssignment)
+                changed += slot.shipIndex >= 0 || slot.saturation > 0;
+            ShowGameAfterWriting(m, busy);
+            UpdateRestoreMenu(m);
+            m.lblStatus.caption =
+                QStringLiteral("Saved %1 %2 into %3")
+                    .arg(QString::number(changed),
+                         changed == 1 ? QStringLiteral("ship") : QStringLiteral("ships"),
+                         DisplayPath(app.ContinuumDir));
+        });
+    if (!saved)
+        for (int i = 0; i < kShipCount; ++i)
+            m.lblSName[static_cast<size_t>(i)].bold = bold[static_cast<size_t>(i)];
 }
 
 }  // namespace vx

@@ -55,30 +55,32 @@ bool CreateSetFolder(const AppState& app, const QString& folder) {
 void SaveAs(MainState& m, const WriteStep* step) {
     AppState& app = m.app;
     Shell& shell = app.shell;
-    Guarded(
-        shell, QStringLiteral("Unhandled Error SaveAs_Click() :"), AfterFailure::EndProgram, [&] {
-            m.StopAnimation();
-            const FileSystem& fs = app.fs();
-            // A refused name is told and the box opens again holding what was typed, so that
-            // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
-            // Nothing is created for a name the collection cannot take.
-            QString name = AskSetName(shell);
-            std::optional<BusyWindow> busy;
-            for (;; name = AskSetName(shell, name)) {
-                if (name.isEmpty()) return;
-                SetNameProblem problem = CheckNewSetName(app, name);
-                if (problem == SetNameProblem::None) {
-                    busy.emplace(m);
-                    if (CreateSetFolder(app, SetFolder(app, name))) break;
-                    busy.reset();
-                    problem = SetNameProblem::Refused;
+    Guarded(shell, QStringLiteral("Unhandled Error SaveAs_Click() :"), AfterFailure::GoOnWithReason,
+            [&] {
+                m.StopAnimation();
+                const FileSystem& fs = app.fs();
+                // A refused name is told and the box opens again holding what was typed, so that
+                // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
+                // Nothing is created for a name the collection cannot take.
+                m.lblStatus.caption.clear();
+                QString name = AskSetName(shell);
+                std::optional<BusyWindow> busy;
+                for (;; name = AskSetName(shell, name)) {
+                    if (name.isEmpty()) return;
+                    SetNameProblem problem = CheckNewSetName(app, name);
+                    if (problem == SetNameProblem::None) {
+                        busy.emplace(m);
+                        if (CreateSetFolder(app, SetFolder(app, name))) break;
+                        busy.reset();
+                        problem = SetNameProblem::Refused;
+                    }
+                    TellSetNameProblem(shell, problem, name);
                 }
-                TellSetNameProblem(shell, problem, name);
-            }
-            const QString folder = SetFolder(app, name);
+                const QString folder = SetFolder(app, name);
 
-            Guarded(shell, QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :"),
-                    AfterFailure::EndProgram, [&] {
+                const bool saved = Guarded(
+                    shell, QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :"),
+                    AfterFailure::GoOnWithReason, [&] {
                         try {
                             SaveSetAs(m, name, step);
                         } catch (const Error&) {
@@ -91,11 +93,14 @@ void SaveAs(MainState& m, const WriteStep* step) {
                             throw;
                         }
                     });
+                if (!saved) return;  // the mix stays pending, the collection as it was
 
-            RescanWithNewSets(m, {name});
-            busy->close();
-            shell.msgBox(QStringLiteral("ShipSet saved into collection as [") + name + u']');
-        });
+                RescanWithNewSets(m, {name});
+                busy->close();
+                // Told on the status line, not in a box the player must close.
+                m.lblStatus.caption =
+                    QStringLiteral("ShipSet saved into collection as [") + name + u']';
+            });
 }
 
 }  // namespace vx

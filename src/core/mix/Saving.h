@@ -7,16 +7,22 @@
 
 namespace vx {
 
-// Save: after the player's Yes, makes the mix the game's ship graphics. The new sheet
-// ("Ships.bm2") and the rolls of the slots with a collection ship or a colouring are composed
-// in memory and staged beside their targets; only once every one of them is written in full
-// (and the game's own files are in the backup) do they replace the targets, so a failure
-// leaves every game file as it was. Failures show "Error Saving into Current. cmdSave_Click :"
-// and the number, and end the program. `step` is the writers' test seam.
+// Save: after the player's Yes, makes the mix the game's ship graphics. The new sheet and the
+// rolls of the slots with a collection ship or a colouring are composed in memory, each for
+// the files of the game it replaces (its ".bm2" and its ".bmp", whichever exist, as spelled on
+// disk; a new ".bm2" where the game has neither), and staged beside their targets; only once every
+// one of them is written in full (and the game's own files are in the backup) do they replace the
+// targets, so a failure leaves every game file as it was. Failures show "Error Saving into Current.
+// cmdSave_Click
+// :" and the number, with the reason on a line below, and the program goes on with the mix pending
+// as it was. A save that got through says so on the status line ("Saved 3 ships into ...").
+// `step` is the writers' test seam.
 void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
 
 // Save As: asks for a set name, creates the set folder in the collection and stores the mix
-// there (SaveSetAs), then shows the collection again with the new set.
+// there (SaveSetAs), then shows the collection again with the new set and says so on the
+// status line ("ShipSet saved into collection as [name]"). A failure is told with its reason;
+// no half set stays, and the mix stays pending.
 void SaveAs(MainState& m, const WriteStep* step = nullptr);
 
 // Writes the mix into the existing, empty set folder `name`: "Ships.bmp" and the eight rolls

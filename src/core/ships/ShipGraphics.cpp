@@ -44,6 +44,15 @@ QString SetRollBase(const AppState& app, const QString& setName, int ship) {
     return JoinPath(SetFolder(app, setName), app.RollNames[static_cast<size_t>(ship)]);
 }
 
+QStringList GameFilesToWrite(const AppState& app, const QString& base) {
+    QStringList files;
+    for (const QString& extension : {QStringLiteral(".bm2"), QStringLiteral(".bmp")})
+        if (app.fs().FileExists(base + extension))
+            files.push_back(FileSystem::Resolve(base + extension));
+    if (files.isEmpty()) files.push_back(FileSystem::Resolve(base + QStringLiteral(".bm2")));
+    return files;
+}
+
 QString BMPorBM2Full(const AppState& app, const QString& base) {
     const FileSystem& fs = app.fs();
     const QString bm2 = base + QStringLiteral(".bm2");

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -50,6 +51,11 @@ QString SetRollBase(const AppState& app, const QString& setName, int ship);
 // The full name of base + ".bm2" if that file exists, else base + ".bmp" if that exists;
 // otherwise reports "File Not Found ..." and gives an empty name.
 QString BMPorBM2Full(const AppState& app, const QString& base);
+
+// The files of the game a save writes for `base`: each of base + ".bm2" and base + ".bmp" that
+// exists, as spelled on disk, so that whichever the game and the window read shows what was
+// saved; a new base + ".bm2" where neither exists.
+QStringList GameFilesToWrite(const AppState& app, const QString& base);
 
 // The ship sheet of a collection set, loaded from whichever of ".bm2" and ".bmp" it has.
 QImage LoadSetSheet(const AppState& app, const QString& setName);

@@ -19,7 +19,7 @@ struct Backups : CollectionFixture {
 
 TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
     startWith(2, true);
-    // The Spider's roll exists only as ".bmp"; a Save makes a ".bm2" beside it.
+    // The Spider's roll exists only as ".bmp"; a Save replaces it, backed up like the rest.
     ASSERT_TRUE(QFile::rename(graphics(QStringLiteral("sproll.bm2")),
                               graphics(QStringLiteral("sproll.bmp"))));
     const auto original = Snapshot(game);
@@ -36,7 +36,9 @@ TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
               original.at(QStringLiteral("graphics/ships.bm2")));
     EXPECT_EQ(first.at(QStringLiteral("wbroll.bm2")),
               original.at(QStringLiteral("graphics/wbroll.bm2")));
-    EXPECT_EQ(first.size(), 3u);  // the sheet, the Warbird's roll, the manifest
+    EXPECT_EQ(first.at(QStringLiteral("sproll.bmp")),
+              original.at(QStringLiteral("graphics/sproll.bmp")));
+    EXPECT_EQ(first.size(), 4u);  // the sheet, the Warbird's and Spider's rolls, the manifest
 
     // A second save keeps the first copies and adds only what the backup did not hold.
     Drag(*this, 10, 0);
@@ -50,11 +52,10 @@ TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
     }
     EXPECT_EQ(second.at(QStringLiteral("lvroll.bm2")),
               original.at(QStringLiteral("graphics/lvroll.bm2")));
-    EXPECT_EQ(second.size(), 4u);
+    EXPECT_EQ(second.size(), 5u);
     EXPECT_NE(Snapshot(game), original);
 
-    // No changes nothing; Yes puts the game's own files back and removes the ".bm2" roll the
-    // saves made beside the ".bmp" one.
+    // No changes nothing; Yes puts the game's own files back.
     Drag(*this, 9, 5);
     const auto beforeNo = Snapshot(game);
     shell().messages.clear();
@@ -89,12 +90,39 @@ TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
         SCOPED_TRACE(failAt);
         shell().answers.push_back(Answer::Yes);
         FailingStep step(failAt);
-        EXPECT_THROW(RestoreGameShips(main(), &step), ProgramEnded);
-        EXPECT_EQ(shell().texts().last(),
-                  QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :61"));
+        const MixSeen mix = SeenMix(*this);
+        RestoreGameShips(main(), &step);
+        const QStringList lines = shell().texts().last().split(QStringLiteral("\r\n"));
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :61"));
+        EXPECT_TRUE(lines[1].startsWith(DisplayPath(graphics())) &&
+                    lines[1].endsWith(": disk full"))
+            << lines[1].toStdString();
+        EXPECT_TRUE(SeenMix(*this) == mix);
         EXPECT_EQ(Snapshot(game), saved);
         EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
     }
+}
+
+// A game sheet made read-only after a save: Restore is refused naming it, the game and the mix
+// stay as they were, and the program goes on.
+TEST_F(Backups, ARestoreIntoAReadOnlySheetIsToldAndTheProgramGoesOn) {
+    startWith(2, true);
+    Drag(*this, 15, 0);
+    save();
+    Drag(*this, 12, 4);
+    ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("ships.bm2")), QFile::ReadOwner));
+    const auto saved = Snapshot(game);
+    const MixSeen mix = SeenMix(*this);
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(
+        shell().texts().last(),
+        FailureText(QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :75"),
+                    graphics(QStringLiteral("ships.bm2")), QStringLiteral("permission denied")));
+    EXPECT_EQ(Snapshot(game), saved);
+    EXPECT_TRUE(SeenMix(*this) == mix);
+    EXPECT_TRUE(main().mnuRestore.enabled);
 }
 
 TEST(BackupFolders, TwoGamesOfTheSameFolderNameHaveTheirOwnBackup) {

@@ -30,9 +30,9 @@ public:
         QImage current = LoadPicture(
             QFileInfo(bmp).isFile() ? bmp : FileSystem::Resolve(graphics + "ships.bm2"));
         compose(current);
-        saveCanvas(current, graphics + QStringLiteral("Ships.bm2"));
+        saveCanvas(current, gameFile(graphics + QStringLiteral("ships")));
         for (int i = 0; i < 8; ++i)
-            if (slot(i).shipIndex >= 0) copy(setRoll(i), graphics + roll(i) + ".bm2");
+            if (slot(i).shipIndex >= 0) copy(setRoll(i), gameFile(graphics + roll(i)));
         for (int i = 0; i < 8; ++i) {
             if (slot(i).saturation <= 0) continue;
             QImage work = LoadPicture(resolve(graphics + QStringLiteral("ships")));
@@ -40,13 +40,13 @@ public:
             CopyRect(work, BandRect(i), ani, {0, 0});
             cycle(ani, slot(i));
             CopyRect(ani, ani.rect(), work, {0, 144 * i});
-            saveCanvas(work, graphics + QStringLiteral("ships.bm2"));
+            saveCanvas(work, gameFile(graphics + QStringLiteral("ships")));
         }
         for (int i = 0; i < 8; ++i) {
             if (slot(i).saturation <= 0) continue;
             QImage work = LoadPicture(resolve(graphics + roll(i)));
             cycle(work, slot(i));
-            saveCanvas(work, graphics + roll(i) + ".bm2");
+            saveCanvas(work, gameFile(graphics + roll(i)));
         }
     }
 
@@ -85,6 +85,11 @@ private:
     }
     QString setRoll(int i) const {
         return resolve(setBase(i) + kRollNames[static_cast<size_t>(slot(i).shipIndex)]);
+    }
+    // The game's file of a picture a save writes: the one it has, else a new ".bm2".
+    static QString gameFile(const QString& base) {
+        const QString found = resolve(base);
+        return QFileInfo(found).isFile() ? found : base + QStringLiteral(".bm2");
     }
     static QString resolve(const QString& base) {
         const QString bm2 = FileSystem::Resolve(base + QStringLiteral(".bm2"));
@@ -203,7 +208,7 @@ TEST(FileRoute, SaveWritesTheSameBytesAsTheFileRoute) {
 
     const auto written = Snapshot(ours.game + QStringLiteral("/graphics"));
     EXPECT_EQ(written, Snapshot(plain.game + QStringLiteral("/graphics")));
-    EXPECT_EQ(written.size(), 10u);  // the sheet, eight rolls, and the Spider roll's ".bmp"
+    EXPECT_EQ(written.size(), 9u);  // the sheet and eight rolls, the Spider's as its ".bmp"
     if (!HasPillow()) GTEST_SKIP() << "Pillow is not installed";
     EXPECT_EQ(ReadWithPillow(ours.game + QStringLiteral("/graphics")),
               ReadWithQt(ours.game + QStringLiteral("/graphics")));

@@ -128,7 +128,7 @@ TEST_F(SaveAsTest, ARefusedNameMendedInTheBoxIsSaved) {
     for (const ShownMessage& shown : shell().messages)
         if (shown.title == u"ShipSet Name") boxes << shown.typed;
     EXPECT_EQ(boxes, (QStringList{QString(), QStringLiteral("name."), QStringLiteral("Set0")}));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [name]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [name]"));
     EXPECT_EQ(QDir(newSet(QStringLiteral("name"))).entryList(QDir::Files).size(), 9);
     EXPECT_FALSE(QFileInfo::exists(newSet(QStringLiteral("name."))));
     EXPECT_EQ(shell().windowLog,
@@ -172,8 +172,9 @@ TEST_F(SaveAsTest, ExistingEntriesOfTheNameAreJudgedBeforeTheName) {
 
     shell().messages.clear();
     WriteBytes(folder.file(QStringLiteral("Shipsets/Notes")), QByteArrayLiteral("not a set"));
-    EXPECT_THROW(saveAs(QStringLiteral("notes")), ProgramEnded);
+    saveAs(QStringLiteral("notes"));
     EXPECT_EQ(shell().texts().last(), QStringLiteral("Unhandled Error SaveAs_Click() :58"));
+    EXPECT_TRUE(main().cmdCancel.enabled) << "the mix stays pending";
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("Shipsets/Notes"))), "not a set");
 }
 
@@ -182,7 +183,7 @@ TEST_F(SaveAsTest, AnUnchangedSetIsACopyOfTheGamesSetAndShowsInTheCollection) {
     const auto gameBefore = Snapshot(game);
     shell().windowLog.clear();
     saveAs(QStringLiteral("Copy"));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [Copy]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [Copy]"));
     EXPECT_EQ(Picture(newSet(QStringLiteral("Copy"), QStringLiteral("Ships.bmp"))),
               MakeSheet(kGameSeed));
     for (const QString& roll : kRollNames)
@@ -224,7 +225,7 @@ TEST_F(SaveAsTest, AMissingCollectionFolderIsCreatedFirst) {
     startWith(0, true);
     ASSERT_FALSE(QDir(folder.file(QStringLiteral("Shipsets"))).exists());
     saveAs(QStringLiteral("First"));
-    EXPECT_EQ(shell().texts().last(), QStringLiteral("ShipSet saved into collection as [First]"));
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [First]"));
     EXPECT_EQ(QDir(newSet(QStringLiteral("First"))).entryList(QDir::Files).size(), 9);
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("First")});
 }
@@ -252,11 +253,18 @@ TEST(SaveAsFaults, AFailedWriteLeavesNoFolder) {
             const auto before = Snapshot(w.folder.path);
             w.shell().inputs.push_back(QStringLiteral("Broken"));
             FailingStep step(failAt, shortWrite);
-            try {
-                SaveAs(w.main(), &step);
-            } catch (const ProgramEnded&) {
-                EXPECT_EQ(w.shell().texts().last(),
+            const MixSeen mix = SeenMix(w);
+            SaveAs(w.main(), &step);
+            if (w.main().cmdCancel.enabled) {
+                const QStringList lines = w.shell().texts().last().split(QStringLiteral("\r\n"));
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_EQ(lines[0],
                           QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :61"));
+                EXPECT_TRUE(lines[1].startsWith(
+                                DisplayPath(w.folder.file(QStringLiteral("Shipsets/Broken/")))) &&
+                            lines[1].endsWith(": disk full"))
+                    << lines[1].toStdString();
+                EXPECT_TRUE(SeenMix(w) == mix);
                 EXPECT_FALSE(QFileInfo::exists(w.folder.file(QStringLiteral("Shipsets/Broken"))));
                 EXPECT_EQ(Snapshot(w.folder.path), before);
                 continue;

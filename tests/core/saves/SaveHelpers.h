@@ -68,6 +68,36 @@ private:
     bool short_;
 };
 
+// What the player sees of the mix: the slots, their labels and thumbnails, the three buttons
+// and whether the window takes input.
+struct MixSeen {
+    std::array<SlotRecord, kShipCount> slots;
+    std::array<bool, kShipCount> bold;
+    std::array<QImage, kShipCount> thumbnails;
+    bool save, saveAs, cancel, enabled;
+    bool operator==(const MixSeen&) const = default;
+};
+inline MixSeen SeenMix(World& w) {
+    MixSeen seen{w.program->app.SlotAssignment,
+                 {},
+                 {},
+                 w.main().cmdSave.enabled,
+                 w.main().cmdSaveAs.enabled,
+                 w.main().cmdCancel.enabled,
+                 w.main().enabled};
+    for (size_t k = 0; k < kShipCount; ++k) {
+        seen.bold[k] = w.main().lblSName[k].bold;
+        seen.thumbnails[k] = w.main().picThumbCurrent[k].image;
+    }
+    return seen;
+}
+
+// The message of a failure that the program survives: the handler's text and number, then
+// on a line of its own the file (as the player reads paths) and the system's words.
+inline QString FailureText(const QString& text, const QString& file, const QString& words) {
+    return text + QStringLiteral("\r\n") + DisplayPath(file) + QStringLiteral(": ") + words;
+}
+
 // The picture of a bitmap file, by Qt's reader.
 inline QImage Picture(const QString& path) {
     return LoadPicture(path);

@@ -82,7 +82,7 @@ TEST_F(Save, WritesTheNewShipsBandAndRollAndShowsThem) {
 
 TEST_F(Save, RecolouringsOnlyRecolourTheGamesOwnBandsAndRolls) {
     startWith(1, true);
-    // The Spider's roll exists only as ".bmp": the recoloured roll goes beside it as ".bm2".
+    // The Spider's roll exists only as ".bmp": the recoloured roll replaces it.
     QFile::remove(graphics(QStringLiteral("sproll.bm2")));
     const QImage bmpRoll = MakeRoll(33);
     WriteBitmap(graphics(QStringLiteral("sproll.bmp")), bmpRoll);
@@ -101,8 +101,9 @@ TEST_F(Save, RecolouringsOnlyRecolourTheGamesOwnBandsAndRolls) {
         EXPECT_EQ(Band(sheet, k), expected) << k;
     }
     EXPECT_NE(Band(sheet, 2), Band(own, 2));
-    EXPECT_EQ(Picture(graphics(QStringLiteral("sproll.bm2"))), Recoloured(bmpRoll, 170, 255, 0));
-    EXPECT_EQ(ReadBytes(graphics(QStringLiteral("sproll.bmp"))), bmpBytes);
+    EXPECT_EQ(Picture(graphics(QStringLiteral("sproll.bmp"))), Recoloured(bmpRoll, 170, 255, 0));
+    EXPECT_NE(ReadBytes(graphics(QStringLiteral("sproll.bmp"))), bmpBytes);
+    EXPECT_FALSE(QFileInfo::exists(graphics(QStringLiteral("sproll.bm2"))));
     // The Lancaster's roll is "nwroll".
     EXPECT_EQ(Picture(graphics(QStringLiteral("nwroll.bm2"))),
               Recoloured(MakeRoll(kGameSeed), 40, 120, 20));
@@ -122,25 +123,69 @@ TEST_F(Save, ANewShipWithAColouringRecoloursTheNewShipNotTheOld) {
               Recoloured(MakeRoll(SetSeed(1)), 90, 180, 5));
 }
 
-TEST_F(Save, OneShipOnTwoSlotsAndTheGamesBmpSheetStaysBeside) {
+// A game with both sheets: the window shows the ".bmp" one; Save composes from it and writes
+// both, so the window and the game show the mix whichever they read.
+TEST_F(Save, OneShipOnTwoSlotsAndBothSheetsOfTheGameTakeTheMix) {
     startWith(2, true);
     const QImage bmpSheet = MakeSheet(55);
     WriteBitmap(graphics(QStringLiteral("ships.bmp")), bmpSheet);
-    const QByteArray bmpBytes = ReadBytes(graphics(QStringLiteral("ships.bmp")));
     DisplayCurrent(main());  // the window shows the ".bmp" sheet, as it does at start-up
     Drag(*this, 9, 3);
     Drag(*this, 9, 6);
     answer(Answer::Yes);
     main().cmdSave_Click();
-    EXPECT_EQ(ReadBytes(graphics(QStringLiteral("ships.bmp"))), bmpBytes);
     // The composed sheet starts from the sheet the window showed, the ".bmp" one.
     const QImage sheet = Picture(graphics(QStringLiteral("ships.bm2")));
+    EXPECT_EQ(ReadBytes(graphics(QStringLiteral("ships.bmp"))),
+              ReadBytes(graphics(QStringLiteral("ships.bm2"))));
     EXPECT_EQ(Band(sheet, 3), Band(MakeSheet(SetSeed(1)), 1));
     EXPECT_EQ(Band(sheet, 6), Band(MakeSheet(SetSeed(1)), 1));
     EXPECT_EQ(Band(sheet, 0), Band(bmpSheet, 0));
+    EXPECT_EQ(Thumbnail(sheet, 3), main().picThumbCurrent[3].image) << "the window shows it";
     const QByteArray roll = ReadBytes(set(1, QStringLiteral("jvroll.bm2")));
     EXPECT_EQ(ReadBytes(graphics(QStringLiteral("lvroll.bm2"))), roll);
     EXPECT_EQ(ReadBytes(graphics(QStringLiteral("nwroll.bm2"))), roll);
+}
+
+// A game whose sheet and rolls are ".bmp" files of another letter case: Save writes those,
+// makes no ".bm2" beside them, the window shows what was saved, and Restore Game Ships puts
+// the ".bmp" files back.
+TEST_F(Save, ABmpGameIsSavedIntoItsOwnFilesAndRestored) {
+    startWith(2, true);
+    for (const QString& name :
+         {QStringLiteral("ships"), QStringLiteral("jvroll"), QStringLiteral("wbroll")})
+        ASSERT_TRUE(QFile::rename(graphics(name + QStringLiteral(".bm2")),
+                                  graphics(name.toUpper() + QStringLiteral(".Bmp"))));
+    DisplayCurrent(main());
+    const auto original = Snapshot(game);
+    Drag(*this, 9, 0);  // set 1's Javelin onto the Warbird
+    Colour(*this, 1, 60, 150, 0);
+    answer(Answer::Yes);
+    main().cmdSave_Click();
+    ASSERT_FALSE(main().cmdCancel.enabled) << shell().texts().join(u'|').toStdString();
+    const QStringList files = QDir(graphics()).entryList(QDir::Files, QDir::Name);
+    EXPECT_FALSE(files.contains(QStringLiteral("ships.bm2"), Qt::CaseInsensitive));
+    EXPECT_FALSE(files.contains(QStringLiteral("wbroll.bm2"), Qt::CaseInsensitive));
+    EXPECT_FALSE(files.contains(QStringLiteral("jvroll.bm2"), Qt::CaseInsensitive));
+    const QImage sheet = Picture(graphics(QStringLiteral("SHIPS.Bmp")));
+    EXPECT_EQ(Band(sheet, 0), Band(MakeSheet(SetSeed(1)), 1));
+    EXPECT_EQ(Band(sheet, 1), Recoloured(Band(MakeSheet(kGameSeed), 1), 60, 150, 0));
+    EXPECT_EQ(ReadBytes(graphics(QStringLiteral("WBROLL.Bmp"))),
+              ReadBytes(set(1, QStringLiteral("jvroll.bm2"))));
+    EXPECT_EQ(Picture(graphics(QStringLiteral("JVROLL.Bmp"))),
+              Recoloured(MakeRoll(kGameSeed), 60, 150, 0));
+    for (int k = 0; k < 2; ++k)
+        EXPECT_EQ(main().picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(sheet, k));
+
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("Saved 2 ships into ") + DisplayPath(game));
+    const int boxes = static_cast<int>(shell().messages.size());
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(Snapshot(game), original);
+    EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[0].image, kGameSeed, 0, 0));
+    EXPECT_EQ(main().lblStatus.caption,
+              QStringLiteral("Restored the game's own ships into ") + DisplayPath(game));
+    EXPECT_EQ(static_cast<int>(shell().messages.size()), boxes + 1) << "only the question";
 }
 
 TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
@@ -161,17 +206,36 @@ TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
+// A read-only game file: the save is refused with the file and the reason, the game stays as
+// it was, and the program goes on with the mix as it was, the busy window gone.
 TEST_F(Save, AReadOnlyGameFileIsRefusedBeforeAnythingIsReplaced) {
     startWith(1, true);
     Drag(*this, 0, 0);
     Drag(*this, 2, 2);
+    Colour(*this, 5, 30, 150, 0);
     ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("sproll.bm2")), QFile::ReadOwner));
     const auto before = Snapshot(game);
+    const MixSeen mix = SeenMix(*this);
     answer(Answer::Yes);
-    EXPECT_THROW(main().cmdSave_Click(), ProgramEnded);
-    EXPECT_EQ(shell().texts().last(),
-              QStringLiteral("Error Saving into Current. cmdSave_Click :75"));
+    shell().windowLog.clear();
+    main().cmdSave_Click();
+    EXPECT_EQ(
+        shell().texts().last(),
+        FailureText(QStringLiteral("Error Saving into Current. cmdSave_Click :75"),
+                    graphics(QStringLiteral("sproll.bm2")), QStringLiteral("permission denied")));
     EXPECT_EQ(Snapshot(game), before);
+    EXPECT_TRUE(SeenMix(*this) == mix) << "the mix is kept as it was";
+    EXPECT_EQ(shell().windowLog,
+              (QStringList{QStringLiteral("show frmWorking"), QStringLiteral("hide frmWorking")}));
+    // Once the file may be written again, the same mix saves.
+    ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("sproll.bm2")),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    answer(Answer::Yes);
+    main().cmdSave_Click();
+    EXPECT_EQ(Band(Picture(graphics(QStringLiteral("ships.bm2"))), 2),
+              Band(MakeSheet(SetSeed(0)), 2));
+    EXPECT_FALSE(main().cmdCancel.enabled);
+    EXPECT_EQ(main().lblStatus.caption, QStringLiteral("Saved 3 ships into ") + DisplayPath(game));
 }
 
 TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
@@ -180,8 +244,10 @@ TEST_F(Save, ARollSourceGoneIsToldAndLeavesTheGameAsItWas) {
     Drag(*this, 9, 1);
     ASSERT_TRUE(QFile::remove(set(1, QStringLiteral("shroll.bm2"))));
     const auto before = Snapshot(folder.path);
+    const MixSeen mix = SeenMix(*this);
     answer(Answer::Yes);
-    EXPECT_THROW(main().cmdSave_Click(), ProgramEnded);
+    main().cmdSave_Click();
+    EXPECT_TRUE(SeenMix(*this) == mix);
     const QStringList texts = shell().texts();
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("File Not Found "))) << texts[1].toStdString();
@@ -206,11 +272,16 @@ TEST(SaveFaults, AFailedWriteAtAnyOutputLeavesTheGameAsItWas) {
             const auto before = Snapshot(w.folder.path);
             w.shell().answers.push_back(Answer::Yes);
             FailingStep step(failAt, shortWrite);
-            try {
-                SaveIntoGame(w.main(), &step);
-            } catch (const ProgramEnded&) {
-                EXPECT_EQ(w.shell().texts().last(),
-                          QStringLiteral("Error Saving into Current. cmdSave_Click :61"));
+            const MixSeen mix = SeenMix(w);
+            SaveIntoGame(w.main(), &step);
+            if (w.main().cmdCancel.enabled) {
+                ASSERT_FALSE(w.shell().texts().isEmpty());
+                const QStringList lines = w.shell().texts().last().split(QStringLiteral("\r\n"));
+                ASSERT_EQ(lines.size(), 2);
+                EXPECT_EQ(lines[0], QStringLiteral("Error Saving into Current. cmdSave_Click :61"));
+                EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": disk full")))
+                    << lines[1].toStdString();
+                EXPECT_TRUE(SeenMix(w) == mix);
                 const auto after = Snapshot(w.folder.path);
                 for (const auto& [path, bytes] : before)
                     EXPECT_EQ(after.count(path) ? after.at(path) : QByteArray("missing"), bytes)
