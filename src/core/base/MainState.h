@@ -29,9 +29,9 @@ public:
     Frame fraCollection{QStringLiteral("Collection")};
     Button cmdCollUp, cmdCollDown, cmdExit, cmdSave, cmdSaveAs, cmdCancel;
     Label lblShipDesc;
-    // Hidden canvases: the game's sheet the current thumbnails are cut from; the sheet the
-    // rotation preview takes its band from, and that band, whose frames it shows.
-    Canvas picCurrent, picWork, picAni;
+    // Hidden canvases: the game's sheet the current thumbnails are cut from; the band of the
+    // ship the rotation preview plays, whose frames it shows.
+    Canvas picCurrent, picAni;
     Timer Timer1;
     std::vector<QImage> imgListIcons;  // the image list that makes the drag icon
 
