@@ -191,7 +191,7 @@ TEST_F(LoadCollectionTest, FillsOnlyTheRowsThatHaveSets) {
 }
 
 // Each row shows the first frame of every ship of its sheet, whatever the sheet's layout, as
-// the whole sheet decoded shows them; picWork keeps the size of the last sheet read.
+// the whole sheet decoded shows them.
 TEST_F(LoadCollectionTest, RowsShowTheThumbnailsOfEverySheetLayout) {
     const std::vector<BitmapSample> layouts = SheetLayouts(MakeSheet(3));
     for (size_t j = 0; j < layouts.size(); ++j) {
@@ -206,7 +206,6 @@ TEST_F(LoadCollectionTest, RowsShowTheThumbnailsOfEverySheetLayout) {
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(m().picShipColl[8 * j + static_cast<size_t>(k)].image, Thumbnail(sheet, k));
     }
-    EXPECT_EQ(QSize(m().picWork.width, m().picWork.height), QSize(360, 1152));
 }
 
 TEST_F(LoadCollectionTest, PageDownOnlyWithMoreThanEightSets) {

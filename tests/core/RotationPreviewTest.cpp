@@ -1,9 +1,12 @@
+#include "BitmapSamples.h"
 #include "CollectionHelpers.h"
+#include "base/BitmapCodec.h"
 #include "ships/ShipGraphics.h"
 
 #include <QFile>
 
 #include <functional>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -81,6 +84,35 @@ TEST_F(RotationPreview, APressStartsOnThePressedCellEvenWithoutAMoveOntoIt) {
     main().picShipColl_MouseDown(13, MouseButton::Right);
     EXPECT_EQ(main().picAni.picture.copy(0, 0, 360, 144), MakeSheet(SetSeed(1)).copy(BandRect(5)));
     EXPECT_EQ(main().lblShipDesc.caption, QStringLiteral("Set1's Weasal"));
+}
+
+// Whatever the layout of a set's sheet, the preview plays the band the whole sheet decoded
+// shows: the first ship's (the last rows stored bottom-up) and the last ship's (the first).
+TEST_F(RotationPreview, PlaysTheBandOfEverySheetLayout) {
+    const std::vector<BitmapSample> layouts = SheetLayouts(MakeSheet(3));
+    for (size_t j = 0; j < layouts.size(); ++j) {
+        const QString set = folder.addSet(SetName(static_cast<int>(j)), 20);
+        WriteBytes(set + QStringLiteral("/ships.bm2"), layouts[j].bytes);
+    }
+    startWith(0);
+    for (size_t j = 0; j < layouts.size(); ++j) {
+        SCOPED_TRACE(layouts[j].name.toStdString());
+        const QImage sheet = DecodeBitmap(layouts[j].bytes);
+        for (const int ship : {0, 7}) {
+            const int cell = 8 * static_cast<int>(j) + ship;
+            main().picShipColl_MouseMove(cell);
+            main().picShipColl_MouseDown(cell, MouseButton::Right);
+            ASSERT_TRUE(main().Timer1.enabled);
+            EXPECT_EQ(main().picAni.picture.copy(0, 0, 360, 144), sheet.copy(BandRect(ship)))
+                << "ship " << ship;
+            main().Timer1_Timer();
+            EXPECT_EQ(main().picShipColl[static_cast<size_t>(cell)].image,
+                      sheet.copy(FrameRect(ship, 1)))
+                << "ship " << ship;
+            main().picShipColl_MouseDown(cell, MouseButton::Right);  // stops it
+        }
+    }
+    EXPECT_TRUE(shell().messages.empty());
 }
 
 TEST_F(RotationPreview, MiddleButtonAndEmptyCellsDoNothing) {

@@ -3,7 +3,6 @@
 #include "base/Pictures.h"
 
 #include <QImage>
-#include <QSize>
 #include <QString>
 
 namespace vx {
@@ -68,16 +67,6 @@ struct Canvas {
             height = image.height();
         }
         picture = std::move(image);
-    }
-
-    // Takes the size of a picture that was drawn from without being kept here (an invalid
-    // size, for no picture, leaves the size as it was); the next user loads afresh.
-    void loadSizeOnly(QSize size) {
-        if (size.isValid()) {
-            width = size.width();
-            height = size.height();
-        }
-        picture = QImage();
     }
 };
 

@@ -32,9 +32,9 @@ public:
     // The status line at the bottom: what the last save or restore did ("Saved 3 ships into
     // ..."); empty until one succeeds, and emptied when the next one starts.
     Label lblStatus;
-    // Hidden canvases: the game's sheet the current thumbnails are cut from; the sheet the
-    // rotation preview takes its band from, and that band, whose frames it shows.
-    Canvas picCurrent, picWork, picAni;
+    // Hidden canvases: the game's sheet the current thumbnails are cut from; the band of the
+    // ship the rotation preview plays, whose frames it shows.
+    Canvas picCurrent, picAni;
     Timer Timer1;
     std::vector<QImage> imgListIcons;  // the image list that makes the drag icon
 

@@ -20,9 +20,8 @@ Label& RowName(MainState& m, int j) {
 }  // namespace
 
 void DrawCollectionRow(MainState& m, int row, const QString& setName) {
-    // Only the thumbnails are decoded; picWork takes the sheet's size, its users load afresh.
+    // Only the thumbnails are decoded.
     const BitmapParts sheet = LoadSetThumbnails(m.app, setName);
-    m.picWork.loadSizeOnly(sheet.size);
     RowName(m, row).caption = setName;
     for (int k = 0; k < kShipCount; ++k) {
         PictureBox& cell = Cell(m, kGridColumns * row + k);

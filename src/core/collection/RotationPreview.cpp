@@ -1,8 +1,11 @@
 #include "collection/RotationPreview.h"
 
 #include "base/Error.h"
+#include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "ships/ShipGraphics.h"
+
+#include <QRect>
 
 namespace vx {
 namespace {
@@ -15,7 +18,7 @@ void PaintFrame(MainState& m) {
 
 }  // namespace
 
-void PreviewPress(MainState& m, int c) {
+void PreviewPress(MainState& m, int cell) {
     if (m.Timer1.enabled) {
         m.AniStep = 1;
         m.StopAnimation();
@@ -24,11 +27,14 @@ void PreviewPress(MainState& m, int c) {
     m.AniStep = 1;
     m.AniX = 0;
     m.AniY = 0;
+    // Of the set's sheet only the ship's band is read and decoded.
     const QString& name = CollectionName(m, m.HoverSet);
-    m.picWork.load(LoadSetSheet(m.app, name));
-    CopyRect(m.picWork.picture, BandRect(m.HoverShip), m.picAni.picture, {0, 0});
+    const QRect band = BandRect(m.HoverShip);
+    const BitmapParts sheet =
+        LoadPictureParts(BMPorBM2Full(m.app, SetSheetBase(m.app, name)), {&band, 1});
+    CopyPart(sheet, 0, m.picAni.picture, {0, 0});
     m.Timer1.enabled = true;
-    m.AniCell = Checked16(c);
+    m.AniCell = Checked16(cell);
     PaintFrame(m);
 }
 
