@@ -22,6 +22,9 @@ public:
 
     // Start-up, run before the window is first shown.
     void Form_Load();
+    // The window was shown for the first time, after start-up: when start-up could not show
+    // the game's ships, the Continuum Dir chooser opens over it (mnuContDir_Click).
+    void Form_Shown();
     // Shut-down: rewrites the settings file and ends the program.
     void Form_Unload();
     void cmdExit_Click();
@@ -74,6 +77,8 @@ public:
     // set name. The view runs it before drawing, so that no handler can leave them stale.
     void UpdateToolTips();
 
+    // Set by start-up when the game folder's ships could not be shown; Form_Shown acts on it.
+    bool chooseGameOnShow = false;
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.
     std::unique_ptr<frmChooseDir> chooseDir;
