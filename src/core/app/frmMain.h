@@ -22,9 +22,6 @@ public:
 
     // Start-up, run before the window is first shown.
     void Form_Load();
-    // The window was shown for the first time, after start-up: when start-up could not show
-    // the game's ships, the Continuum Dir chooser opens over it (mnuContDir_Click).
-    void Form_Shown();
     // Shut-down: rewrites the settings file and ends the program.
     void Form_Unload();
     void cmdExit_Click();
@@ -34,6 +31,9 @@ public:
     void mnuAbout_Click();
     // File, Continuum Dir: the game directory chooser, then the game's ships afresh.
     void mnuContDir_Click();
+    // The window was shown for the first time, after start-up: when start-up could not show
+    // the game's ships, the Continuum Dir chooser opens over it (mnuContDir_Click).
+    void Form_Shown();
     // File, Add Ship Set...: an archive or a folder of ship sets into the collection.
     void mnuAddSet_Click();
     // Files or folders from the file manager dropped on the collection frame (local paths).
