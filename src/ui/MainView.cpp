@@ -372,6 +372,9 @@ void MainView::showCentred() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         CentreOn(this, screen->availableGeometry());
     show();
+    // What the core does once the window is on screen runs from the event loop, so that a
+    // window it opens then (the game folder chooser) comes over the main window.
+    QTimer::singleShot(0, this, [this] { dispatch([this] { form_.Form_Shown(); }); });
 }
 
 void MainView::closeEvent(QCloseEvent* event) {

@@ -28,7 +28,7 @@ public:
 
     // Copies captions, weights, pictures, tooltips, enabled and visible states from the core.
     void refresh();
-    // Shows the window centred on its screen.
+    // Shows the window centred on its screen; the core's Form_Shown follows from the event loop.
     void showCentred();
 
     static constexpr int kClientWidth = 678;   // 10170 twips

@@ -1,4 +1,5 @@
 #include "Fixtures.h"
+#include "base/Paths.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -77,19 +78,24 @@ protected:
         game = folder.file(QStringLiteral("Game"));
         program.app.ContinuumDir = game;
     }
+    // Whether the game's ships are shown; a failure that ended the program fails the test.
     bool display() {
         try {
-            DisplayCurrent(program.main);
-            return true;
+            return DisplayCurrent(program.main);
         } catch (const ProgramEnded&) {
+            ADD_FAILURE() << "the program ended";
             return false;
         }
     }
 };
 
-const QString kRecovery = QStringLiteral(
-    "DisplayCurrent() Fail : If you changed your Continuum.exe location,\r\ndelete the "
-    "zVantorix.ini file and Restart Vantorix");
+// The message for a game whose ships cannot be shown: what is wrong, then what to do.
+QString NotShown(const QStringList& whatIsWrong) {
+    return whatIsWrong.join(QStringLiteral("\r\n")) +
+           QStringLiteral(
+               "\r\nDisplayCurrent() Fail : If you changed your Continuum.exe location,\r\n"
+               "choose its folder again with File > Continuum Dir");
+}
 
 TEST_F(DisplayCurrentTest, ShowsFrameZeroOfEachShip) {
     WriteBitmap(game + QStringLiteral("/Graphics/SHIPS.BM2"), MakeSheet(9));
@@ -110,29 +116,48 @@ TEST_F(DisplayCurrentTest, BmpIsShownBeforeBm2) {
     EXPECT_EQ(program.main.picThumbCurrent[3].image, Thumbnail(MakeSheet(2), 3));
 }
 
-TEST_F(DisplayCurrentTest, FailuresEndTheProgramWithTheRecoveryMessage) {
+// Each fault is told in one message, and the ships shown before are gone: nothing is left that
+// Save could write into, and the program goes on.
+TEST_F(DisplayCurrentTest, FailuresAreToldAndLeaveNoGameShips) {
     struct Case {
         const char* name;
         std::function<void()> prepare;
-        QStringList messages;
+        QString message;
     };
     const QString sheet = game + QStringLiteral("/graphics/ships.bmp");
     const Case cases[] = {
-        {"wrong size",
-         [&] { WriteBitmap(sheet, MakeSheet(1, 360, 1151)); },
-         {QStringLiteral("Invalid Ships File Size"), kRecovery}},
-        {"not a picture", [&] { WriteBytes(sheet, "not a bitmap at all"); }, {kRecovery}},
-        {"no sheet at all",
-         [&] { QFile::remove(sheet); },
-         {QStringLiteral("Invalid Ships File Size"), kRecovery}},
+        {"no game folder", [] {},
+         NotShown({QStringLiteral("The game folder ") + DisplayPath(game) +
+                   QStringLiteral(" is not there.")})},
+        {"no sheet in it", [&] { QDir().mkpath(game + QStringLiteral("/graphics")); },
+         NotShown({QStringLiteral("The game folder ") + DisplayPath(game) +
+                   QStringLiteral(" has no ") + DisplayPath(QStringLiteral("graphics/ships.bm2")) +
+                   QStringLiteral(" or .bmp.")})},
+        {"wrong size", [&] { WriteBitmap(sheet, MakeSheet(1, 360, 1151)); },
+         NotShown({QStringLiteral("Invalid Ships File Size"),
+                   DisplayPath(sheet) + QStringLiteral(" is 360 x 1151, needs 360 x 1152.")})},
+        {"not a picture", [&] { WriteBytes(sheet, "not a bitmap at all"); },
+         NotShown(
+             {DisplayPath(sheet) + QStringLiteral(" is not a picture the program can read.")})},
     };
+    frmMain& m = program.main;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(game).removeRecursively());
+        WriteBitmap(game + QStringLiteral("/graphics/ships.bm2"), MakeSheet(3));
+        ASSERT_TRUE(display());
+        m.MarkMixPending();
+        ASSERT_TRUE(m.cmdSave.enabled);
         program.shell.messages.clear();
+        ASSERT_TRUE(QDir(game).removeRecursively());
         c.prepare();
+
         EXPECT_FALSE(display());
-        EXPECT_EQ(program.shell.texts(), c.messages);
+        EXPECT_EQ(program.shell.texts(), QStringList{c.message});
         EXPECT_FALSE(program.app.CurrentValid);
+        EXPECT_FALSE(m.cmdSave.enabled);
+        EXPECT_TRUE(m.picCurrent.picture.isNull());
+        for (const PictureBox& thumb : m.picThumbCurrent) EXPECT_TRUE(IsBlack(thumb.image));
     }
 }
 

@@ -1,9 +1,16 @@
 #include "Fixtures.h"
+#include "app/frmChooseDir.h"
+#include "base/Paths.h"
+#include "base/Pictures.h"
 #include "ships/ShipGraphics.h"
+
+#include <QDir>
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vx::test {
 namespace {
@@ -138,12 +145,163 @@ TEST_F(StartupTest, EveryWayOutRewritesTheSettingsOnce) {
     }
 }
 
-TEST_F(StartupTest, FailureThatEndsTheProgramKeepsTheOldSettings) {
+TEST_F(StartupTest, AGameFolderThatCannotBeShownKeepsTheSettings) {
     const QString game = folder.file(QStringLiteral("NoGameHere"));
     folder.writeIni(game.toLocal8Bit() + "\r\n");
     Program program(folder);
-    EXPECT_FALSE(program.start());
+    EXPECT_TRUE(program.start());
     EXPECT_EQ(ReadBytes(ini()), game.toLocal8Bit() + "\r\n");
+}
+
+// The message for a game whose ships cannot be shown: what is wrong, then what to do.
+QString NotShown(const QStringList& whatIsWrong) {
+    return whatIsWrong.join(QStringLiteral("\r\n")) +
+           QStringLiteral(
+               "\r\nDisplayCurrent() Fail : If you changed your Continuum.exe location,\r\n"
+               "choose its folder again with File > Continuum Dir");
+}
+
+// While the chooser is open, the player goes to `dir` and presses OK there; without a `dir`,
+// the player closes the chooser with its close box.
+std::function<void(Window&)> ChooseInChooser(const QString& dir = {}) {
+    return [dir](Window& window) {
+        auto& chooser = dynamic_cast<frmChooseDir&>(window);
+        if (dir.isEmpty()) {
+            chooser.Form_Unload();
+            return;
+        }
+        chooser.Dir1_Change(dir);
+        ASSERT_TRUE(chooser.cmdOK.enabled) << chooser.lblReason.caption.toStdString();
+        chooser.cmdOK_Click();
+    };
+}
+
+// A game folder moved away, deleted or holding a bad sheet: start-up tells it in one message
+// and goes on; the window opens without the game's ships, with the collection as usual, and
+// once it is shown the chooser opens over it. A good folder chosen there shows its ships and
+// is what the settings file keeps.
+TEST_F(StartupTest, AGameFolderThatCannotBeShownIsToldAndChosenAgainOnceTheWindowIsShown) {
+    folder.addSet(QStringLiteral("Alpha"), 1);
+    folder.addSet(QStringLiteral("Beta"), 2);
+    const QString moved = folder.file(QStringLiteral("Moved"));
+    const QString sheet = moved + QStringLiteral("/graphics/ships.bm2");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString message;
+    };
+    const Case cases[] = {
+        {"moved away", [] {},
+         NotShown({QStringLiteral("The game folder ") + DisplayPath(moved) +
+                   QStringLiteral(" is not there.")})},
+        {"sheet deleted",
+         [&] {
+             folder.addGame(4, QStringLiteral("Moved"));
+             QFile::remove(sheet);
+         },
+         NotShown({QStringLiteral("The game folder ") + DisplayPath(moved) +
+                   QStringLiteral(" has no ") + DisplayPath(QStringLiteral("graphics/ships.bm2")) +
+                   QStringLiteral(" or .bmp.")})},
+        {"sheet of the wrong size",
+         [&] {
+             folder.addGame(4, QStringLiteral("Moved"));
+             WriteBitmap(sheet, MakeSheet(4, 360, 1000));
+         },
+         NotShown({QStringLiteral("Invalid Ships File Size"),
+                   DisplayPath(sheet) + QStringLiteral(" is 360 x 1000, needs 360 x 1152.")})},
+    };
+    const QString good = folder.addGame(6, QStringLiteral("Found"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(moved).removeRecursively();
+        c.prepare();
+        folder.writeIni(moved.toLocal8Bit() + "\r\n");
+        Program program(folder);
+        const frmMain& m = program.main;
+        ASSERT_TRUE(program.start()) << Dump(program.shell).toStdString();
+
+        EXPECT_EQ(program.shell.texts(), QStringList{c.message});
+        EXPECT_EQ(program.shell.messages[0].buttons, MsgButtons::OK);
+        EXPECT_EQ(program.shell.windowLog,
+                  (QStringList{QStringLiteral("show frmSplash"), QStringLiteral("hide frmSplash")}))
+            << "the chooser waits until the window is shown";
+        EXPECT_FALSE(program.app.CurrentValid);
+        EXPECT_FALSE(m.cmdSave.enabled);
+        EXPECT_FALSE(m.cmdSaveAs.enabled);
+        EXPECT_FALSE(m.cmdCancel.enabled);
+        for (const PictureBox& thumb : m.picThumbCurrent) EXPECT_TRUE(IsBlack(thumb.image));
+        EXPECT_EQ(m.fraCollection.caption, QStringLiteral("Collection : 2 Shipset(s) : 16 Ships"));
+        EXPECT_EQ(m.picShipColl[13].image, Thumbnail(MakeSheet(2), 5));
+
+        // The window is on screen: the chooser comes over it, and a good folder is taken.
+        program.shell.onModal = ChooseInChooser(good);
+        program.main.Form_Shown();
+        EXPECT_EQ(program.shell.windowLog.mid(2),
+                  (QStringList{QStringLiteral("modal frmChooseDir"),
+                               QStringLiteral("hide frmChooseDir")}));
+        EXPECT_EQ(program.shell.texts(), QStringList{c.message}) << "nothing more to tell";
+        EXPECT_TRUE(program.app.CurrentValid);
+        EXPECT_TRUE(m.cmdSaveAs.enabled);
+        EXPECT_FALSE(m.cmdSave.enabled);
+        for (int k = 0; k < 8; ++k)
+            EXPECT_EQ(m.picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(MakeSheet(6), k))
+                << k;
+
+        // Shown again (after being minimised, say), the window opens no chooser.
+        program.main.Form_Shown();
+        EXPECT_EQ(program.shell.windowLog.size(), 4);
+        EXPECT_THROW(program.main.Form_Unload(), ProgramEnded);
+        EXPECT_EQ(ReadBytes(ini()), good.toLocal8Bit() + "\r\n");
+    }
+}
+
+// A good game folder opens no chooser when the window is shown.
+TEST_F(StartupTest, AGoodGameFolderOpensNoChooserWhenTheWindowIsShown) {
+    folder.writeIni(folder.addGame(7).toLocal8Bit() + "\r\n");
+    Program program(folder);
+    ASSERT_TRUE(program.start());
+    program.main.Form_Shown();
+    EXPECT_TRUE(program.shell.messages.empty()) << Dump(program.shell).toStdString();
+    EXPECT_EQ(program.shell.windowLog.size(), 2)
+        << program.shell.windowLog.join(u',').toStdString();
+    EXPECT_TRUE(program.app.CurrentValid);
+}
+
+// Closing the chooser without choosing leaves the program as it was started: the game folder
+// is told again (File > Continuum Dir finds it next time), and the collection works: a whole
+// set is loaded and stored with Save As, though Save stays disabled.
+TEST_F(StartupTest, ClosingTheChooserLeavesTheCollectionUsable) {
+    folder.addSet(QStringLiteral("Alpha"), 1);
+    folder.addSet(QStringLiteral("Beta"), 2);
+    const QString moved = folder.file(QStringLiteral("Moved"));
+    folder.writeIni(moved.toLocal8Bit() + "\r\n");
+    Program program(folder);
+    frmMain& m = program.main;
+    ASSERT_TRUE(program.start());
+    program.shell.onModal = ChooseInChooser();
+    m.Form_Shown();
+    const QString told = NotShown({QStringLiteral("The game folder ") + DisplayPath(moved) +
+                                   QStringLiteral(" is not there.")});
+    EXPECT_EQ(program.shell.texts(), (QStringList{told, told}));
+    EXPECT_EQ(program.app.ContinuumDir, moved);
+    EXPECT_FALSE(program.app.CurrentValid);
+    for (const PictureBox& thumb : m.picThumbCurrent) EXPECT_TRUE(IsBlack(thumb.image));
+
+    m.cmdAll_Click(1);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(m.picThumbCurrent[static_cast<size_t>(k)].image, Thumbnail(MakeSheet(2), k));
+    EXPECT_FALSE(m.cmdSave.enabled);
+    EXPECT_TRUE(m.cmdSaveAs.enabled);
+    EXPECT_TRUE(m.cmdCancel.enabled);
+
+    program.shell.messages.clear();
+    program.shell.inputs.push_back(QStringLiteral("Copied"));
+    m.cmdSaveAs_Click();
+    EXPECT_EQ(LoadPicture(folder.file(QStringLiteral("Shipsets/Copied/Ships.bmp")))
+                  .convertToFormat(QImage::Format_RGB32),
+              MakeSheet(2).convertToFormat(QImage::Format_RGB32))
+        << Dump(program.shell).toStdString();
+    EXPECT_TRUE(m.CollectionNames.contains(QStringLiteral("Copied")));
 }
 
 TEST_F(StartupTest, AboutAndUsageShowTheirTexts) {

@@ -443,6 +443,35 @@ TEST(MainViewCollection, PagingAndTheShipUnderThePointer) {
     EXPECT_TRUE(down->isEnabled());
 }
 
+// A game folder that cannot be shown at start-up: once the window is on screen, with black
+// slots, the chooser opens over it from the event loop; the folder chosen there shows its ships
+// in the window.
+TEST(MainViewShown, TheChooserOpensOverTheShownWindowWhenTheGameCannotBeShown) {
+    ProgramFolder folder;
+    const QString good = folder.addGame(kGameSeed);
+    folder.writeIni(QFile::encodeName(folder.file(QStringLiteral("Moved"))) + "\r\n");
+    Program program(folder);
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(program.shell.messages.size(), 1u);
+    MainView view(program.main);
+    bool overTheWindow = false;
+    program.shell.onModal = [&](Window& window) {
+        auto& chooser = dynamic_cast<frmChooseDir&>(window);
+        overTheWindow =
+            view.isVisible() && IsBlackAt(view.client()->grab().toImage(), {16 + 16, 16 + 24});
+        chooser.Dir1_Change(good);
+        chooser.cmdOK_Click();
+    };
+    view.showCentred();
+    EXPECT_EQ(program.shell.windowLog.size(), 2) << "not before the event loop runs";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return program.shell.windowLog.size() > 2; }));
+    EXPECT_EQ(program.shell.windowLog[2], QStringLiteral("modal frmChooseDir"));
+    EXPECT_TRUE(overTheWindow);
+    const QImage shot = view.client()->grab().toImage();
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(ShowsThumbnailAt(shot, {16 + 16, 16 + 24 + 40 * k}, kGameSeed, k)) << k;
+}
+
 // File > Exit, the Exit button and closing the window all end the program through the core's
 // shut-down, which rewrites the settings file.
 TEST(MainViewExit, EveryWayOutRewritesTheSettingsFileAndEnds) {

@@ -17,6 +17,8 @@
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
+#include <utility>
+
 namespace vx {
 namespace {
 
@@ -60,8 +62,11 @@ void frmMain::Form_Load() {
                 app.RollNames = kRollNames;
                 Checkini(app);
                 ResetSlots();
-                if (!app.ContinuumDir.isEmpty())
-                    DisplayCurrent(*this, prefetch ? prefetch->takeSheet() : std::nullopt);
+                // A game folder whose ships cannot be shown (moved, deleted, a bad sheet) is
+                // told, and the window opens without them; the chooser then follows it.
+                if (!app.ContinuumDir.isEmpty() &&
+                    !DisplayCurrent(*this, prefetch ? prefetch->takeSheet() : std::nullopt))
+                    chooseGameOnShow = true;
                 BuildCollectionGrid();
                 LoadCollectionAtStart(*this, [this]() -> std::optional<CollectionReadAhead> {
                     if (!prefetch) return std::nullopt;
@@ -73,6 +78,10 @@ void frmMain::Form_Load() {
                 splash->visible = false;
                 shell.hideWindow(*splash);
             });
+}
+
+void frmMain::Form_Shown() {
+    if (std::exchange(chooseGameOnShow, false)) mnuContDir_Click();
 }
 
 void frmMain::Form_Unload() {

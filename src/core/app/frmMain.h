@@ -32,6 +32,9 @@ public:
     void mnuAbout_Click();
     // File, Continuum Dir: the game directory chooser, then the game's ships afresh.
     void mnuContDir_Click();
+    // The window was shown for the first time, after start-up: when start-up could not show
+    // the game's ships, the Continuum Dir chooser opens over it (mnuContDir_Click).
+    void Form_Shown();
     // File, Add Ship Set...: an archive or a folder of ship sets into the collection.
     void mnuAddSet_Click();
     // Files or folders from the file manager dropped on the collection frame (local paths).
@@ -75,6 +78,8 @@ public:
     // set name. The view runs it before drawing, so that no handler can leave them stale.
     void UpdateToolTips();
 
+    // Set by start-up when the game folder's ships could not be shown; Form_Shown acts on it.
+    bool chooseGameOnShow = false;
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.
     std::unique_ptr<frmChooseDir> chooseDir;
