@@ -460,9 +460,9 @@ TEST_F(AddSetsTest, AFolderIsSearchedLikeAnArchiveWithoutFollowingLinks) {
     EXPECT_EQ(shell().texts(),
               QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]")});
     EXPECT_EQ(program->problems(),
-              (QStringList{QStringLiteral("Fancy: roll missing: a flat roll was written (wbroll)"),
-                           QStringLiteral("Solo: rolls missing: flat rolls were written (") +
-                               kRolls.join(QStringLiteral(", ")) + u')'}));
+              (QStringList{
+                  QStringLiteral("Fancy: roll missing: a flat roll was written (wbroll)"),
+                  QStringLiteral("Solo: no rolls: flat rolls were written for all eight ships")}));
     EXPECT_EQ(Tree(shipsets() + QStringLiteral("/Fancy")),
               Sorted(Files(QStringLiteral("ships.bmp"), QStringLiteral("p2222222"))));
     EXPECT_EQ(ReadBytes(setFile(QStringLiteral("Fancy"), QStringLiteral("jvroll.bm2"))),

@@ -92,9 +92,9 @@ TEST_F(CheckDirTest, RefusesWithOneLineNamingTheProblem) {
 TEST_F(CheckDirTest, MissingRollsAreWrittenAsFlatRolls) {
     folder.addSet(QStringLiteral("Bare"), 6, {false, QStringLiteral(".bm2"), {}});
     EXPECT_TRUE(check(QStringLiteral("Bare")));
-    EXPECT_EQ(problems,
-              QStringList{QStringLiteral("Bare: rolls missing: flat rolls were written (") +
-                          kRolls.join(QStringLiteral(", ")) + u')'});
+    EXPECT_EQ(
+        problems,
+        QStringList{QStringLiteral("Bare: no rolls: flat rolls were written for all eight ships")});
     for (int s = 0; s < 8; ++s) {
         const QImage roll =
             LoadPicture(setFile(QStringLiteral("Bare"), kRolls[s] + QStringLiteral(".bmp")));

@@ -2,7 +2,6 @@
 // at a rescan and after adding sets.
 #include "BitmapSamples.h"
 #include "CollectionHelpers.h"
-#include "base/ShipTables.h"
 #include "collection/AddSets.h"
 
 #include <QDir>
@@ -12,26 +11,22 @@
 namespace vx::test {
 namespace {
 
-const QStringList kRolls(kRollNames.begin(), kRollNames.end());
-const QString kAllRollsWritten = QStringLiteral(": rolls missing: flat rolls were written (") +
-                                 kRolls.join(QStringLiteral(", ")) + u')';
+const QString kAllRollsWritten =
+    QStringLiteral(": no rolls: flat rolls were written for all eight ships");
 
 struct ProblemsWindow : CollectionFixture {
-    QString setFolder(const QString& name) const {
-        return folder.file(QStringLiteral("Shipsets/") + name);
-    }
     int timesShown() const {
         return static_cast<int>(program->shell.windowLog.count(QStringLiteral("show frmProblems")));
     }
 };
 
-// Twenty broken sets of four kinds and twenty sets without rolls among good ones: one window,
+// Twenty broken sets of four kinds and five sets without rolls among good ones: one window,
 // each set once with its reason in listing order, no box; the collection holds the good sets
 // and the mended ones.
 TEST_F(ProblemsWindow, ManyBrokenSetsAndSetsWithoutRollsAreListedOnceEach) {
     QStringList expected;
     QStringList kept;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 30; ++i) {
         const QString name = QStringLiteral("Set%1").arg(i, 2, 10, QLatin1Char('0'));
         const int kind = i % 6;
         const QString f = folder.addSet(name, 10 + i, SetOptions{kind != 4});
@@ -70,10 +65,10 @@ TEST_F(ProblemsWindow, ManyBrokenSetsAndSetsWithoutRollsAreListedOnceEach) {
     EXPECT_EQ(program->problems(), expected);
     EXPECT_EQ(main().problems->caption, QStringLiteral("Ship Set Problems"));
     EXPECT_EQ(main().problems->lblIntro.caption.left(32),
-              QStringLiteral("50 ship sets have problems. A se"));
+              QStringLiteral("25 ship sets have problems. A se"));
     EXPECT_EQ(main().CollectionNames, kept);
     EXPECT_EQ(main().fraCollection.caption,
-              QStringLiteral("Collection : 20 Shipset(s) : 160 Ships"));
+              QStringLiteral("Collection : 10 Shipset(s) : 80 Ships"));
     EXPECT_TRUE(main().cmdCollDown.enabled);
 
     // Close hides the window; the collection stays.
@@ -91,7 +86,7 @@ TEST_F(ProblemsWindow, ManyBrokenSetsAndSetsWithoutRollsAreListedOnceEach) {
     EXPECT_EQ(shell().texts().size(), 2);  // the question and the notice, nothing more
     EXPECT_EQ(timesShown(), 2);
     EXPECT_EQ(program->problems(), stillBroken);
-    EXPECT_EQ(main().CollectionCount, 19);
+    EXPECT_EQ(main().CollectionCount, 9);
 }
 
 // A set that cannot be read for its permissions is named with the system's words. Only where

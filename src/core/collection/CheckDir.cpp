@@ -113,6 +113,11 @@ bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures,
     QStringList written;  // the rolls that were missing, written flat
     auto tellWritten = [&] {
         if (written.isEmpty()) return;
+        if (written.size() == kShipCount) {
+            reasons.push_back(
+                QStringLiteral("no rolls: flat rolls were written for all eight ships"));
+            return;
+        }
         reasons.push_back(written.size() == 1
                               ? QStringLiteral("roll missing: a flat roll was written (") +
                                     written.front() + u')'
