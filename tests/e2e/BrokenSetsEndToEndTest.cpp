@@ -52,15 +52,7 @@ protected:
         // Close presses with Enter; the window goes and the main window stays.
         run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                                         window, QStringLiteral("key"), QStringLiteral("Return")});
-        for (int i = 0; i < 100; ++i) {
-            QByteArray visible;
-            run(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("^Ship Set Problems$")},
-                &visible);
-            if (!visible.split('\n').contains(id.trimmed())) break;
-            QThread::msleep(50);
-        }
+        awaitGone(QStringLiteral("^Ship Set Problems$"), id);
     }
 };
 
