@@ -3,6 +3,7 @@
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 #include "base/Pictures.h"
+#include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
 
 #include <optional>
@@ -156,10 +157,7 @@ bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures,
 bool CheckDir(MainState& m, const QString& setName) {
     QStringList problems;
     const bool valid = CheckDir(m, setName, ReadAheadSet{}, problems);
-    if (!problems.isEmpty()) {
-        if (!m.problems) m.problems = std::make_unique<frmProblems>(m.app.shell);
-        m.problems->Tell(problems);
-    }
+    TellSetProblems(m, problems);
     return valid;
 }
 

@@ -63,7 +63,7 @@ private:
 bool CheckDir(MainState& m, const QString& setName, QStringList& problems);
 // The same with the set's reads done ahead.
 bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, QStringList& problems);
-// One set checked on its own: its problems, if any, are shown in the problems window.
+// One set checked on its own: its problems are told as a scan tells them (TellSetProblems).
 bool CheckDir(MainState& m, const QString& setName);
 
 // Writes the flat roll of one ship into a set folder. On a failure gives false with the

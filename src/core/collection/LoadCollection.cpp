@@ -46,13 +46,10 @@ void TellSetProblems(MainState& m, const QStringList& problems) {
 
 void RescanWithNewSets(MainState& m, const QStringList& pageTo, QStringList* problems) {
     ClearCollectionGrid(m);
-    if (problems) {
-        QStringList found;
-        ScanCollection(m, pageTo, {}, found);
-        problems->append(found);
-    } else {
+    if (problems)
+        ScanCollection(m, pageTo, {}, *problems);
+    else
         LoadCollection(m, pageTo);
-    }
     // The set indexes of the mix change with the list: the mix goes.
     ShowGameShipsAgain(m);
 }
