@@ -3,6 +3,7 @@
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
 #include "ui/HueSatView.h"
+#include "ui/ProblemsView.h"
 #include "ui/QtShell.h"
 
 namespace vx {
@@ -15,6 +16,7 @@ void RegisterViews(QtShell& shell) {
     shell.registerModalView<frmHueSat, HueSatView>();
     shell.registerModelessView<frmSplash, SplashView>();
     shell.registerModelessView<frmWorking, WorkingView>();
+    shell.registerModelessView<frmProblems, ProblemsView>();
 }
 
 }  // namespace vx

@@ -303,12 +303,12 @@ TEST_F(AddSetsTest, LinksAndPathsOutOfTheFolderAreNeverFollowed) {
     main().fraCollection_OLEDragDrop({tar, zip});
 
     // Only Mixed's regular files; its linked roll is missing and the scan makes a flat one.
-    EXPECT_EQ(
-        shell().texts(),
-        (QStringList{QStringLiteral("No wbroll found for Mixed [CheckDir]"),
-                     QStringLiteral("ShipSet(s) added to collection: [Mixed]\r\nNot added:\r\n"
-                                    "[dots.zip]: holds no ship set (no ships.bm2 or "
-                                    "ships.bmp)")}));
+    EXPECT_EQ(shell().texts(),
+              QStringList{QStringLiteral("ShipSet(s) added to collection: [Mixed]\r\nNot added:\r\n"
+                                         "[dots.zip]: holds no ship set (no ships.bm2 or "
+                                         "ships.bmp)")});
+    EXPECT_EQ(program->problems(),
+              QStringList{QStringLiteral("Mixed: roll missing: a flat roll was written (wbroll)")});
     EXPECT_EQ(Tree(shipsets() + QStringLiteral("/Mixed")),
               Sorted(Files(QStringLiteral("ships.bm2"), QStringLiteral("p2222222"))));
     EXPECT_EQ(ReadBytes(setFile(QStringLiteral("Mixed"), QStringLiteral("wbroll.bmp"))),
@@ -457,12 +457,12 @@ TEST_F(AddSetsTest, AFolderIsSearchedLikeAnArchiveWithoutFollowingLinks) {
     main().fraCollection_OLEDragDrop({pack, solo + u'/'});
 
     // Missing rolls are the scan's business, as for any set: it writes flat ones.
-    QStringList expected{QStringLiteral("No wbroll found for Fancy [CheckDir]")};
-    for (const QString& roll : kRolls)
-        expected.push_back(QStringLiteral("No ") + roll +
-                           QStringLiteral(" found for Solo [CheckDir]"));
-    expected.push_back(QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]"));
-    EXPECT_EQ(shell().texts(), expected);
+    EXPECT_EQ(shell().texts(),
+              QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]")});
+    EXPECT_EQ(program->problems(),
+              (QStringList{
+                  QStringLiteral("Fancy: roll missing: a flat roll was written (wbroll)"),
+                  QStringLiteral("Solo: no rolls: flat rolls were written for all eight ships")}));
     EXPECT_EQ(Tree(shipsets() + QStringLiteral("/Fancy")),
               Sorted(Files(QStringLiteral("ships.bmp"), QStringLiteral("p2222222"))));
     EXPECT_EQ(ReadBytes(setFile(QStringLiteral("Fancy"), QStringLiteral("jvroll.bm2"))),

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -19,8 +20,9 @@ fs::path FsPath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
 }
 
-QString Refused(const QString& name) {
-    return QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [") + name + u']';
+// The problems window's line for a set refused for a picture that does not decode.
+QString Refused(const QString& name, const QString& file) {
+    return name + QStringLiteral(": ") + file + QStringLiteral(": damaged or truncated picture");
 }
 
 QByteArray With32(QByteArray b, qsizetype at, quint32 v) {
@@ -93,12 +95,16 @@ struct BrokenSets : CollectionFixture {
         program = std::make_unique<Program>(folder);
     }
     QStringList refusals() const {
-        QStringList texts;
-        QStringList names;
-        for (const Broken& b : BrokenFiles()) names.push_back(QString::fromLatin1(b.set));
-        names.sort(Qt::CaseInsensitive);
-        for (const QString& n : names) texts.push_back(Refused(n));
-        return texts;
+        std::vector<const Broken*> sorted;
+        for (const Broken& b : BrokenFiles()) sorted.push_back(&b);
+        std::sort(sorted.begin(), sorted.end(), [](const Broken* a, const Broken* b) {
+            return QString::fromLatin1(a->set).compare(QString::fromLatin1(b->set),
+                                                       Qt::CaseInsensitive) < 0;
+        });
+        QStringList lines;
+        for (const Broken* b : sorted)
+            lines.push_back(Refused(QString::fromLatin1(b->set), QString::fromLatin1(b->file)));
+        return lines;
     }
 };
 
@@ -109,7 +115,9 @@ TEST_F(BrokenSets, ScanRefusesEachBrokenSetByNameAndGoesOn) {
     WriteBytes(rle + QStringLiteral("/ships.bm2"), RleBitmap(360, 1152));
     ASSERT_TRUE(program->start()) << shell().texts().join(u'|').toStdString();
 
-    EXPECT_EQ(shell().texts(), refusals());
+    // No box: one window lists each broken set once, with what is wrong.
+    EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+    EXPECT_EQ(program->problems(), refusals());
     EXPECT_EQ(main().CollectionNames,
               (QStringList{QStringLiteral("RleSheet"), SetName(0), SetName(1)}));
     EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 3 Shipset(s) : 24 Ships"));
@@ -128,8 +136,10 @@ TEST_F(BrokenSets, ScanRefusesEachBrokenSetByNameAndGoesOn) {
 TEST_F(BrokenSets, PagingAndRemovalGoOnWithBrokenSetsAmongThePages) {
     makeWorld(10);
     ASSERT_TRUE(program->start());
-    EXPECT_EQ(shell().texts(), refusals());
+    EXPECT_TRUE(shell().messages.empty());
+    EXPECT_EQ(program->problems(), refusals());
     ASSERT_EQ(main().CollectionCount, 10);
+    main().problems->cmdClose_Click();
 
     shell().messages.clear();
     main().cmdCollDown_Click();
@@ -139,15 +149,17 @@ TEST_F(BrokenSets, PagingAndRemovalGoOnWithBrokenSetsAmongThePages) {
     EXPECT_TRUE(rowShows(0, SetSeed(1)));
     EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
 
-    // Removing a set scans again: the broken sets are refused again by name, nothing ends.
+    // Removing a set scans again: the broken sets are refused again by name in the window,
+    // opened again, and nothing ends.
+    EXPECT_TRUE(program->problems().empty());
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(0);
-    QStringList expected{
+    const QStringList expected{
         QStringLiteral("Are you sure you want to permanetly remove the shipset [Set1] from the "
                        "collection"),
         QStringLiteral("ShipSet [Set1] removed from Collection")};
-    expected += refusals();
     EXPECT_EQ(shell().texts(), expected);
+    EXPECT_EQ(program->problems(), refusals());
     EXPECT_EQ(main().CollectionCount, 9);
     EXPECT_TRUE(rowShows(0, SetSeed(2)));
 }
@@ -164,10 +176,10 @@ TEST_F(BrokenSets, FlatRollIsNeverWrittenThroughALink) {
     program = std::make_unique<Program>(folder);
     ASSERT_TRUE(program->start());
 
-    EXPECT_EQ(
-        shell().texts(),
-        (QStringList{QStringLiteral("No wbroll found for Linked [CheckDir]"),
-                     QStringLiteral("Error Generating Roll file. GenerateRoll() :75 [Linked]")}));
+    EXPECT_TRUE(shell().messages.empty());
+    EXPECT_EQ(program->problems(),
+              QStringList{QStringLiteral("Linked: roll missing (wbroll), and a flat roll could "
+                                         "not be written: path/File access error")});
     EXPECT_FALSE(QFileInfo::exists(outside));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(FsPath(set + QStringLiteral("/wbroll.bmp")))));
     EXPECT_EQ(main().CollectionNames, QStringList{SetName(0)});
@@ -186,14 +198,17 @@ TEST_F(BrokenSets, FolderNameThatIsNotTextIsToldOnceAndSkipped) {
     ASSERT_TRUE(program->start());
 
     const QString told = QStringLiteral(
-        "The folder \"bad\uFFFD\uFFFDbytes\" in Shipsets cannot be opened because its name is not "
-        "valid text (\uFFFD marks what cannot be read). Rename the folder to use its ships.");
-    EXPECT_EQ(shell().texts(), QStringList{told});
+        "bad\uFFFD\uFFFDbytes: cannot be opened because its name is not valid text (\uFFFD marks "
+        "what cannot be read); rename the folder to use its ships");
+    EXPECT_TRUE(shell().messages.empty());
+    EXPECT_EQ(program->problems(), QStringList{told});
+    main().problems->cmdClose_Click();
     EXPECT_EQ(main().CollectionNames, (QStringList{SetName(0), SetName(1)}));
 
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(1);
-    EXPECT_EQ(shell().texts().size(), 3);  // the question and the notice; no second telling
+    EXPECT_EQ(shell().texts().size(), 2);      // the question and the notice
+    EXPECT_TRUE(program->problems().empty());  // no second telling
     EXPECT_EQ(main().CollectionNames, QStringList{SetName(0)});
     EXPECT_TRUE(fs::exists(bad));
     fs::remove_all(bad);  // the temporary folder's own clean-up cannot open the name either

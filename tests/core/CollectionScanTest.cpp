@@ -24,9 +24,15 @@ protected:
     ProgramFolder folder;
     Program program{folder};
     void SetUp() override { ASSERT_TRUE(program.start()); }
+    // What a check told: the set's line of the problems window; and no box.
+    QStringList problems;
     bool check(const QString& name) {
         program.shell.messages.clear();
-        return CheckDir(program.main, name);
+        problems.clear();
+        const bool valid = CheckDir(program.main, name, problems);
+        EXPECT_TRUE(program.shell.messages.empty())
+            << program.shell.texts().join(u'|').toStdString();
+        return valid;
     }
     QString setFile(const QString& set, const QString& file) const {
         return folder.file(QStringLiteral("Shipsets/") + set + u'/' + file);
@@ -40,10 +46,10 @@ TEST_F(CheckDirTest, AcceptsCompleteSetsWhateverTheExtensionsAndCase) {
                   {true, QStringLiteral(".BMP"), QStringLiteral(".BM2")});
     EXPECT_TRUE(check(QStringLiteral("Mixed")));
     EXPECT_TRUE(check(QStringLiteral("upper")));
-    EXPECT_TRUE(program.shell.messages.empty()) << program.shell.texts().join(u'|').toStdString();
+    EXPECT_TRUE(problems.empty()) << problems.join(u'|').toStdString();
 }
 
-TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
+TEST_F(CheckDirTest, RefusesWithOneLineNamingTheProblem) {
     struct Case {
         const char* name;
         std::function<void(const QString&)> damage;  // given the set folder
@@ -51,24 +57,24 @@ TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
     };
     const Case cases[] = {
         {"NoSheet", [](const QString& f) { QFile::remove(f + QStringLiteral("/ships.bm2")); },
-         QStringLiteral("No Ships file found for NoSheet")},
+         QStringLiteral("NoSheet: no ships picture (ships.bm2 or ships.bmp)")},
         {"BadBm2",
          [](const QString& f) {
              WriteBitmap(f + QStringLiteral("/ships.bm2"), MakeSheet(1, 361, 1152));
              WriteBitmap(f + QStringLiteral("/ships.bmp"), MakeSheet(1));
          },
-         QStringLiteral("Invalid Ships file X/Y for BadBm2")},
+         QStringLiteral("BadBm2: ships picture 361 x 1152, needs 360 x 1152")},
         {"Sideways",
          [](const QString& f) {
              WriteBitmap(f + QStringLiteral("/ships.bm2"), MakeSheet(1, 1152, 360));
          },
-         QStringLiteral("Invalid Ships file X/Y for Sideways")},
+         QStringLiteral("Sideways: ships picture 1152 x 360, needs 360 x 1152")},
         {"ShortRoll",
          [](const QString& f) {
              QFile::remove(f + QStringLiteral("/weroll.bm2"));
              WriteBitmap(f + QStringLiteral("/weroll.bmp"), MakeRoll(1, 360, 1152));
          },
-         QStringLiteral("Invalid weroll File X/Y for ShortRoll")},
+         QStringLiteral("ShortRoll: weroll picture 360 x 1152, needs 360 x 1440")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,7 +83,7 @@ TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
         const QStringList before =
             QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files);
         EXPECT_FALSE(check(name));
-        EXPECT_EQ(program.shell.texts(), QStringList{c.message});
+        EXPECT_EQ(problems, QStringList{c.message});
         EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets/") + name)).entryList(QDir::Files),
                   before);
     }
@@ -86,10 +92,9 @@ TEST_F(CheckDirTest, RefusesWithOneMessagePerProblem) {
 TEST_F(CheckDirTest, MissingRollsAreWrittenAsFlatRolls) {
     folder.addSet(QStringLiteral("Bare"), 6, {false, QStringLiteral(".bm2"), {}});
     EXPECT_TRUE(check(QStringLiteral("Bare")));
-    QStringList expected;
-    for (const QString& roll : kRolls)
-        expected << QStringLiteral("No ") + roll + QStringLiteral(" found for Bare [CheckDir]");
-    EXPECT_EQ(program.shell.texts(), expected);
+    EXPECT_EQ(
+        problems,
+        QStringList{QStringLiteral("Bare: no rolls: flat rolls were written for all eight ships")});
     for (int s = 0; s < 8; ++s) {
         const QImage roll =
             LoadPicture(setFile(QStringLiteral("Bare"), kRolls[s] + QStringLiteral(".bmp")));
@@ -102,7 +107,7 @@ TEST_F(CheckDirTest, MissingRollsAreWrittenAsFlatRolls) {
 
     // The next scan finds them and says nothing.
     EXPECT_TRUE(check(QStringLiteral("Bare")));
-    EXPECT_TRUE(program.shell.messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(CheckDirTest, RollsAfterAWrongSizeOneAreNotExamined) {
@@ -110,12 +115,10 @@ TEST_F(CheckDirTest, RollsAfterAWrongSizeOneAreNotExamined) {
         folder.addSet(QStringLiteral("Partial"), 2, {false, QStringLiteral(".bmp"), {}});
     WriteBitmap(f + QStringLiteral("/weroll.bmp"), MakeRoll(2, 360, 1152));
     EXPECT_FALSE(check(QStringLiteral("Partial")));
-    QStringList expected;
-    for (int s = 0; s < 5; ++s)
-        expected << QStringLiteral("No ") + kRolls[s] +
-                        QStringLiteral(" found for Partial [CheckDir]");
-    expected << QStringLiteral("Invalid weroll File X/Y for Partial");
-    EXPECT_EQ(program.shell.texts(), expected);
+    EXPECT_EQ(problems,
+              QStringList{QStringLiteral("Partial: rolls missing: flat rolls were written (") +
+                          kRolls.mid(0, 5).join(QStringLiteral(", ")) +
+                          QStringLiteral("); weroll picture 360 x 1152, needs 360 x 1440")});
     EXPECT_FALSE(QFile::exists(f + QStringLiteral("/nwroll.bmp")));
     EXPECT_EQ(PictureSize(f + QStringLiteral("/weroll.bmp")), QSize(360, 1152));  // never replaced
 }
@@ -124,9 +127,8 @@ TEST_F(CheckDirTest, UnreadablePictureRefusesOnlyThatSet) {
     const QString f = folder.addSet(QStringLiteral("Broken"), 1);
     WriteBytes(f + QStringLiteral("/jvroll.bm2"), "this download was cut short");
     EXPECT_FALSE(check(QStringLiteral("Broken")));
-    EXPECT_EQ(
-        program.shell.texts(),
-        QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Broken]")});
+    EXPECT_EQ(problems,
+              QStringList{QStringLiteral("Broken: jvroll.bm2: damaged or truncated picture")});
 }
 
 TEST_F(CheckDirTest, RollThatCannotBeWrittenRefusesTheSet) {
@@ -134,10 +136,9 @@ TEST_F(CheckDirTest, RollThatCannotBeWrittenRefusesTheSet) {
         folder.addSet(QStringLiteral("Blocked"), 1, {false, QStringLiteral(".bm2"), {}});
     QDir().mkpath(f + QStringLiteral("/wbroll.bmp"));  // a folder where the flat roll would go
     EXPECT_FALSE(check(QStringLiteral("Blocked")));
-    EXPECT_EQ(
-        program.shell.texts(),
-        (QStringList{QStringLiteral("No wbroll found for Blocked [CheckDir]"),
-                     QStringLiteral("Error Generating Roll file. GenerateRoll() :75 [Blocked]")}));
+    EXPECT_EQ(problems,
+              QStringList{QStringLiteral("Blocked: roll missing (wbroll), and a flat roll could "
+                                         "not be written: path/File access error")});
 }
 
 TEST_F(CheckDirTest, RollGenerationLeavesTheCurrentSheetAlone) {
@@ -232,9 +233,11 @@ TEST_F(LoadCollectionTest, ListingIsSortedSkipsHiddenAndClosesUpRefusals) {
     ASSERT_TRUE(start());
     EXPECT_EQ(m().CollectionNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"),
                                                 QStringLiteral("Gamma")}));
-    EXPECT_EQ(program->shell.texts(),
-              (QStringList{QStringLiteral("No Ships file found for Broken"),
-                           QStringLiteral("No Ships file found for readme.txt")}));
+    EXPECT_TRUE(program->shell.messages.empty());
+    EXPECT_EQ(
+        program->problems(),
+        (QStringList{QStringLiteral("Broken: no ships picture (ships.bm2 or ships.bmp)"),
+                     QStringLiteral("readme.txt: no ships picture (ships.bm2 or ships.bmp)")}));
     EXPECT_EQ(m().lblCollName[2].caption, QStringLiteral("Gamma"));
     EXPECT_EQ(m().picShipColl[16].image, Thumbnail(MakeSheet(5), 0));
 }
@@ -245,8 +248,9 @@ TEST_F(LoadCollectionTest, BrokenSetNoLongerEndsTheProgram) {
                QByteArray(2000, 'x'));
     folder.addSet(QStringLiteral("Zulu"), 3);
     ASSERT_TRUE(start());
-    EXPECT_EQ(program->shell.texts(),
-              QStringList{QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Bad]")});
+    EXPECT_TRUE(program->shell.messages.empty());
+    EXPECT_EQ(program->problems(),
+              QStringList{QStringLiteral("Bad: ships.bm2: damaged or truncated picture")});
     EXPECT_EQ(m().CollectionNames, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Zulu")}));
 }
 

@@ -44,41 +44,18 @@ TEST_F(ScanReadAheadTest, MessagesAndSetsInListingOrder) {
 
     Program program(folder);
     ASSERT_TRUE(program.start());
-    EXPECT_EQ(
-        program.shell.texts(),
-        (QStringList{QStringLiteral("No Ships file found for Set03"),
-                     QStringLiteral("No teroll found for Set17 [CheckDir]"),
-                     QStringLiteral("Invalid Ships file X/Y for Set29"),
-                     QStringLiteral("No Ships file found for Set38"),
-                     QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Set44]")}));
+    EXPECT_TRUE(program.shell.messages.empty());
+    EXPECT_EQ(program.problems(),
+              (QStringList{QStringLiteral("Set03: no ships picture (ships.bm2 or ships.bmp)"),
+                           QStringLiteral("Set17: roll missing: a flat roll was written (teroll)"),
+                           QStringLiteral("Set29: ships picture 361 x 1152, needs 360 x 1152"),
+                           QStringLiteral("Set38: no ships picture (ships.bm2 or ships.bmp)"),
+                           QStringLiteral("Set44: nwroll.bm2: damaged or truncated picture")}));
     QStringList kept;
     for (int n = 0; n < kSets; ++n)
         if (n != 3 && n != 29 && n != 38 && n != 44) kept << Name(n);
     EXPECT_EQ(program.main.CollectionNames, kept);
     EXPECT_TRUE(QFileInfo(setFile(17, QStringLiteral("teroll.bmp"))).isFile());
-}
-
-// While a message is open the player may change later sets, which were read ahead already:
-// the scan sees them as they are once the message is closed.
-TEST_F(ScanReadAheadTest, FilesChangedWhileAMessageIsOpenAreSeenAsTheyAreThen) {
-    for (int n = 0; n < 12; ++n) folder.addSet(Name(n), n);
-    QFile::remove(setFile(1, QStringLiteral("ships.bm2")));
-    Program program(folder);
-    program.shell.onMessage = [&](const QString& text) {
-        if (text != u"No Ships file found for Set01") return;
-        WriteBitmap(setFile(5, QStringLiteral("ships.bm2")), MakeSheet(5, 361, 1152));
-        QFile::remove(setFile(7, QStringLiteral("jvroll.bm2")));
-        WriteBitmap(setFile(7, QStringLiteral("JVROLL.BMP")), MakeRoll(7));
-        QFile::remove(setFile(9, QStringLiteral("ships.bm2")));
-    };
-    ASSERT_TRUE(program.start());
-    EXPECT_EQ(program.shell.texts(),
-              (QStringList{QStringLiteral("No Ships file found for Set01"),
-                           QStringLiteral("Invalid Ships file X/Y for Set05"),
-                           QStringLiteral("No Ships file found for Set09")}));
-    EXPECT_EQ(program.main.CollectionNames,
-              (QStringList{Name(0), Name(2), Name(3), Name(4), Name(6), Name(7), Name(8), Name(10),
-                           Name(11)}));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
              WriteBitmap(InSet(set, "ships.bmp"), MakeSheet(1));
              WriteRolls(set, QStringLiteral(".bm2"));
          },
-         {QStringLiteral("Invalid Ships file X/Y for Beta")},
+         {QStringLiteral("Beta: ships picture 360 x 1151, needs 360 x 1152")},
          false},
         {"a folder named like the sheet is no sheet",
          [](const ProgramFolder&, const QString& set) {
@@ -59,7 +59,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
          true},
         {"no sheet at all",
          [](const ProgramFolder&, const QString& set) { WriteRolls(set, QStringLiteral(".bm2")); },
-         {QStringLiteral("No Ships file found for Beta")},
+         {QStringLiteral("Beta: no ships picture (ships.bm2 or ships.bmp)")},
          false},
         {"a sheet that is no bitmap",
          [](const ProgramFolder&, const QString& set) {
@@ -67,7 +67,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
                         QByteArrayLiteral("GIF89a and then some more bytes"));
              WriteRolls(set, QStringLiteral(".bm2"));
          },
-         {QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Beta]")},
+         {QStringLiteral("Beta: ships.bm2: damaged or truncated picture")},
          false},
         {"a roll cut short after its header",
          [](const ProgramFolder&, const QString& set) {
@@ -75,7 +75,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
              WriteRolls(set, QStringLiteral(".bm2"));
              WriteBytes(InSet(set, "sproll.bm2"), ReadBytes(InSet(set, "sproll.bm2")).left(4000));
          },
-         {QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Beta]")},
+         {QStringLiteral("Beta: sproll.bm2: damaged or truncated picture")},
          false},
         {"a missing roll is written flat",
          [](const ProgramFolder&, const QString& set) {
@@ -83,7 +83,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
              WriteRolls(set, QStringLiteral(".bm2"));
              QFile::remove(InSet(set, "shroll.bm2"));
          },
-         {QStringLiteral("No shroll found for Beta [CheckDir]")},
+         {QStringLiteral("Beta: roll missing: a flat roll was written (shroll)")},
          true,
          [](const QString& set) {
              EXPECT_EQ(LoadPicture(InSet(set, "shroll.bmp")), FlatRoll(MakeSheet(1), 7));
@@ -94,7 +94,7 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
              WriteRolls(set, QStringLiteral(".bm2"));
              WriteBitmap(InSet(set, "weroll.bm2"), MakeRoll(1, 360, 1152));
          },
-         {QStringLiteral("Invalid weroll File X/Y for Beta")},
+         {QStringLiteral("Beta: weroll picture 360 x 1152, needs 360 x 1440")},
          false},
     };
 
@@ -106,7 +106,9 @@ TEST(SetLookup, ScanFindsMeasuresAndRefusesPicturesAsTheUserNamedThem) {
         c.make(folder, set);
         Program program(folder);
         ASSERT_TRUE(program.start()) << program.shell.texts().join(u'|').toStdString();
-        EXPECT_EQ(program.shell.texts(), c.messages);
+        EXPECT_TRUE(program.shell.messages.empty())
+            << program.shell.texts().join(u'|').toStdString();
+        EXPECT_EQ(program.problems(), c.messages);
         EXPECT_EQ(program.main.CollectionCount, c.accepted ? 1 : 0);
         // An accepted row shows the sheet the scan measured.
         if (c.accepted) {

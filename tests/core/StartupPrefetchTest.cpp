@@ -175,8 +175,8 @@ TEST(StartupPrefetchSheet, IsShownOnlyWhileItsFileIsUnchanged) {
 // file of the same length): measured again, it is refused.
 TEST(StartupPrefetchCollection, IsUsedOnlyForTheSameListingAndUnchangedFiles) {
     const QByteArray turned = BitmapBytes(MakeSheet(3, kSheetHeight, kSheetWidth));
-    const QString refused = QStringLiteral("Invalid Ships file X/Y for Set01");
-    const QString missing = QStringLiteral("No Ships file found for Set01");
+    const QString refused = QStringLiteral("Set01: ships picture 1152 x 360, needs 360 x 1152");
+    const QString missing = QStringLiteral("Set01: no ships picture (ships.bm2 or ships.bmp)");
     struct Case {
         const char* name;
         bool there;  // whether Set01's sheet is there when the collection is read ahead
@@ -209,7 +209,7 @@ TEST(StartupPrefetchCollection, IsUsedOnlyForTheSameListingAndUnchangedFiles) {
          [&](ProgramFolder&, const QString& s) {
              Rewrite(s, BitmapBytes(MakeSheet(3, 361, kSheetHeight)));
          },
-         {refused},
+         {QStringLiteral("Set01: ships picture 361 x 1152, needs 360 x 1152")},
          without1},
         {"removed",
          true,
@@ -253,7 +253,8 @@ TEST(StartupPrefetchCollection, IsUsedOnlyForTheSameListingAndUnchangedFiles) {
         p.shell.messages.clear();
         ClearCollectionGrid(p.main);
         LoadCollectionAtStart(p.main, [&] { return std::make_optional(std::move(early)); });
-        EXPECT_EQ(p.shell.texts(), c.messages);
+        EXPECT_TRUE(p.shell.messages.empty());
+        EXPECT_EQ(p.problems(), c.messages);
         EXPECT_EQ(p.main.CollectionNames, c.sets);
     }
 }
@@ -283,10 +284,9 @@ TEST_F(StartupPrefetchTest, StartUpSeesTheCollectionAsItIsAtTheScan) {
         QStringList messages;
         QStringList sets;
     };
-    const QString noSheet2 = QStringLiteral("No Ships file found for Set02");
-    const QString noRoll6 = QStringLiteral("No wbroll found for Set06 [CheckDir]");
-    const QString noPicture9 =
-        QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Set09]");
+    const QString noSheet2 = QStringLiteral("Set02: no ships picture (ships.bm2 or ships.bmp)");
+    const QString noRoll6 = QStringLiteral("Set06: roll missing: a flat roll was written (wbroll)");
+    const QString noPicture9 = QStringLiteral("Set09: lvroll.bm2: damaged or truncated picture");
     const auto soundSets = [](const QList<int>& without) {
         QStringList sets;
         for (int n = 0; n < 12; ++n)
@@ -300,7 +300,8 @@ TEST_F(StartupPrefetchTest, StartUpSeesTheCollectionAsItIsAtTheScan) {
              folder.addSet(QStringLiteral("Set05b"), 40);
              QFile::remove(folder.file(QStringLiteral("Shipsets/Set05b/ships.bm2")));
          },
-         {noSheet2, QStringLiteral("No Ships file found for Set05b"), noRoll6, noPicture9},
+         {noSheet2, QStringLiteral("Set05b: no ships picture (ships.bm2 or ships.bmp)"), noRoll6,
+          noPicture9},
          soundSets({2, 9})},
         {"set removed",
          [&] { QDir(folder.file(QStringLiteral("Shipsets/") + Name(11))).removeRecursively(); },
@@ -308,7 +309,8 @@ TEST_F(StartupPrefetchTest, StartUpSeesTheCollectionAsItIsAtTheScan) {
          soundSets({2, 9, 11})},
         {"a sheet rewritten with a wrong size",
          [&] { WriteBitmap(setFile(4, QStringLiteral("ships.bm2")), MakeSheet(4, 361, 1152)); },
-         {noSheet2, QStringLiteral("Invalid Ships file X/Y for Set04"), noRoll6, noPicture9},
+         {noSheet2, QStringLiteral("Set04: ships picture 361 x 1152, needs 360 x 1152"), noRoll6,
+          noPicture9},
          soundSets({2, 4, 9})},
         {"a missing sheet came",
          [&] { WriteBitmap(setFile(2, QStringLiteral("ships.bm2")), MakeSheet(2)); },
@@ -316,7 +318,8 @@ TEST_F(StartupPrefetchTest, StartUpSeesTheCollectionAsItIsAtTheScan) {
          soundSets({9})},
         {"a roll removed",
          [&] { QFile::remove(setFile(7, QStringLiteral("jvroll.bm2"))); },
-         {noSheet2, noRoll6, QStringLiteral("No jvroll found for Set07 [CheckDir]"), noPicture9},
+         {noSheet2, noRoll6,
+          QStringLiteral("Set07: roll missing: a flat roll was written (jvroll)"), noPicture9},
          soundSets({2, 9})},
     };
     for (const Case& c : cases) {
@@ -327,7 +330,8 @@ TEST_F(StartupPrefetchTest, StartUpSeesTheCollectionAsItIsAtTheScan) {
         program.main.prefetch = std::make_unique<StartupPrefetch>(folder.path);
         c.change();
         ASSERT_TRUE(program.start());
-        EXPECT_EQ(program.shell.texts(), c.messages);
+        EXPECT_TRUE(program.shell.messages.empty());
+        EXPECT_EQ(program.problems(), c.messages);
         EXPECT_EQ(program.main.CollectionNames, c.sets);
         EXPECT_TRUE(QFileInfo(setFile(6, QStringLiteral("wbroll.bmp"))).isFile());
         EXPECT_FALSE(program.main.prefetch);  // released by start-up
@@ -347,12 +351,11 @@ TEST_F(StartupPrefetchTest, SetsChangedWhileAnEarlierMessageIsOpenAreSeenAsTheyA
         WriteBitmap(setFile(2, QStringLiteral("ships.bm2")), MakeSheet(2));
     };
     ASSERT_TRUE(program.start());
-    EXPECT_EQ(
-        program.shell.texts(),
-        (QStringList{QStringLiteral("Error in GetiniData"),
-                     QStringLiteral("Invalid Ships file X/Y for Set04"),
-                     QStringLiteral("No wbroll found for Set06 [CheckDir]"),
-                     QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [Set09]")}));
+    EXPECT_EQ(program.shell.texts(), QStringList{QStringLiteral("Error in GetiniData")});
+    EXPECT_EQ(program.problems(),
+              (QStringList{QStringLiteral("Set04: ships picture 361 x 1152, needs 360 x 1152"),
+                           QStringLiteral("Set06: roll missing: a flat roll was written (wbroll)"),
+                           QStringLiteral("Set09: lvroll.bm2: damaged or truncated picture")}));
     EXPECT_TRUE(program.main.CollectionNames.contains(Name(2)));
     EXPECT_FALSE(program.main.CollectionNames.contains(Name(4)));
 }

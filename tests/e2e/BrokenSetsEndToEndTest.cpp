@@ -1,6 +1,6 @@
 // The real program on a collection with a broken ship sheet among the sets of the first page
-// and another among those of the second: both are refused by name at start-up, the window
-// comes up with the other sets, and paging reaches the second page.
+// and another among those of the second: both are refused by name at start-up in one problems
+// window over the main window with the other sets, and paging reaches the second page.
 #include "BitmapSamples.h"
 #include "EndToEnd.h"
 
@@ -11,7 +11,7 @@ class BrokenSetsEndToEnd : public EndToEnd {
 protected:
     QStringList good;  // the demo sets, in listing order
     QStringList broken;
-    QStringList messages;
+    QStringList problems;  // the problems window's lines, as Ctrl+C copies them
 
     void changeWorld() override {
         good = setNames();
@@ -32,17 +32,35 @@ protected:
     }
 
     void awaitMainWindow() override {
-        for (int i = 0; i < 2; ++i) messages.push_back(answerMessage());
         EndToEnd::awaitMainWindow();
+        QByteArray id;
+        ASSERT_TRUE(
+            run(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--sync"),
+                 QStringLiteral("--onlyvisible"), QStringLiteral("--limit"), QStringLiteral("1"),
+                 QStringLiteral("--name"), QStringLiteral("^Ship Set Problems$")},
+                &id))
+            << "the problems window did not appear";
+        const QString window = QString::fromLatin1(id.trimmed());
+        QByteArray text;
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        window, QStringLiteral("key"), QStringLiteral("ctrl+c")});
+        run(QStringLiteral("xclip"),
+            {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard")},
+            &text);
+        problems = QString::fromUtf8(text).split(u'\n', Qt::SkipEmptyParts);
+        // Close presses with Enter; the window goes and the main window stays.
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                        window, QStringLiteral("key"), QStringLiteral("Return")});
+        awaitGone(QStringLiteral("^Ship Set Problems$"), id);
     }
 };
 
 TEST_F(BrokenSetsEndToEnd, BothBrokenSetsAreRefusedByNameAndPagingWorks) {
-    ASSERT_EQ(messages.size(), 2);
+    ASSERT_EQ(problems.size(), 2) << problems.join(u'|').toStdString();
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(messages[i].contains(
-            QStringLiteral("Error Checking Continuum Dir. CheckDir() :481 [") + broken[i] + u']'))
-            << messages[i].toStdString();
+        EXPECT_EQ(problems[i],
+                  broken[i] + QStringLiteral(": ships.bm2: damaged or truncated picture"));
 
     const QImage screen = screenshot();
     screen.save(dir.filePath(QStringLiteral("broken-startup.png")));

@@ -148,16 +148,22 @@ protected:
         run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
                                         window, QStringLiteral("key"), QStringLiteral("Return")});
         // Wait until that box is gone, so that the next search finds the next one.
+        awaitGone(QStringLiteral("^Vantorix$"), id);
+        return read ? QString::fromUtf8(text) : QString();
+    }
+
+    // Waits (up to five seconds) until the window `id`, found by the title pattern, is no
+    // longer shown.
+    void awaitGone(const QString& titlePattern, const QByteArray& id) {
         for (int i = 0; i < 100; ++i) {
             QByteArray visible;
             run(QStringLiteral("xdotool"),
                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                 QStringLiteral("--name"), QStringLiteral("^Vantorix$")},
+                 QStringLiteral("--name"), titlePattern},
                 &visible);
             if (!visible.split('\n').contains(id.trimmed())) break;
             QThread::msleep(50);
         }
-        return read ? QString::fromUtf8(text) : QString();
     }
 
     void TearDown() override {

@@ -82,6 +82,10 @@ struct Program {
 
     // Runs start-up; returns false when the program ended during it.
     bool start();
+    // The lines the problems window shows while it is open; none when it is closed.
+    QStringList problems() const {
+        return main.problems && main.problems->visible ? main.problems->lstProblems : QStringList{};
+    }
 };
 
 }  // namespace vx::test

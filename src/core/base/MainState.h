@@ -3,12 +3,14 @@
 #include "base/AppState.h"
 #include "base/Controls.h"
 #include "base/Layout.h"
+#include "base/ProblemsWindow.h"
 #include "base/Shell.h"
 
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vx {
@@ -67,6 +69,9 @@ public:
     // Set folders whose names are not valid text that the player has been told about, so that
     // each is named once a run and not at every scan.
     QStringList toldUnreadableNames;
+    // The window that lists the sets the last scan or add refused or mended; made when first
+    // needed.
+    std::unique_ptr<frmProblems> problems;
 
     // The cell being dragged, -1 when no drag is under way.
     int dragCell = -1;

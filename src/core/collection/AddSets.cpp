@@ -425,9 +425,12 @@ void AddSets(MainState& m, const QStringList& sources) {
     if (cancelled) return;  // nothing was renamed into place; the hidden folders go
     if (!finished && add.added.isEmpty()) return;
 
+    // What the rescan refused or mended, and a long list of refusals, go to the problems
+    // window, which opens once the summary is closed.
+    QStringList problems;
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
-        RescanWithNewSets(m, add.added);
+        RescanWithNewSets(m, add.added, &problems);
     }
 
     QStringList lines;
@@ -440,10 +443,15 @@ void AddSets(MainState& m, const QStringList& sources) {
         lines.push_back(QStringLiteral("Not added:"));
         const auto listed = std::min<qsizetype>(add.refusals.size(), kMaxListedRefusals);
         for (qsizetype i = 0; i < listed; ++i) lines.push_back(add.refusals[i]);
-        if (add.refusals.size() > listed)
-            lines.push_back(QStringLiteral("... and %1 more").arg(add.refusals.size() - listed));
+        if (add.refusals.size() > listed) {
+            lines.push_back(QStringLiteral("... and %1 more; the Ship Set Problems window "
+                                           "lists them all")
+                                .arg(add.refusals.size() - listed));
+            problems.append(add.refusals);
+        }
     }
     shell.msgBox(lines.join(QStringLiteral("\r\n")));
+    if (!add.added.isEmpty() || !problems.isEmpty()) TellSetProblems(m, problems);
 }
 
 }  // namespace vx

@@ -2,21 +2,13 @@
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
-#include "base/Guard.h"
 #include "base/Pictures.h"
+#include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
 
 #include <optional>
 
 namespace vx {
-namespace {
-
-QString InBrackets(const QString& name) {
-    return QStringLiteral(" [") + name + u']';
-}
-
-}  // namespace
-
 SetPictures::SetPictures(const FileSystem& fs, ReadAheadSet readAhead)
     : fs_(fs), folder_(readAhead.folder), readAhead_(std::move(readAhead)) {}
 
@@ -69,83 +61,130 @@ std::optional<SetPictures::Found> SetPictures::find(const QString& base) {
     return Found{lastTried(), *found};
 }
 
-bool GenerateRoll(MainState& m, int ship, const QString& setName) {
+QString FailureWords(const Error& error) {
+    QString words =
+        error.description().isEmpty() ? StandardDescription(error.number()) : error.description();
+    if (!words.isEmpty()) words[0] = words[0].toLower();
+    return words;
+}
+
+bool GenerateRoll(MainState& m, int ship, const QString& setName, QString& failure) {
     AppState& app = m.app;
-    return Guarded(
-        app.shell, QStringLiteral("Error Generating Roll file. GenerateRoll() :"),
-        AfterFailure::GoOn,
-        [&] {
-            const QImage sheet = LoadSetSheet(app, setName);
-            WriteFileAtomically(SetRollBase(app, setName, ship) + QStringLiteral(".bmp"),
-                                EncodeBitmap(FlatRoll(sheet, ship)));
-        },
-        InBrackets(setName));
+    try {
+        const QImage sheet = LoadSetSheet(app, setName);
+        WriteFileAtomically(SetRollBase(app, setName, ship) + QStringLiteral(".bmp"),
+                            EncodeBitmap(FlatRoll(sheet, ship)));
+        return true;
+    } catch (const Error& e) {
+        failure = FailureWords(e);
+        return false;
+    }
 }
 
 namespace {
 
+QString SizeText(const QSize& size) {
+    return QString::number(size.width()) + QStringLiteral(" x ") + QString::number(size.height());
+}
+
+QString FileNameIn(const QString& path) {
+    qsizetype start = path.size();
+    while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+    return path.mid(start);
+}
+
 // The checks of CheckDir: true when the set has a sheet and eight rolls of the right sizes
-// (missing rolls generated); false after a message naming what is wrong.
-bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures, bool& spoke) {
+// (missing rolls generated). What was wrong or mended goes to `reasons`.
+bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures,
+                   QStringList& reasons) {
     AppState& app = m.app;
-    Shell& shell = app.shell;
     auto find = [&](const QString& base) { return pictures.size(base); };
 
     const std::optional<QSize> sheetSize = find(QStringLiteral("ships"));
     if (!sheetSize) {
-        spoke = true;
-        shell.msgBox(QStringLiteral("No Ships file found for ") + setName);
+        reasons.push_back(QStringLiteral("no ships picture (ships.bm2 or ships.bmp)"));
         return false;
     }
     if (!IsShipSheetSize(sheetSize->width(), sheetSize->height())) {
-        spoke = true;
-        shell.msgBox(QStringLiteral("Invalid Ships file X/Y for ") + setName);
+        reasons.push_back(QStringLiteral("ships picture ") + SizeText(*sheetSize) +
+                          QStringLiteral(", needs 360 x 1152"));
         return false;
     }
 
+    QStringList written;  // the rolls that were missing, written flat
+    auto tellWritten = [&] {
+        if (written.isEmpty()) return;
+        if (written.size() == kShipCount) {
+            reasons.push_back(
+                QStringLiteral("no rolls: flat rolls were written for all eight ships"));
+            return;
+        }
+        reasons.push_back(written.size() == 1
+                              ? QStringLiteral("roll missing: a flat roll was written (") +
+                                    written.front() + u')'
+                              : QStringLiteral("rolls missing: flat rolls were written (") +
+                                    written.join(QStringLiteral(", ")) + u')');
+    };
     for (int s = 0; s < kShipCount; ++s) {
         const QString& roll = app.RollNames[static_cast<size_t>(s)];
         std::optional<QSize> rollSize = find(roll);
         if (!rollSize) {
-            spoke = true;
-            shell.msgBox(QStringLiteral("No ") + roll + QStringLiteral(" found for ") + setName +
-                         QStringLiteral(" [CheckDir]"));
-            if (!GenerateRoll(m, s, setName)) return false;
+            QString failure;
+            if (!GenerateRoll(m, s, setName, failure)) {
+                tellWritten();
+                reasons.push_back(QStringLiteral("roll missing (") + roll +
+                                  QStringLiteral("), and a flat roll could not be written: ") +
+                                  failure);
+                return false;
+            }
+            written.push_back(roll);
             rollSize =
                 PictureSize(JoinPath(SetFolder(app, setName), roll + QStringLiteral(".bmp")));
         }
         if (!IsRollSheetSize(rollSize->width(), rollSize->height())) {
-            spoke = true;
-            shell.msgBox(QStringLiteral("Invalid ") + roll + QStringLiteral(" File X/Y for ") +
-                         setName);
+            tellWritten();
+            reasons.push_back(roll + QStringLiteral(" picture ") + SizeText(*rollSize) +
+                              QStringLiteral(", needs 360 x 1440"));
             return false;
         }
     }
+    tellWritten();
     return true;
 }
 
 }  // namespace
 
 bool CheckDir(MainState& m, const QString& setName) {
-    bool spoke = false;
-    return CheckDir(m, setName, ReadAheadSet{}, spoke);
+    QStringList problems;
+    const bool valid = CheckDir(m, setName, ReadAheadSet{}, problems);
+    TellSetProblems(m, problems);
+    return valid;
 }
 
-bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, bool& spoke) {
+bool CheckDir(MainState& m, const QString& setName, QStringList& problems) {
+    return CheckDir(m, setName, ReadAheadSet{}, problems);
+}
+
+bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, QStringList& problems) {
+    // Sets mostly name their files the way the game does, so each name is first measured as
+    // spelled; once one is missing so, one listing of the folder answers the rest.
+    if (readAhead.folder.isEmpty()) readAhead.folder = SetFolder(m.app, setName);
+    SetPictures pictures(m.app.fs(), std::move(readAhead));
+    QStringList reasons;
     bool valid = false;
-    const bool checked = Guarded(
-        m.app.shell, QStringLiteral("Error Checking Continuum Dir. CheckDir() :"),
-        AfterFailure::GoOn,
-        [&] {
-            // Sets mostly name their files the way the game does, so each name is first
-            // measured as spelled; once one is missing so, one listing of the folder answers
-            // the rest.
-            if (readAhead.folder.isEmpty()) readAhead.folder = SetFolder(m.app, setName);
-            SetPictures pictures(m.app.fs(), std::move(readAhead));
-            valid = CheckSetFiles(m, setName, pictures, spoke);
-        },
-        [&] { return InBrackets(setName); });
-    if (!checked) spoke = true;
+    try {
+        valid = CheckSetFiles(m, setName, pictures, reasons);
+    } catch (const Error& e) {
+        // A picture that cannot be read refuses the set: the line names the file.
+        const QString file = FileNameIn(pictures.lastTried());
+        const QString what = e.number() == err::InvalidPicture
+                                 ? QStringLiteral("damaged or truncated picture")
+                                 : QStringLiteral("cannot be read: ") + FailureWords(e);
+        reasons.push_back(file.isEmpty() ? what : file + QStringLiteral(": ") + what);
+        valid = false;
+    }
+    if (!reasons.isEmpty())
+        problems.push_back(setName + QStringLiteral(": ") + reasons.join(QStringLiteral("; ")));
     return valid;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/MainState.h"
 #include "collection/ReadAhead.h"
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -55,15 +57,20 @@ private:
 };
 
 // Decides whether a folder of the collection is a usable ship set: a sheet of the right
-// size and eight rolls of the right size, writing a flat roll for every missing one. Each
-// problem is told in its own message. A picture that cannot be read refuses the set (with
-// the set's name in the message) instead of ending the program.
+// size and eight rolls of the right size, writing a flat roll for every missing one. What it
+// refused or mended is added to `problems` as one line for the set ("Name: reason"); a
+// picture that cannot be read refuses the set, naming the file and why.
+bool CheckDir(MainState& m, const QString& setName, QStringList& problems);
+// The same with the set's reads done ahead.
+bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, QStringList& problems);
+// One set checked on its own: its problems are told as a scan tells them (TellSetProblems).
 bool CheckDir(MainState& m, const QString& setName);
-// The same with the set's reads done ahead; `spoke` is set when a message was shown.
-bool CheckDir(MainState& m, const QString& setName, ReadAheadSet readAhead, bool& spoke);
 
-// Writes the flat roll of one ship into a set folder. Reports a failure (naming the set)
-// and gives false.
-bool GenerateRoll(MainState& m, int ship, const QString& setName);
+// Writes the flat roll of one ship into a set folder. On a failure gives false with the
+// system's words for it in `failure`.
+bool GenerateRoll(MainState& m, int ship, const QString& setName, QString& failure);
+
+// The system's words for a failure ("permission denied"), for a line of the problems window.
+QString FailureWords(const Error& error);
 
 }  // namespace vx

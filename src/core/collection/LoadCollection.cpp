@@ -18,40 +18,58 @@ namespace {
 
 // A folder whose name is not valid text cannot be opened: the player is told once a run which
 // folder to rename, and the scan goes on without it.
-void TellUnreadableNames(MainState& m, const QStringList& names) {
+void TellUnreadableNames(MainState& m, const QStringList& names, QStringList& problems) {
     for (const QString& name : names) {
         if (m.toldUnreadableNames.contains(name)) continue;
         m.toldUnreadableNames.push_back(name);
-        m.app.shell.msgBox(
-            QStringLiteral("The folder \"") + name +
-            QStringLiteral("\" in Shipsets cannot be opened because its name is not valid text "
-                           "(\uFFFD marks what cannot be read). Rename the folder to use its "
-                           "ships."));
+        problems.push_back(name +
+                           QStringLiteral(": cannot be opened because its name is not valid "
+                                          "text (\uFFFD marks what cannot be read); rename the "
+                                          "folder to use its ships"));
     }
 }
 
-void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly);
+void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
+                    QStringList& problems);
 
 }  // namespace
 
-void RescanWithNewSets(MainState& m, const QStringList& pageTo) {
+void TellSetProblems(MainState& m, const QStringList& problems) {
+    if (problems.isEmpty()) {
+        // The window tells what the last look found: with nothing wrong any more it goes.
+        if (m.problems && m.problems->visible) m.problems->cmdClose_Click();
+        return;
+    }
+    if (!m.problems) m.problems = std::make_unique<frmProblems>(m.app.shell);
+    m.problems->Tell(problems);
+}
+
+void RescanWithNewSets(MainState& m, const QStringList& pageTo, QStringList* problems) {
     ClearCollectionGrid(m);
-    LoadCollection(m, pageTo);
+    if (problems)
+        ScanCollection(m, pageTo, {}, *problems);
+    else
+        LoadCollection(m, pageTo);
     // The set indexes of the mix change with the list: the mix goes.
     ShowGameShipsAgain(m);
 }
 
 void LoadCollection(MainState& m, const QStringList& pageTo) {
-    ScanCollection(m, pageTo, {});
+    QStringList problems;
+    ScanCollection(m, pageTo, {}, problems);
+    TellSetProblems(m, problems);
 }
 
 void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly) {
-    ScanCollection(m, {}, takeEarly);
+    QStringList problems;
+    ScanCollection(m, {}, takeEarly, problems);
+    TellSetProblems(m, problems);
 }
 
 namespace {
 
-void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly) {
+void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
+                    QStringList& problems) {
     AppState& app = m.app;
     Guarded(
         app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
@@ -61,13 +79,13 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
             QStringList unreadable;
             const QString shipsets = app.programPath(QStringLiteral("ShipSets"));
             const QStringList entries = app.fs().ListFolder(shipsets, &unreadable);
-            TellUnreadableNames(m, unreadable);
+            TellUnreadableNames(m, unreadable, problems);
             QStringList sets;
             sets.reserve(entries.size());
             for (const QString& name : entries)
                 if (name != u"." && name != u"..") sets.push_back(name);
             // The sets' pictures are measured ahead on worker threads; the checks, their
-            // messages and the list stay here, set by set in listing order. What was measured
+            // problems and the list stay here, set by set in listing order. What was measured
             // at the program's start (taken only now, so that its measuring goes on meanwhile)
             // is used again for this very listing, each measuring while its file is
             // unchanged.
@@ -83,13 +101,10 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                                    SetReadAhead::kAll, std::move(earlier));
             m.CollectionNames.reserve(sets.size());
             for (int i = 0; i < sets.size(); ++i) {
-                bool spoke = false;
-                if (CheckDir(m, sets[i], readAhead.take(i), spoke)) {
+                if (CheckDir(m, sets[i], readAhead.take(i), problems)) {
                     m.CollectionNames.push_back(sets[i]);
                     m.CollectionCount = Checked16(m.CollectionCount + 1);
                 }
-                // Files may have changed while a message was open: read the rest afresh.
-                if (spoke) readAhead.restartAfter(i);
             }
 
             // After sets were added the page moves to the first of them.

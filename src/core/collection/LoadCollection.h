@@ -10,7 +10,8 @@ namespace vx {
 
 // Scans the Shipsets folder, keeps the names of the sets CheckDir accepts, and fills the
 // visible page of the collection grid, its row buttons, the paging buttons and the frame
-// caption. Any failure ends the program with its message. When `pageTo` names accepted sets,
+// caption. Any failure ends the program with its message. What was refused or mended is shown
+// afterwards in one window (TellSetProblems). When `pageTo` names accepted sets,
 // the page first moves to the one that comes first in the list (to row 0 where enough sets
 // follow it).
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
@@ -24,7 +25,13 @@ void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly);
 
 // After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
 // LoadCollection does), then the mix is dropped, since its set indexes no longer hold, and the
-// game's ships are shown again (ShowGameShipsAgain).
-void RescanWithNewSets(MainState& m, const QStringList& pageTo = {});
+// game's ships are shown again (ShowGameShipsAgain). With `problems` the scan's problems are
+// added to it for the caller to tell, instead of being shown.
+void RescanWithNewSets(MainState& m, const QStringList& pageTo = {},
+                       QStringList* problems = nullptr);
+
+// Shows the lines ("Name: reason") in the problems window, opening it over the main window;
+// with none, an open problems window closes, since what it told no longer holds.
+void TellSetProblems(MainState& m, const QStringList& problems);
 
 }  // namespace vx

@@ -1,0 +1,30 @@
+#include "base/ProblemsWindow.h"
+
+namespace vx {
+
+frmProblems::frmProblems(Shell& shell) : Window(QStringLiteral("frmProblems")), shell_(shell) {
+    caption = QStringLiteral("Ship Set Problems");
+    cmdClose.caption = QStringLiteral("Close");
+    cmdClose.enabled = true;
+}
+
+void frmProblems::Tell(const QStringList& lines) {
+    // An open window is made again, so that its view shows the new lines.
+    if (visible) shell_.hideWindow(*this);
+    lstProblems = lines;
+    lblIntro.caption =
+        (lines.size() == 1 ? QStringLiteral("1 ship set has a problem.")
+                           : QStringLiteral("%1 ship sets have problems.").arg(lines.size())) +
+        QStringLiteral(
+            " A set whose missing rolls were written is in the collection; the "
+            "others were left out.");
+    visible = true;
+    shell_.showModeless(*this);
+}
+
+void frmProblems::cmdClose_Click() {
+    visible = false;
+    shell_.hideWindow(*this);
+}
+
+}  // namespace vx
