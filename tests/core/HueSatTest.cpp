@@ -332,27 +332,30 @@ TEST_F(HueSat, WithoutAGameSetABlackSlotStoresTheColouringButSaveStaysOff) {
     EXPECT_FALSE(main().cmdSaveAs.enabled);
 }
 
-TEST_F(HueSat, ReopeningStartsAtZeroFromTheRecolouredThumbnail) {
+// A second colouring starts again from the ship itself, as Save recolours the ship itself once
+// with the slot's last colouring: the slot then shows what Save writes.
+TEST_F(HueSat, ReopeningStartsAtZeroFromTheUncolouredShip) {
     startWith(1, true);
+    const QImage own = main().picThumbCurrent[2].image;
     OpenSlot(*this, 2, [](frmHueSat& d) {
         d.scrHue_Change(30);
         d.scrSat_Change(200);
         d.scrGrayDif_Change(5);
         d.cmdOK_Click();
     });
-    const QImage recoloured = main().picThumbCurrent[2].image;
+    ASSERT_NE(main().picThumbCurrent[2].image, own);
     OpenSlot(*this, 2, [&](frmHueSat& d) {
         EXPECT_EQ(d.scrHue.value, 0);
         EXPECT_EQ(d.scrSat.value, 0);
         EXPECT_EQ(d.scrGrayDif.value, 0);
         EXPECT_EQ(d.txtSat.text, QStringLiteral("0"));
         EXPECT_FALSE(d.cmdOK.enabled);
-        EXPECT_EQ(d.picSource.image, recoloured);
+        EXPECT_EQ(d.picSource.image, own);
         d.scrSat_Change(50);
         d.cmdOK_Click();
     });
     EXPECT_EQ(program->app.SlotAssignment[2], (SlotRecord{0, -1, 0, 50, 0}));
-    EXPECT_EQ(main().picThumbCurrent[2].image, Recoloured(recoloured, 0, 50, 0));
+    EXPECT_EQ(main().picThumbCurrent[2].image, Recoloured(own, 0, 50, 0));
 }
 
 TEST_F(HueSat, CancelAndTheCloseBoxChangeNothing) {

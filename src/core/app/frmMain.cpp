@@ -208,7 +208,7 @@ void frmMain::picThumbCurrent_MouseDown(int s, MouseButton button) {
         !picThumbCurrent[static_cast<size_t>(s)].enabled)
         return;
     Guarded(app.shell, QStringLiteral("Error picThumbCurrent_MouseDown() :"),
-            AfterFailure::EndProgram, [&] { OpenHueSat(*this, s); });
+            AfterFailure::EndProgram, [&] { OpenHueSat(*this, s, UncolouredThumbnail(*this, s)); });
 }
 
 void frmMain::DragEnded() {

@@ -189,9 +189,11 @@ void frmHueSat::cmdOK_Click() {
                 if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
                 const auto slot = static_cast<size_t>(s);
 
+                // Saturation 0 is no colouring: Save writes the ship as it is, so the slot shows
+                // it so, not the gray the preview draws for it.
                 PictureBox& thumb = main.picThumbCurrent[slot];
                 QImage shown = BlackImage(thumb.image.width(), thumb.image.height());
-                resultImage.PaintOnto(shown);
+                (scrSat.value > 0 ? resultImage : sourceImage).PaintOnto(shown);
                 thumb.image = shown;
 
                 SlotRecord& record = app.SlotAssignment[slot];
@@ -217,12 +219,11 @@ void frmHueSat::close() {
     app.shell.hideWindow(*this);
 }
 
-void OpenHueSat(MainState& m, int s) {
+void OpenHueSat(MainState& m, int s, const QImage& uncoloured) {
     if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
     m.StopAnimation();
     AppState& app = m.app;
-    WriteFileAtomically(WorkingFile(app),
-                        EncodeBitmap(m.picThumbCurrent[static_cast<size_t>(s)].image));
+    WriteFileAtomically(WorkingFile(app), EncodeBitmap(uncoloured));
     app.HueSatSlot = static_cast<std::int16_t>(s);
 
     frmHueSat dialog(m);

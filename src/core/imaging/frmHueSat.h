@@ -95,8 +95,9 @@ private:
 };
 
 // What a right press on current slot s of the main window does: stops a running rotation
-// preview, writes the slot's thumbnail to temp.dat and shows the dialog modally for the slot;
-// returns once it has closed. Failures escape to the caller, which guards it.
-void OpenHueSat(MainState& m, int s);
+// preview, writes `uncoloured`, the slot's ship before any colouring, to temp.dat and shows the
+// dialog modally for the slot; returns once it has closed. Failures escape to the caller, which
+// guards it.
+void OpenHueSat(MainState& m, int s, const QImage& uncoloured);
 
 }  // namespace vx

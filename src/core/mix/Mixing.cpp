@@ -1,6 +1,7 @@
 #include "mix/Mixing.h"
 
 #include "base/Error.h"
+#include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
@@ -85,6 +86,18 @@ bool MayDropPendingMix(MainState& m, const QString& question) {
 void CancelMix(MainState& m) {
     m.StopAnimation();
     ShowGameShipsAgain(m);
+}
+
+QImage UncolouredThumbnail(const MainState& m, int slot) {
+    const auto k = static_cast<size_t>(slot);
+    const QImage& shown = m.picThumbCurrent.at(k).image;
+    const SlotRecord& record = m.app.SlotAssignment.at(k);
+    if (record.saturation <= 0) return shown;
+    if (record.shipIndex < 0) return Thumbnail(m.picCurrent.picture, slot);
+    QImage own = BlackImage(shown.width(), shown.height());
+    CopyPart(LoadSetThumbnails(m.app, m.CollectionNames.value(record.setIndex)),
+             static_cast<size_t>(record.shipIndex), own, {0, 0});
+    return own;
 }
 
 }  // namespace vx

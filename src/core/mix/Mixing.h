@@ -32,4 +32,9 @@ bool MayDropPendingMix(MainState& m, const QString& question);
 // Drops the mix: the slots keep the game's ships again.
 void CancelMix(MainState& m);
 
+// The ship slot `slot` holds, as its own sheet has it: the thumbnail before any colouring. Save
+// recolours that ship once with the slot's colouring, so the hue and saturation dialog starts
+// from it too, never from a thumbnail already recoloured.
+QImage UncolouredThumbnail(const MainState& m, int slot);
+
 }  // namespace vx

@@ -52,6 +52,10 @@ TEST(SlotShowsWhatSaveWrites, AfterDropsWholeSetsAndColouringsInEveryOrder) {
         {{S::Whole, 1, 0}, {S::Colouring, 5, 255}, {S::Colouring, 6, 40}},
         {{S::Whole, 0, 0}, {S::Colouring, 2, 150}, {S::Drop, 9, 2}, {S::Colouring, 2, 60}},
         {{S::Colouring, 7, 150}, {S::Colouring, 1, 200}},  // the game's own ships
+        {{S::Colouring, 3, 150}, {S::Colouring, 3, 60}},   // the same slot coloured again
+        {{S::Drop, 10, 2}, {S::Colouring, 2, 200}, {S::Colouring, 2, 90}},
+        {{S::Drop, 11, 5}, {S::Colouring, 5, 0}, {S::Colouring, 6, 0}},  // saturation 0: none
+        {{S::Colouring, 4, 150}, {S::Colouring, 4, 0}},                  // a colouring taken back
         {{S::Colouring, 4, 150}, {S::Drop, 12, 1}, {S::Whole, 0, 0}, {S::Drop, 15, 4}},
     };
     for (size_t n = 0; n < sequences.size(); ++n) {
