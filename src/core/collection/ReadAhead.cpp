@@ -135,12 +135,11 @@ void SetReadAhead::work() {
             continue;
         }
         const int index = next_++;
-        const int epoch = epoch_;
         std::optional<ReadAheadSet> earlier = takeEarlier(index);
         lock.unlock();
         ReadAheadSet set = read(index, std::move(earlier));
         lock.lock();
-        if (epoch == epoch_ && index >= taken_) {
+        if (index >= taken_) {
             sets_[static_cast<size_t>(index)] = std::move(set);
             ready_.notify_all();
         }
@@ -168,18 +167,6 @@ ReadAheadSet SetReadAhead::take(int index) {
     // Workers wait for the caller only when they are a whole window ahead of it.
     if (next_ < static_cast<int>(sets_.size()) && next_ - index >= window_) wake_.notify_all();
     return set;
-}
-
-void SetReadAhead::restartAfter(int index) {
-    {
-        const std::lock_guard lock(mutex_);
-        ++epoch_;
-        for (size_t i = static_cast<size_t>(index + 1); i < sets_.size(); ++i) sets_[i].reset();
-        next_ = index + 1;
-        taken_ = index + 1;
-        window_ = kWindow;
-    }
-    wake_.notify_all();
 }
 
 CollectionReadAhead ReadCollectionAhead(const QString& programDir,

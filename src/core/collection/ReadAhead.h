@@ -59,11 +59,10 @@ QStringList SetPictureNames(const std::array<QString, 8>& rollNames);
 // otherwise.
 class SetReadAhead {
 public:
-    static constexpr int kWindow = 64;  // sets read at most ahead of the one taken after a restart
     static constexpr int kAll = std::numeric_limits<int>::max();
 
     // `folders` in the order they will be taken; `bases` the picture names without extension.
-    // Until the first restart the workers read up to `window` sets ahead of the one taken.
+    // The workers read up to `window` sets ahead of the one taken.
     // `earlier`, when given, is what MeasureAll measured for the same folders.
     SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
                  int window = kAll, std::vector<ReadAheadSet> earlier = {});
@@ -81,17 +80,13 @@ public:
 
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
-    // Forgets what was read for the sets after `index` and reads them afresh, at most kWindow
-    // sets ahead: after the player was shown a message, files may have changed while it was
-    // open.
-    void restartAfter(int index);
 
 private:
     SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
                  std::vector<ReadAheadSet> earlier, bool stamped);
     // Set `index`, using what was measured of it `earlier` where its files are unchanged.
     ReadAheadSet read(int index, std::optional<ReadAheadSet> earlier) const;
-    // What was measured earlier of set `index`, once; nothing after a restart. Under mutex_.
+    // What was measured earlier of set `index`, once. Under mutex_.
     std::optional<ReadAheadSet> takeEarlier(int index);
     void work();
 
@@ -105,7 +100,6 @@ private:
     int window_;
     int next_ = 0;        // the next set a worker reads
     int taken_ = 0;       // the sets before this one were taken
-    int epoch_ = 0;       // counts restarts; reads begun before one are dropped
     const bool stamped_;  // for a scan to come: measurings keep their files' stamps
     bool stop_ = false;
     std::vector<WorkerThread> threads_;
