@@ -206,7 +206,7 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
     };
 
     // The world as it is before the operation and after an unkilled one, each followed by a
-    // program start as every round is. Three unkilled runs time the handler.
+    // program start as every round is. These unkilled runs also time the handler.
     CopyWorld(source, folders.world());
     if (const Outcome start = StartProgram(folders); !start.ok() || !start.report.empty())
         fault("the start before the operation showed a box or failed", start);
@@ -234,16 +234,30 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
     // compares only which entries exist.
     if (!unstable.empty()) PrintNames("entries that differ between unkilled runs", unstable);
     for (const std::string& path : unstable) after.unstable.insert(path);
-    std::sort(seconds.begin(), seconds.end());
-    const double handler = seconds[1];
+    // The handler's duration: the median of the last three unkilled runs. The machine's load
+    // changes it, so it is timed again every tenth round.
+    const auto median = [](std::vector<double> times) {
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const auto timeAgain = [&] {
+        CopyWorld(source, folders.world());
+        const OperationRun run = RunOperation(folders, operation, std::chrono::nanoseconds(-1));
+        if (!run.outcome.ok()) fault("an unkilled run failed", run.outcome);
+        seconds.push_back(run.seconds);
+    };
 
-    // Kills over the whole handler, and as many again over its last third, where the
-    // renames, the flushes and the removal of what was staged are.
+    // Half the kills fall anywhere in the handler, half in its last part, where the renames,
+    // the flushes and the removal of what was staged are; those reach past the median, so that
+    // the end of a slower run is hit too (a run that ended first is checked as it is).
     std::mt19937_64 random(seed);
     Counts counts;
     for (int round = 0; round < options.rounds; ++round) {
-        const double from = round % 2 == 0 ? 0.0 : handler * 2 / 3;
-        const double wait = std::uniform_real_distribution<double>(from, handler)(random);
+        if (round > 0 && round % 10 == 0) timeAgain();
+        const double handler = median({seconds.end() - 3, seconds.end()});
+        const bool tail = round % 2 == 1;
+        const double wait = std::uniform_real_distribution<double>(
+            tail ? handler * 0.6 : 0.0, tail ? handler * 1.2 : handler)(random);
         const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(wait * 1e9));
         CopyWorld(source, folders.world());
         const OperationRun run = RunOperation(folders, operation, delay);
@@ -280,7 +294,7 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         "%-8s rounds %d, killed %d, torn files %d, mixed generations %d, half sets %d, "
         "leftovers %d, error boxes %d (handler %.1f ms unkilled, seed %llu)\n",
         operation.c_str(), counts.rounds, counts.killed, counts.tornFiles, counts.mixedGenerations,
-        counts.halfSets, counts.leftovers, counts.errorBoxes, handler * 1e3,
+        counts.halfSets, counts.leftovers, counts.errorBoxes, median(seconds) * 1e3,
         static_cast<unsigned long long>(seed));
     std::fflush(stdout);
     return counts;
