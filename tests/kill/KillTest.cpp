@@ -197,8 +197,13 @@ void PrintNames(const char* what, const std::vector<std::string>& names) {
     std::fprintf(stderr, "\n");
 }
 
-Counts Exercise(const Folders& folders, const std::string& operation, const Options& options,
-                std::uint64_t seed) {
+// Runs the rounds of one operation; the rounds draw from a sequence of their own (seeded from
+// the seed and the operation), so that --only repeats them.
+Counts Exercise(const Folders& folders, const std::string& operation, const Options& options) {
+    const auto index =
+        std::find(std::begin(kOperationNames), std::end(kOperationNames), operation) -
+        std::begin(kOperationNames);
+    std::mt19937_64 random(options.seed * 4 + static_cast<std::uint64_t>(index));
     const fs::path& source = operation == "restore" ? folders.saved() : folders.fresh();
     const auto fault = [&](const std::string& what, const Outcome& outcome) {
         Fail(operation + ": " + what + " (exit " + std::to_string(outcome.code) + ")\n" +
@@ -212,16 +217,20 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         fault("the start before the operation showed a box or failed", start);
     const WorldTree before = ReadTree(folders.world());
     std::vector<double> seconds;
-    WorldTree after;
-    std::vector<std::string> unstable;
-    for (int i = 0; i < 3; ++i) {
+    const auto runUnkilled = [&] {
         CopyWorld(source, folders.world());
         const OperationRun run = RunOperation(folders, operation, std::chrono::nanoseconds(-1));
         if (!run.outcome.ok()) fault("an unkilled run failed", run.outcome);
+        seconds.push_back(run.seconds);
+        return run;
+    };
+    WorldTree after;
+    std::vector<std::string> unstable;
+    for (int i = 0; i < 3; ++i) {
+        const OperationRun run = runUnkilled();
         if (options.verbose && i == 0)
             std::fprintf(stderr, "%s: an unkilled run shows\n%s", operation.c_str(),
                          run.outcome.report.c_str());
-        seconds.push_back(run.seconds);
         if (const Outcome start = StartProgram(folders); !start.ok() || !start.report.empty())
             fault("the start after an unkilled run showed a box or failed", start);
         WorldTree tree = ReadTree(folders.world());
@@ -240,20 +249,13 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         std::sort(times.begin(), times.end());
         return times[times.size() / 2];
     };
-    const auto timeAgain = [&] {
-        CopyWorld(source, folders.world());
-        const OperationRun run = RunOperation(folders, operation, std::chrono::nanoseconds(-1));
-        if (!run.outcome.ok()) fault("an unkilled run failed", run.outcome);
-        seconds.push_back(run.seconds);
-    };
 
     // Half the kills fall anywhere in the handler, half in its last part, where the renames,
     // the flushes and the removal of what was staged are; those reach past the median, so that
     // the end of a slower run is hit too (a run that ended first is checked as it is).
-    std::mt19937_64 random(seed);
     Counts counts;
     for (int round = 0; round < options.rounds; ++round) {
-        if (round > 0 && round % 10 == 0) timeAgain();
+        if (round > 0 && round % 10 == 0) runUnkilled();
         const double handler = median({seconds.end() - 3, seconds.end()});
         const bool tail = round % 2 == 1;
         const double wait = std::uniform_real_distribution<double>(
@@ -295,7 +297,7 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         "leftovers %d, error boxes %d (handler %.1f ms unkilled, seed %llu)\n",
         operation.c_str(), counts.rounds, counts.killed, counts.tornFiles, counts.mixedGenerations,
         counts.halfSets, counts.leftovers, counts.errorBoxes, median(seconds) * 1e3,
-        static_cast<unsigned long long>(seed));
+        static_cast<unsigned long long>(options.seed));
     std::fflush(stdout);
     return counts;
 }
@@ -346,16 +348,13 @@ int main(int argc, char** argv) {
     char root[] = "/tmp/vantorix-kill-XXXXXX";
     if (!mkdtemp(root)) Fail(std::string("mkdtemp: ") + std::strerror(errno));
     gRoot = root;
+    // The children's temporary folders too (the world is made in one and moved into place).
+    setenv("TMPDIR", root, 1);
     const Folders folders{root};
     MakeTemplates(folders);
     bool faulty = false;
-    for (const std::string& operation : options.operations) {
-        // Each operation draws from its own sequence, so that --only repeats its rounds.
-        const size_t index = static_cast<size_t>(
-            std::find(std::begin(kOperationNames), std::end(kOperationNames), operation) -
-            std::begin(kOperationNames));
-        faulty |= Exercise(folders, operation, options, options.seed * 4 + index).faulty();
-    }
+    for (const std::string& operation : options.operations)
+        faulty |= Exercise(folders, operation, options).faulty();
     Remove(folders.root);
     return faulty ? 1 : 0;
 }

@@ -71,7 +71,8 @@ WorldTree ReadTree(const fs::path& world) {
         } else {
             entry.kind = Entry::Kind::Other;
         }
-        tree.entries.emplace(fs::relative(it->path(), world).generic_string(), std::move(entry));
+        tree.entries.emplace(it->path().lexically_relative(world).generic_string(),
+                             std::move(entry));
     }
     if (error) {
         std::fprintf(stderr, "kill_test: cannot read %s: %s\n", world.c_str(),
