@@ -183,6 +183,7 @@ struct Counts {
     int halfSets = 0;
     int leftovers = 0;
     int errorBoxes = 0;
+    int midChange = 0;  // rounds whose kill left the world part old, part new (before the repair)
     bool faulty() const {
         return tornFiles + mixedGenerations + halfSets + leftovers + errorBoxes > 0;
     }
@@ -250,19 +251,27 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         return times[times.size() / 2];
     };
 
-    // Half the kills fall anywhere in the handler, half in its last part, where the renames,
-    // the flushes and the removal of what was staged are; those reach past the median, so that
-    // the end of a slower run is hit too (a run that ended first is checked as it is).
+    // Half the kills fall anywhere in the handler (and a little past its usual end, for a
+    // slower run); half aim at the moment the world turns from old to new: the renames, the
+    // flushes and the removal of what was staged. That moment is found from the rounds
+    // themselves: a kill that left the world (before its repair) mostly as before was early,
+    // one that left it mostly as after was late.
+    double turn = 0.8 * median(seconds);
     Counts counts;
     for (int round = 0; round < options.rounds; ++round) {
         if (round > 0 && round % 10 == 0) runUnkilled();
         const double handler = median({seconds.end() - 3, seconds.end()});
-        const bool tail = round % 2 == 1;
-        const double wait = std::uniform_real_distribution<double>(
-            tail ? handler * 0.6 : 0.0, tail ? handler * 1.2 : handler)(random);
+        const bool aimed = round % 2 == 1;
+        const double wait = std::max(
+            0.0, aimed ? turn + std::uniform_real_distribution<double>(-0.1, 0.1)(random) * handler
+                       : std::uniform_real_distribution<double>(0.0, 1.1 * handler)(random));
         const auto delay = std::chrono::nanoseconds(static_cast<std::int64_t>(wait * 1e9));
         CopyWorld(source, folders.world());
         const OperationRun run = RunOperation(folders, operation, delay);
+        const double progress = Progress(before, after, ReadTree(folders.world()));
+        if (progress < 0.5) turn += 0.03 * handler;
+        if (progress > 0.5) turn = std::max(0.0, turn - 0.03 * handler);
+        counts.midChange += progress > 0 && progress < 1;
         const Outcome start = StartProgram(folders);
         const WorldTree now = ReadTree(folders.world());
         const Findings found = Compare(before, after, now);
@@ -277,9 +286,9 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
         const bool box = !start.ok() || !start.report.empty();
         counts.errorBoxes += box;
         if (found.faulty() || box || options.verbose) {
-            std::fprintf(stderr, "%s round %d: %s after %.3f ms%s\n", operation.c_str(), round,
-                         run.killed ? "killed" : "not killed", wait * 1e3,
-                         found.mixed() ? ", old and new game files mixed" : "");
+            std::fprintf(stderr, "%s round %d: %s after %.3f ms (%.0f%% changed)%s\n",
+                         operation.c_str(), round, run.killed ? "killed" : "not killed", wait * 1e3,
+                         progress * 100, found.mixed() ? ", old and new game files mixed" : "");
             PrintNames("torn", found.torn);
             if (found.mixed()) {
                 PrintNames("old", found.oldFiles);
@@ -294,10 +303,11 @@ Counts Exercise(const Folders& folders, const std::string& operation, const Opti
     }
     std::printf(
         "%-8s rounds %d, killed %d, torn files %d, mixed generations %d, half sets %d, "
-        "leftovers %d, error boxes %d (handler %.1f ms unkilled, seed %llu)\n",
+        "leftovers %d, error boxes %d (killed mid-change %d, handler %.1f ms unkilled, seed "
+        "%llu)\n",
         operation.c_str(), counts.rounds, counts.killed, counts.tornFiles, counts.mixedGenerations,
-        counts.halfSets, counts.leftovers, counts.errorBoxes, median(seconds) * 1e3,
-        static_cast<unsigned long long>(options.seed));
+        counts.halfSets, counts.leftovers, counts.errorBoxes, counts.midChange,
+        median(seconds) * 1e3, static_cast<unsigned long long>(options.seed));
     std::fflush(stdout);
     return counts;
 }

@@ -91,6 +91,21 @@ std::vector<std::string> DifferingEntries(const WorldTree& a, const WorldTree& b
     return paths;
 }
 
+double Progress(const WorldTree& before, const WorldTree& after, const WorldTree& now) {
+    size_t changing = 0;
+    size_t turned = 0;
+    for (const std::string& path : DifferingEntries(before, after)) {
+        const Entry* old = Find(before, path);
+        const Entry* made = Find(after, path);
+        if ((old && old->kind == Entry::Kind::Folder) ||
+            (made && made->kind == Entry::Kind::Folder))
+            continue;
+        ++changing;
+        turned += Same(made, Find(now, path), after, path);
+    }
+    return changing == 0 ? 1 : static_cast<double>(turned) / static_cast<double>(changing);
+}
+
 Findings Compare(const WorldTree& before, const WorldTree& after, const WorldTree& now) {
     Findings found;
     std::set<std::string> paths;

@@ -29,6 +29,11 @@ WorldTree ReadTree(const std::filesystem::path& world);
 // The paths that one tree has and the other has not, or holds with other bytes.
 std::vector<std::string> DifferingEntries(const WorldTree& a, const WorldTree& b);
 
+// How far a world has turned from before to after: the share of the files that differ between
+// the two that `now` holds as after (folders, made early by any operation, do not count); 1
+// when none differ.
+double Progress(const WorldTree& before, const WorldTree& after, const WorldTree& now);
+
 // What a round left, told against the world before the operation and after an unkilled one.
 struct Findings {
     std::vector<std::string> torn;       // neither as before nor as after (missing or changed)
