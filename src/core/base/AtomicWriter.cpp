@@ -126,6 +126,8 @@ std::int64_t WriteStep::write(QIODevice& file, const char* data, std::int64_t si
     return file.write(data, size);
 }
 
+void WriteStep::beforeReplace(const QString&) const {}
+
 bool IsReadOnly(const QString& path) {
     std::error_code ec;
     const fs::perms perms = fs::status(ToFsPath(path), ec).permissions();

@@ -39,6 +39,9 @@ class WriteStep {
 public:
     virtual ~WriteStep() = default;
     virtual std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const;
+    // Called before each file of a journaled commit or its repair is replaced (renamed over,
+    // written in place or removed). Tests stop there, as a kill would.
+    virtual void beforeReplace(const QString& target) const;
 };
 
 // A file written in full beside its target, waiting to replace it. Until commit() the target

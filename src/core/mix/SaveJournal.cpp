@@ -281,15 +281,18 @@ Plan PlanBack(const Record& record) {
 }
 
 // Carries out a plan; the staged files left, the record and the folders made go after.
-void Carry(AppState& app, const Record& record, const Plan& plan, bool back) {
+void Carry(AppState& app, const Record& record, const Plan& plan, bool back,
+           const WriteStep* step) {
     QStringList touched;
     for (size_t n = 0; n < record.files.size(); ++n) {
         // Undoing goes from the last change to the first.
         const size_t i = back ? record.files.size() - 1 - n : n;
         const Entry& e = record.files[i];
+        if (plan.steps[i] == Step::Nothing) continue;
+        if (step) step->beforeReplace(e.target);
         switch (plan.steps[i]) {
             case Step::Nothing:
-                continue;
+                break;
             case Step::Rename:
                 RenameOver(e.staged, e.target);
                 break;
@@ -337,7 +340,8 @@ void SetAside(AppState& app, const QString& text) {
                      QStringLiteral("Unfinished Save"), MsgButtons::OK);
 }
 
-Outcome Repair(AppState& app, Prefer prefer, Record* repaired = nullptr) {
+Outcome Repair(AppState& app, Prefer prefer, const WriteStep* step = nullptr,
+               Record* repaired = nullptr) {
     const QString path = SaveJournalPath(app);
     const Seen seen = Look(path);
     if (seen.kind == Seen::Missing) return Outcome::None;
@@ -352,11 +356,11 @@ Outcome Repair(AppState& app, Prefer prefer, Record* repaired = nullptr) {
     const Plan forward = PlanForward(*record);
     const Plan back = PlanBack(*record);
     if (back.blocked.isEmpty() && (prefer == Prefer::Back || !forward.blocked.isEmpty())) {
-        Carry(app, *record, back, true);
+        Carry(app, *record, back, true, step);
         return Outcome::Back;
     }
     if (forward.blocked.isEmpty()) {
-        Carry(app, *record, forward, false);
+        Carry(app, *record, forward, false, step);
         return Outcome::Forward;
     }
     SetAside(app, QStringLiteral("The last ") + record->what + QStringLiteral(" into ") +
@@ -449,6 +453,7 @@ void JournaledCommit::run() {
     try {
         QStringList touched;
         for (Planned& p : files_) {
+            if (step_) step_->beforeReplace(p.entry.target);
             if (p.entry.removal)
                 RemoveRegular(p.entry.target);
             else
@@ -471,12 +476,19 @@ void JournaledCommit::run() {
             // Left recorded: the next start or save finishes it.
         }
         throw;
+    } catch (...) {
+        // The program is ending: the record finishes the commit at the next start.
+        for (Planned& p : files_) {
+            p.staged.release();
+            p.copy.release();
+        }
+        throw;
     }
 }
 
-void RepairUnfinishedSave(MainState& m) {
+void RepairUnfinishedSave(MainState& m, const WriteStep* step) {
     Record record;
-    switch (Repair(m.app, Prefer::Forward, &record)) {
+    switch (Repair(m.app, Prefer::Forward, step, &record)) {
         case Outcome::Forward:
             m.lblStatus.caption = QStringLiteral("Finished the interrupted ") + record.what +
                                   QStringLiteral(" into ") + DisplayPath(record.game);

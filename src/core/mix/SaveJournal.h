@@ -84,6 +84,7 @@ private:
 // before any leftover temporary files are cleared (the staged files it needs are such files).
 // A repair that went through says so on the status line; one that cannot decide is told in a
 // message box. A write that fails while repairing is raised (a WriteError); the record stays.
-void RepairUnfinishedSave(MainState& m);
+// `step` is the writers' test seam.
+void RepairUnfinishedSave(MainState& m, const WriteStep* step = nullptr);
 
 }  // namespace vx
