@@ -5,13 +5,18 @@
 
 #include "mix/SaveJournal.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cctype>
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <string>
 
 namespace vx::test {
 namespace {
@@ -98,18 +103,44 @@ struct Case {
     const char* what;
     Mix mix;
     bool loseStaged;  // a staged game file that was not yet in place is gone by the next start
+    bool repairKilled = false;  // the repair is killed too, after each of its steps, until done
 };
 
-TEST(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
-    const Case cases[] = {
-        {"first save", Mix::First, false},
-        {"a roll the game lacked", Mix::NewRoll, false},
-        {"second save", Mix::Second, false},
-        {"first save, a staged file lost", Mix::First, true},
-        {"a roll the game lacked, a staged file lost", Mix::NewRoll, true},
-        {"second save, a staged file lost", Mix::Second, true},
-    };
-    for (const Case& c : cases) {
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.what;
+}
+
+// Runs the repair as starts killed after one step each would, until one gets through.
+void RepairKilledAfterEachStep(World& w) {
+    for (int round = 0; round < 20; ++round) {
+        Program killedStart(w.folder);
+        KillAt kill(1, SaveJournalPath(killedStart.app));
+        try {
+            RepairUnfinishedSave(killedStart.main, &kill);
+            return;
+        } catch (const Killed&) {
+        }
+    }
+    ADD_FAILURE() << "the repair never got through";
+}
+
+const Case kCases[] = {
+    {"first save", Mix::First, false},
+    {"a roll the game lacked", Mix::NewRoll, false},
+    {"second save", Mix::Second, false},
+    {"first save, a staged file lost", Mix::First, true},
+    {"a roll the game lacked, a staged file lost", Mix::NewRoll, true},
+    {"second save, a staged file lost", Mix::Second, true},
+    {"first save, the repair killed too", Mix::First, false, true},
+    {"a roll the game lacked, a staged file lost, the repair killed too", Mix::NewRoll, true, true},
+};
+
+class InterruptedSave : public ::testing::TestWithParam<Case> {};
+
+// Each case runs as a test of its own, so that they run side by side.
+TEST_P(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
+    const Case& c = GetParam();
+    {
         const auto saved = GameAfterFullSave(c.mix);
         for (int k = 0;; ++k) {
             SCOPED_TRACE(testing::Message() << c.what << ", killed before replacement " << k);
@@ -145,6 +176,7 @@ TEST(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
 
             // The next start.
             w.program.reset();
+            if (c.repairKilled) RepairKilledAfterEachStep(w);
             w.program = std::make_unique<Program>(w.folder);
             ASSERT_TRUE(w.program->start());
             // Undone from the backup where it holds what each file replaced had: always for a
@@ -156,14 +188,18 @@ TEST(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
             switch (expected) {
                 case Outcome::Finished:
                     EXPECT_EQ(Snapshot(w.game), saved);
-                    EXPECT_EQ(status, QStringLiteral("Finished the interrupted save into ") +
-                                          DisplayPath(w.game));
+                    if (!c.repairKilled) {
+                        EXPECT_EQ(status, QStringLiteral("Finished the interrupted save into ") +
+                                              DisplayPath(w.game));
+                    }
                     EXPECT_TRUE(w.shell().messages.empty());
                     break;
                 case Outcome::Undone:
                     EXPECT_EQ(Snapshot(w.game), before);
-                    EXPECT_EQ(status, QStringLiteral("Undid the interrupted save into ") +
-                                          DisplayPath(w.game));
+                    if (!c.repairKilled) {
+                        EXPECT_EQ(status, QStringLiteral("Undid the interrupted save into ") +
+                                              DisplayPath(w.game));
+                    }
                     EXPECT_TRUE(w.shell().messages.empty());
                     break;
                 case Outcome::Told:
@@ -195,6 +231,191 @@ TEST(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
             EXPECT_EQ(HasBackup(w.program->app), w.main().mnuRestore.enabled);
             if (!killed) break;
         }
+    }
+}
+
+// A case's name for the test list: its words run together, each capitalised.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool capital = true;
+    for (const char* p = info.param.what; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += capital ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            capital = false;
+        } else {
+            capital = true;
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InterruptedSave, ::testing::ValuesIn(kCases), CaseName);
+
+// Restore Game Ships cut short, with a file the saves created to remove: the next start puts
+// back every one of the game's own files and removes the created one; with a staged copy lost
+// it can only undo a restore that had replaced nothing yet, and otherwise tells.
+TEST(InterruptedRestore, TheNextStartFinishesItOrTells) {
+    for (const bool loseStaged : {false, true}) {
+        for (int k = 0;; ++k) {
+            SCOPED_TRACE(testing::Message() << (loseStaged ? "a staged file lost, " : "")
+                                            << "killed before replacement " << k);
+            World w;
+            w.startWith(2, true);
+            MakeMix(w, Mix::NewRoll);
+            const auto original = Snapshot(w.game);
+            w.shell().answers.push_back(Answer::Yes);
+            SaveIntoGame(w.main());
+            const auto saved = Snapshot(w.game);
+            ASSERT_NE(saved, original);
+            KillAt kill(k, SaveJournalPath(w.program->app));
+            w.shell().answers.push_back(Answer::Yes);
+            bool killed = false;
+            try {
+                RestoreGameShips(w.main(), &kill);
+            } catch (const Killed&) {
+                killed = true;
+            }
+            if (!killed) {
+                EXPECT_EQ(Snapshot(w.game), original);
+                break;
+            }
+            const std::vector<Recorded> recorded = RecordedFiles(kill.record);
+            ASSERT_LT(k, static_cast<int>(recorded.size()));
+            const bool lost = loseStaged && !recorded[static_cast<size_t>(k)].staged.isEmpty();
+            if (lost) {
+                ASSERT_TRUE(QFile::remove(recorded[static_cast<size_t>(k)].staged));
+            }
+            const auto killedState = Snapshot(w.game);
+
+            w.program.reset();
+            w.program = std::make_unique<Program>(w.folder);
+            ASSERT_TRUE(w.program->start());
+            if (!lost) {
+                EXPECT_EQ(Snapshot(w.game), original);
+                EXPECT_EQ(
+                    w.main().lblStatus.caption,
+                    QStringLiteral("Finished the interrupted restore into ") + DisplayPath(w.game));
+            } else if (k == 0) {
+                EXPECT_EQ(Snapshot(w.game), saved);
+                EXPECT_EQ(
+                    w.main().lblStatus.caption,
+                    QStringLiteral("Undid the interrupted restore into ") + DisplayPath(w.game));
+            } else {
+                EXPECT_EQ(Snapshot(w.game), killedState);
+                EXPECT_EQ(w.shell().messages.size(), 1u);
+            }
+            EXPECT_EQ(LeftOver(w.folder.path).filter(QStringLiteral(".journal")).size(),
+                      lost && k > 0 ? 1 : 0);
+            if (!lost || k == 0) {
+                EXPECT_EQ(LeftOver(w.folder.path), QStringList());
+            }
+        }
+    }
+}
+
+// The hash the record's first line gives its body.
+QByteArray WithHeader(const QByteArray& body) {
+    return QByteArrayLiteral("Vantorix unfinished save 1 ") +
+           QCryptographicHash::hash(body, QCryptographicHash::Blake2b_256).toHex() + '\n' + body;
+}
+
+// A record that cannot be trusted is acted on in no way: the game's files stay as they are,
+// the player is told once, the record is set aside where it can be read, and the program
+// goes on and saves as before.
+TEST(DamagedSaveRecord, IsToldAndSetAsideAndNoGameFileIsTouched) {
+    struct Damage {
+        const char* what;
+        std::function<QByteArray(const QByteArray& record, const QString& game)> make;
+    };
+    const Damage damages[] = {
+        {"cut short", [](const QByteArray& r, const QString&) { return r.left(r.size() / 2); }},
+        {"a byte changed",
+         [](const QByteArray& r, const QString&) {
+             QByteArray changed = r;
+             changed[changed.size() - 20] = changed[changed.size() - 20] == 'a' ? 'b' : 'a';
+             return changed;
+         }},
+        {"empty", [](const QByteArray&, const QString&) { return QByteArray(); }},
+        {"naming a file the program never writes",
+         [](const QByteArray& r, const QString& game) {
+             QByteArray body = r.mid(r.indexOf('\n') + 1);
+             body.replace(QFile::encodeName(game + QStringLiteral("/graphics/ships.bm2")),
+                          QFile::encodeName(game + QStringLiteral("/continuum.exe")));
+             return WithHeader(body);
+         }},
+        {"staging into another folder",
+         [](const QByteArray& r, const QString& game) {
+             const QByteArray body = r.mid(r.indexOf('\n') + 1);
+             QJsonObject root = QJsonDocument::fromJson(body).object();
+             QJsonArray files = root[QStringLiteral("files")].toArray();
+             QJsonObject last = files.last().toObject();
+             last[QStringLiteral("staged")] = game + QStringLiteral("/continuum.exe");
+             files.replace(files.size() - 1, last);
+             root[QStringLiteral("files")] = files;
+             return WithHeader(QJsonDocument(root).toJson());
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        World w;
+        w.startWith(2, true);
+        MakeMix(w, Mix::First);
+        const QString journal = SaveJournalPath(w.program->app);
+        KillAt kill(4, journal);  // the backup in, the sheet replaced, the rolls not
+        w.shell().answers.push_back(Answer::Yes);
+        EXPECT_THROW(SaveIntoGame(w.main(), &kill), Killed);
+        const QByteArray damaged = d.make(ReadBytes(journal), w.game);
+        WriteBytes(journal, damaged);
+        const auto killedState = Snapshot(w.folder.path);
+
+        w.program.reset();
+        w.program = std::make_unique<Program>(w.folder);
+        ASSERT_TRUE(w.program->start());
+        const QString aside = w.folder.file(QStringLiteral("zVantorix.journal.damaged"));
+        ASSERT_EQ(w.shell().messages.size(), 1u);
+        EXPECT_EQ(w.shell().messages[0].title, QStringLiteral("Unfinished Save"));
+        EXPECT_EQ(w.shell().messages[0].text,
+                  QStringLiteral("The record of an unfinished save cannot be read:\r\n") +
+                      DisplayPath(journal) +
+                      QStringLiteral("\r\nNo game file was changed on its basis; the record was "
+                                     "kept as ") +
+                      DisplayPath(aside) + u'.');
+        auto expected = killedState;
+        expected.erase(QStringLiteral("zVantorix.journal"));
+        expected[QStringLiteral("zVantorix.journal.damaged")] = damaged;
+        const auto now = Snapshot(w.folder.path);
+        for (const auto& [path, bytes] : expected)
+            EXPECT_TRUE(now.count(path) && now.at(path) == bytes) << path.toStdString();
+        EXPECT_EQ(now.size(), expected.size());
+
+        // Told once; the program goes on and saves as before.
+        w.program.reset();
+        w.program = std::make_unique<Program>(w.folder);
+        ASSERT_TRUE(w.program->start());
+        EXPECT_TRUE(w.shell().messages.empty());
+        Drag(w, 15, 3);
+        w.shell().answers.push_back(Answer::Yes);
+        SaveIntoGame(w.main());
+        EXPECT_FALSE(w.main().cmdSave.enabled) << w.shell().texts().join(u'|').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+}
+
+// A save that fails before anything is replaced leaves no trace: no backup folder it made, no
+// record, no temporary file.
+TEST(FailedSave, LeavesNoEmptyBackupFolderAndNoRecord) {
+    for (int failAt = 0; failAt < 9; ++failAt) {
+        SCOPED_TRACE(failAt);
+        World w;
+        w.startWith(2, true);
+        MakeMix(w, Mix::First);
+        const auto before = Snapshot(w.folder.path);
+        FailingStep step(failAt);
+        w.shell().answers.push_back(Answer::Yes);
+        SaveIntoGame(w.main(), &step);
+        EXPECT_TRUE(w.main().cmdCancel.enabled) << "the save failed, the mix is pending";
+        EXPECT_EQ(Snapshot(w.folder.path), before);
+        EXPECT_FALSE(QFileInfo::exists(w.folder.file(QStringLiteral("Backups"))));
     }
 }
 
