@@ -6,6 +6,7 @@
 #include "mix/SaveJournal.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +18,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vx::test {
 namespace {
@@ -417,6 +422,133 @@ TEST(FailedSave, LeavesNoEmptyBackupFolderAndNoRecord) {
         EXPECT_EQ(Snapshot(w.folder.path), before);
         EXPECT_FALSE(QFileInfo::exists(w.folder.file(QStringLiteral("Backups"))));
     }
+}
+
+// Runs `body` in a forked child as the user `nobody` when the tests run as root (who may write
+// any folder), and returns its exit code.
+int AsOrdinaryUser(const std::function<int()>& body) {
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (nobody && (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0))
+            ::_exit(200);
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 300;
+}
+
+// Hands a folder tree to the user the child runs as.
+void GiveTo(const QString& folder, uid_t user, gid_t group) {
+    (void)!::chown(QFile::encodeName(folder).constData(), user, group);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) (void)!::chown(QFile::encodeName(it.next()).constData(), user, group);
+}
+
+// Stops a commit in the middle of its write in place number `at`: half the bytes written.
+class KillInsideWrite : public WriteStep {
+public:
+    explicit KillInsideWrite(int at) : at_(at) {}
+    void beforeReplace(const QString&) const override { armed_ = replacements_++ == at_; }
+    std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const override {
+        if (!armed_) return file.write(data, size);
+        (void)file.write(data, size / 2);
+        throw Killed{};
+    }
+
+private:
+    int at_;
+    mutable int replacements_ = 0;
+    mutable bool armed_ = false;
+};
+
+// A game folder that cannot be written while its files can: every game file is written in
+// place. A kill halfway through any of those writes leaves a torn file, which the next start
+// (as the same user) writes again in full from the copy kept in the program's folder.
+TEST(InPlaceSave, AWriteInPlaceCutHalfwayIsFinishedByTheNextStart) {
+    const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
+    if (::geteuid() == 0 && (!nobody || nobody->pw_uid == 0))
+        GTEST_SKIP() << "running as root and there is no user 'nobody' to drop to";
+    const auto saved = GameAfterFullSave(Mix::First);
+    int cut = 0;
+    for (int at = 0;; ++at) {
+        SCOPED_TRACE(testing::Message() << "killed inside replacement " << at);
+        World w;
+        w.startWith(2, true);
+        MakeMix(w, Mix::First);
+        const auto before = Snapshot(w.game);
+        const QString graphics = w.game + QStringLiteral("/graphics");
+        if (nobody) GiveTo(w.folder.path, nobody->pw_uid, nobody->pw_gid);
+        (void)!::chown(QFile::encodeName(graphics).constData(), 0, 0);
+        ASSERT_TRUE(QFile::setPermissions(graphics, QFile::ReadOwner | QFile::ExeOwner |
+                                                        QFile::ReadGroup | QFile::ExeGroup |
+                                                        QFile::ReadOther | QFile::ExeOther));
+        // Writable again at the end, so that the temporary folder can be removed.
+        const struct Writable {
+            QString folder;
+            ~Writable() {
+                QFile::setPermissions(folder,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        } writable{graphics};
+        // The commit of the save as SaveIntoGame makes it (the composing stays in this
+        // process: a forked child has none of the picture conversion's threads).
+        QStringList targets;
+        for (const auto& [path, bytes] : saved)
+            if (!before.count(path) || before.at(path) != bytes) targets.push_back(path);
+        const int killed = AsOrdinaryUser([&] {
+            AppState& app = w.program->app;
+            KillInsideWrite kill(at);
+            try {
+                JournaledCommit commit(app, QStringLiteral("save"), &kill);
+                QStringList files;
+                for (const QString& name : targets) files.push_back(JoinPath(w.game, name));
+                const QStringList held = StageBackup(app, files, commit);
+                for (qsizetype i = 0; i < files.size(); ++i)
+                    commit.stage(files[i], saved.at(targets[i]), JournaledCommit::OnUndo::Restore,
+                                 held[i]);
+                commit.run();
+            } catch (const Killed&) {
+                return 1;
+            } catch (const Error&) {
+                return 2;
+            }
+            return 0;
+        });
+        ASSERT_NE(killed, 2) << "the save failed";
+        const auto killedState = Snapshot(w.game);
+        if (killed == 0) {
+            // Replacement `at` was a rename (the backup's) or there was none: nothing to cut.
+            EXPECT_EQ(killedState, saved);
+            ASSERT_LT(at, 20);
+            if (at > targets.size() * 2) break;
+            continue;
+        }
+        ASSERT_EQ(killed, 1);
+        ++cut;
+        int torn = 0;
+        for (const auto& [path, bytes] : killedState)
+            torn += bytes != before.at(path) && bytes != saved.at(path);
+        EXPECT_EQ(torn, 1) << "one file half written";
+        const int started = AsOrdinaryUser([&] {
+            Program next(w.folder);
+            try {
+                next.main.RepairAtStart();
+            } catch (const ProgramEnded&) {
+                return 2;
+            }
+            return next.main.lblStatus.caption.startsWith(
+                       QStringLiteral("Finished the interrupted save"))
+                       ? 0
+                       : 1;
+        });
+        EXPECT_EQ(started, 0);
+        EXPECT_EQ(Snapshot(w.game), saved);
+        EXPECT_EQ(LeftOver(w.folder.path), QStringList());
+    }
+    EXPECT_EQ(cut, 4) << "every game file is written in place";
 }
 
 }  // namespace
