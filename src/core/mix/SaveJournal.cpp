@@ -78,6 +78,12 @@ void RemoveRegular(const QString& path) {
     if (!fs::remove(ToFsPath(path), ec) && ec) RaiseFor(err::PathFileAccess, path, ec.value());
 }
 
+// Removes the folders a commit made, the deepest first, where they are empty.
+void RemoveEmptyFolders(const QStringList& folders) {
+    for (auto folder = folders.crbegin(); folder != folders.crend(); ++folder)
+        QDir().rmdir(*folder);
+}
+
 // One file of a commit, as recorded.
 struct Entry {
     QString target;
@@ -308,20 +314,13 @@ void Carry(AppState& app, const Record& record, const Plan& plan, bool back,
         }
         touched.push_back(e.target);
     }
+    // The changes last before the record goes. What follows needs no sync: a staged file or
+    // a record that comes back after a power failure is removed again.
     SyncFolders(touched);
-    QStringList staged;
     for (const Entry& e : record.files)
-        if (!e.removal && IsRegularFile(e.staged)) {
-            RemoveRegular(e.staged);
-            staged.push_back(e.staged);
-        }
-    SyncFolders(staged);
-    if (back)
-        for (auto folder = record.madeFolders.crbegin(); folder != record.madeFolders.crend();
-             ++folder)
-            QDir().rmdir(*folder);  // only when empty
+        if (!e.removal) RemoveRegular(e.staged);
+    if (back) RemoveEmptyFolders(record.madeFolders);
     RemoveRegular(SaveJournalPath(app));
-    SyncFolder(app.programDir);
 }
 
 enum class Outcome { None, Forward, Back, Undecided, Damaged };
@@ -388,8 +387,7 @@ JournaledCommit::JournaledCommit(AppState& app, QString what, const WriteStep* s
 JournaledCommit::~JournaledCommit() {
     if (ran_) return;
     files_.clear();  // removes every staged file
-    for (auto folder = madeFolders_.crbegin(); folder != madeFolders_.crend(); ++folder)
-        QDir().rmdir(*folder);
+    RemoveEmptyFolders(madeFolders_);
 }
 
 void JournaledCommit::makeFolders(const QString& folder) {
@@ -463,13 +461,8 @@ void JournaledCommit::run() {
         SyncFolders(touched);
         for (Planned& p : files_) p.copy.discard();
         RemoveRegular(SaveJournalPath(app_));
-        SyncFolder(app_.programDir);
     } catch (const Error&) {
-        // The staged files are the record's now, for the repair.
-        for (Planned& p : files_) {
-            p.staged.release();
-            p.copy.release();
-        }
+        handOver();
         try {
             Repair(app_, Prefer::Back);
         } catch (const Error&) {
@@ -478,11 +471,15 @@ void JournaledCommit::run() {
         throw;
     } catch (...) {
         // The program is ending: the record finishes the commit at the next start.
-        for (Planned& p : files_) {
-            p.staged.release();
-            p.copy.release();
-        }
+        handOver();
         throw;
+    }
+}
+
+void JournaledCommit::handOver() noexcept {
+    for (Planned& p : files_) {
+        p.staged.release();
+        p.copy.release();
     }
 }
 

@@ -71,6 +71,8 @@ public:
 
 private:
     struct Planned;
+    // Lets go of every staged file, which the record names now, for the repair.
+    void handOver() noexcept;
     AppState& app_;
     QString what_;
     const WriteStep* step_;
