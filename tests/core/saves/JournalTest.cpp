@@ -190,41 +190,32 @@ TEST_P(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
                                      : c.mix != Mix::Second || k <= backupFiles ? Outcome::Undone
                                                                                 : Outcome::Told;
             const QString status = w.main().lblStatus.caption;
-            switch (expected) {
-                case Outcome::Finished:
-                    EXPECT_EQ(Snapshot(w.game), saved);
-                    if (!c.repairKilled) {
-                        EXPECT_EQ(status, QStringLiteral("Finished the interrupted save into ") +
-                                              DisplayPath(w.game));
-                    }
-                    EXPECT_TRUE(w.shell().messages.empty());
-                    break;
-                case Outcome::Undone:
-                    EXPECT_EQ(Snapshot(w.game), before);
-                    if (!c.repairKilled) {
-                        EXPECT_EQ(status, QStringLiteral("Undid the interrupted save into ") +
-                                              DisplayPath(w.game));
-                    }
-                    EXPECT_TRUE(w.shell().messages.empty());
-                    break;
-                case Outcome::Told:
-                    EXPECT_EQ(Snapshot(w.game), killedState);
-                    ASSERT_EQ(w.shell().messages.size(), 1u) << status.toStdString();
-                    EXPECT_EQ(w.shell().messages[0].title, QStringLiteral("Unfinished Save"));
-                    EXPECT_EQ(
-                        w.shell().messages[0].text,
-                        QStringLiteral("The last save into ") + DisplayPath(w.game) +
-                            QStringLiteral(" was interrupted and can be neither finished nor "
-                                           "undone: ") +
-                            DisplayPath(recorded[static_cast<size_t>(*lost)].staged) +
-                            QStringLiteral(" is missing or changed.\r\nNo game file was changed "
-                                           "on its basis; the record was kept as ") +
-                            DisplayPath(
-                                w.folder.file(QStringLiteral("zVantorix.journal.damaged"))) +
-                            u'.');
-                    EXPECT_TRUE(QFileInfo::exists(
-                        w.folder.file(QStringLiteral("zVantorix.journal.damaged"))));
-                    break;
+            if (expected != Outcome::Told) {
+                const bool finished = expected == Outcome::Finished;
+                EXPECT_EQ(Snapshot(w.game), finished ? saved : before);
+                if (!c.repairKilled) {
+                    EXPECT_EQ(status,
+                              (finished ? QStringLiteral("Finished") : QStringLiteral("Undid")) +
+                                  QStringLiteral(" the interrupted save into ") +
+                                  DisplayPath(w.game));
+                }
+                EXPECT_TRUE(w.shell().messages.empty());
+            } else {
+                EXPECT_EQ(Snapshot(w.game), killedState);
+                ASSERT_EQ(w.shell().messages.size(), 1u) << status.toStdString();
+                EXPECT_EQ(w.shell().messages[0].title, QStringLiteral("Unfinished Save"));
+                EXPECT_EQ(
+                    w.shell().messages[0].text,
+                    QStringLiteral("The last save into ") + DisplayPath(w.game) +
+                        QStringLiteral(" was interrupted and can be neither finished nor "
+                                       "undone: ") +
+                        DisplayPath(recorded[static_cast<size_t>(*lost)].staged) +
+                        QStringLiteral(" is missing or changed.\r\nNo game file was changed "
+                                       "on its basis; the record was kept as ") +
+                        DisplayPath(w.folder.file(QStringLiteral("zVantorix.journal.damaged"))) +
+                        u'.');
+                EXPECT_TRUE(
+                    QFileInfo::exists(w.folder.file(QStringLiteral("zVantorix.journal.damaged"))));
             }
             QStringList left = LeftOver(w.folder.path);
             if (expected == Outcome::Told) {
