@@ -47,6 +47,16 @@ private:
     QString journal_;
 };
 
+// Whether `run` was stopped by a kill.
+bool WasKilled(const std::function<void()>& run) {
+    try {
+        run();
+        return false;
+    } catch (const Killed&) {
+        return true;
+    }
+}
+
 // The files a record names: each target and the staged file beside it (or its copy).
 struct Recorded {
     QString target, staged;
@@ -156,12 +166,7 @@ TEST_P(InterruptedSave, TheNextStartFinishesOrUndoesItWholly) {
             const QString journal = SaveJournalPath(w.program->app);
             KillAt kill(k, journal);
             w.shell().answers.push_back(Answer::Yes);
-            bool killed = false;
-            try {
-                SaveIntoGame(w.main(), &kill);
-            } catch (const Killed&) {
-                killed = true;
-            }
+            const bool killed = WasKilled([&] { SaveIntoGame(w.main(), &kill); });
             if (!killed) {
                 EXPECT_EQ(Snapshot(w.game), saved);
                 // Killed after the last replacement, before the record went: the record back.
@@ -265,12 +270,7 @@ TEST(InterruptedRestore, TheNextStartFinishesItOrTells) {
             ASSERT_NE(saved, original);
             KillAt kill(k, SaveJournalPath(w.program->app));
             w.shell().answers.push_back(Answer::Yes);
-            bool killed = false;
-            try {
-                RestoreGameShips(w.main(), &kill);
-            } catch (const Killed&) {
-                killed = true;
-            }
+            const bool killed = WasKilled([&] { RestoreGameShips(w.main(), &kill); });
             if (!killed) {
                 EXPECT_EQ(Snapshot(w.game), original);
                 break;
