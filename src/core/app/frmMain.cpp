@@ -13,6 +13,7 @@
 #include "imaging/frmHueSat.h"
 #include "mix/Backup.h"
 #include "mix/Mixing.h"
+#include "mix/SaveJournal.h"
 #include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
@@ -39,6 +40,7 @@ void frmMain::Form_Load() {
     Guarded(shell, QStringLiteral("Error On Load : frmMain.Load() :"), AfterFailure::EndProgram,
             [&] {
                 app.fileSystem = std::make_unique<FileSystem>();
+                RepairAtStart();
 
                 auto load = [&](const char* file) {
                     return app.loadProgramPicture(QString::fromLatin1(file));
@@ -78,6 +80,14 @@ void frmMain::Form_Load() {
                 splash->visible = false;
                 shell.hideWindow(*splash);
             });
+}
+
+void frmMain::RepairAtStart() {
+    // Before anything else writes, and before leftover temporary files are cleared: a save or
+    // restore the program was killed in is finished or undone from its record. A failure is
+    // told and start-up goes on; the record stays for the next start or save.
+    Guarded(app.shell, QStringLiteral("Error Repairing an Unfinished Save. Form_Load :"),
+            AfterFailure::GoOnWithReason, [&] { RepairUnfinishedSave(*this); });
 }
 
 void frmMain::Form_Shown() {

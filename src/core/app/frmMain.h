@@ -22,6 +22,10 @@ public:
 
     // Start-up, run before the window is first shown.
     void Form_Load();
+    // The first step of start-up, before anything writes: an interrupted save or restore is
+    // finished or undone (RepairUnfinishedSave). Leftover temporary files are cleared only
+    // after it, since an unfinished save's staged files are such files.
+    void RepairAtStart();
     // Shut-down: rewrites the settings file and ends the program. Over a pending mix it asks
     // first (Save / Discard / Cancel) and returns, the program going on, when the player stays.
     void Form_Unload();

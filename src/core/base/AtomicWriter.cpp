@@ -126,6 +126,8 @@ std::int64_t WriteStep::write(QIODevice& file, const char* data, std::int64_t si
     return file.write(data, size);
 }
 
+void WriteStep::beforeReplace(const QString&) const {}
+
 bool IsReadOnly(const QString& path) {
     std::error_code ec;
     const fs::perms perms = fs::status(ToFsPath(path), ec).permissions();
@@ -153,6 +155,12 @@ StagedFile::~StagedFile() {
     discard();
 }
 
+void StagedFile::release() noexcept {
+    temporary_.clear();
+    inPlace_ = false;
+    direct_.clear();
+}
+
 void StagedFile::discard() noexcept {
     if (!temporary_.isEmpty()) QFile::remove(temporary_);
     temporary_.clear();
@@ -169,7 +177,26 @@ void NameTarget(WriteError& e, const QString& target) {
 
 }  // namespace
 
-void StagedFile::commit() try {
+void RenameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    fs::rename(ToFsPath(from), ToFsPath(to), ec);
+    if (ec) {
+        WriteError e(WriteFailure(ec.value()), ec.value(), true);
+        NameTarget(e, to);
+        throw e;
+    }
+}
+
+void SyncFolders(const QStringList& files) {
+    QStringList folders;
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).path();
+        if (!folders.contains(folder)) folders.push_back(folder);
+    }
+    for (const QString& folder : folders) SyncFolder(folder);
+}
+
+void StagedFile::commit(FolderSync sync) try {
     if (inPlace_) {
         inPlace_ = false;
         const QByteArray content = std::exchange(direct_, QByteArray());
@@ -202,14 +229,14 @@ void StagedFile::commit() try {
         return;
     }
     if (temporary_.isEmpty()) return;
-    std::error_code ec;
-    fs::rename(ToFsPath(temporary_), ToFsPath(target_), ec);
-    if (ec) {
+    try {
+        RenameOver(temporary_, target_);
+    } catch (const WriteError&) {
         discard();
-        FailWriting(ec.value());
+        throw;
     }
     temporary_.clear();
-    SyncFolder(QFileInfo(target_).path());
+    if (sync == FolderSync::Now) SyncFolder(QFileInfo(target_).path());
 } catch (WriteError& e) {
     NameTarget(e, target_);
     throw;
@@ -270,7 +297,12 @@ void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteS
 }
 
 void CommitAll(std::vector<StagedFile>& files) {
-    for (StagedFile& file : files) file.commit();
+    QStringList targets;
+    for (StagedFile& file : files) {
+        file.commit(StagedFile::FolderSync::Later);
+        targets.push_back(file.target());
+    }
+    SyncFolders(targets);
 }
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -38,6 +39,9 @@ class WriteStep {
 public:
     virtual ~WriteStep() = default;
     virtual std::int64_t write(QIODevice& file, const char* data, std::int64_t size) const;
+    // Called before each file of a journaled commit or its repair is replaced (renamed over,
+    // written in place or removed). Tests stop there, as a kill would.
+    virtual void beforeReplace(const QString& target) const;
 };
 
 // A file written in full beside its target, waiting to replace it. Until commit() the target
@@ -54,12 +58,23 @@ public:
     // Replaces the target with the staged file: a rename, or, where no temporary file could be
     // made beside the target, an overwrite in place that first reserves the room it needs and
     // puts the old bytes back when a write fails. Fails with a WriteError; the target then
-    // keeps its old content.
-    void commit();
+    // keeps its old content. A rename is made durable by syncing the target's folder, unless
+    // the caller syncs it once after several (FolderSync::Later).
+    enum class FolderSync { Now, Later };
+    void commit(FolderSync sync = FolderSync::Now);
     // Removes the temporary file; the target stays as it was.
     void discard() noexcept;
+    // Lets go of the temporary file without removing it, for a caller that has recorded it
+    // to finish the commit later.
+    void release() noexcept;
 
     const QString& target() const { return target_; }
+    // The complete file waiting beside the target; empty when it is to be written in place
+    // (or once committed or discarded).
+    const QString& temporary() const { return temporary_; }
+    // Whether commit() overwrites the target in place, and with what.
+    bool inPlace() const { return inPlace_; }
+    const QByteArray& inPlaceContent() const { return direct_; }
 
 private:
     friend StagedFile StageFile(const QString&, std::initializer_list<QByteArrayView>,
@@ -90,8 +105,16 @@ void WriteFileAtomically(const QString& path, QByteArrayView bytes,
 // power failure. Best effort: a file system that cannot sync a folder has nothing more to do.
 void SyncFolder(const QString& folder);
 
-// Commits every staged file in order. Call it only once all of them were staged, so that a
-// failure while composing or staging leaves every target as it was.
+// The one rename that puts a complete file in place of another (the system's replacing move;
+// the caller syncs the folder). Fails with a WriteError naming `to`.
+void RenameOver(const QString& from, const QString& to);
+
+// Syncs each folder of `files` once (SyncFolder), in the order they first appear.
+void SyncFolders(const QStringList& files);
+
+// Commits every staged file in order, then syncs each of their folders once. Call it only once
+// all of them were staged, so that a failure while composing or staging leaves every target as
+// it was.
 void CommitAll(std::vector<StagedFile>& files);
 
 }  // namespace vx

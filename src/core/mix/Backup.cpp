@@ -4,6 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/Guard.h"
 #include "base/ShipTables.h"
+#include "mix/SaveJournal.h"
 #include "mix/SaveSteps.h"
 
 #include <QCryptographicHash>
@@ -21,18 +22,6 @@ namespace {
 const QString kManifest = QStringLiteral("Manifest.txt");
 const QString kHad = QStringLiteral("had ");
 const QString kNew = QStringLiteral("new ");
-
-// The names the saves write into a game's graphics folder; nothing else is ever restored or
-// removed, whatever a manifest says.
-bool IsGameShipFile(const QString& name) {
-    for (const QString& extension : {QStringLiteral(".bm2"), QStringLiteral(".bmp")}) {
-        if (name.compare(QStringLiteral("ships") + extension, Qt::CaseInsensitive) == 0)
-            return true;
-        for (const QString& roll : kRollNames)
-            if (name.compare(roll + extension, Qt::CaseInsensitive) == 0) return true;
-    }
-    return false;
-}
 
 // One line of the manifest: a file name in the graphics folder, as spelled on disk, and
 // whether the game had it before the first save that wrote it.
@@ -69,15 +58,17 @@ QString GraphicsFolder(const AppState& app) {
     return JoinPath(app.ContinuumDir, QStringLiteral("graphics"));
 }
 
-// Creates a folder and the folders above it, up to one that exists.
-void MakeFolders(const FileSystem& fs, const QString& path) {
-    if (fs.FolderExists(path)) return;
-    const QString parent = QFileInfo(path).path();
-    if (parent != path) MakeFolders(fs, parent);
-    fs.CreateFolder(path);
-}
-
 }  // namespace
+
+bool IsGameShipFile(const QString& name) {
+    for (const QString& extension : {QStringLiteral(".bm2"), QStringLiteral(".bmp")}) {
+        if (name.compare(QStringLiteral("ships") + extension, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const QString& roll : kRollNames)
+            if (name.compare(roll + extension, Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
 
 QString BackupFolder(const AppState& app) {
     const QString resolved = FileSystem::Resolve(app.ContinuumDir);
@@ -96,29 +87,34 @@ bool HasBackup(const AppState& app) {
     return app.fileSystem->FileExists(JoinPath(BackupFolder(app), kManifest));
 }
 
-std::vector<StagedFile> StageBackup(AppState& app, const QStringList& targets,
-                                    const WriteStep* step) {
+QStringList StageBackup(AppState& app, const QStringList& targets, JournaledCommit& commit) {
     const FileSystem& fs = app.fs();
     const QString folder = BackupFolder(app);
     Manifest manifest = ReadManifest(folder);
     std::vector<SaveOutput> copies;
+    QStringList held;
     bool grown = false;
     for (const QString& target : targets) {
         const QString resolved = FileSystem::Resolve(target);
         const QString name = QFileInfo(resolved).fileName();
-        if (manifest.count(name.toCaseFolded())) continue;
+        const auto known = manifest.find(name.toCaseFolded());
+        if (known != manifest.end()) {
+            held.push_back(known->second.had ? JoinPath(folder, known->second.name) : QString());
+            continue;
+        }
         grown = true;
         const bool had = fs.FileExists(resolved);
         manifest[name.toCaseFolded()] = {name, had};
+        held.push_back(had ? JoinPath(folder, name) : QString());
         if (had) copies.push_back({JoinPath(folder, name), ReadWholeFile(resolved)});
     }
-    std::vector<StagedFile> staged;
-    if (!grown) return staged;
-    MakeFolders(fs, folder);
+    if (!grown) return held;
+    commit.makeFolders(folder);
     // The copies go first, so the manifest never names a copy that is not there.
     copies.push_back({JoinPath(folder, kManifest), ManifestBytes(app, manifest)});
-    StageOutputs(copies, staged, step);
-    return staged;
+    for (const SaveOutput& copy : copies)
+        commit.stage(copy.target, copy.bytes, JournaledCommit::OnUndo::Keep);
+    return held;
 }
 
 void RestoreGameShips(MainState& m, const WriteStep* step) {
@@ -136,28 +132,19 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
     Guarded(shell, QStringLiteral("Error Restoring Game Ships. mnuRestore_Click :"),
             AfterFailure::GoOnWithReason, [&] {
                 BusyWindow busy(m);
+                RepairUnfinishedSave(m);
                 const QString folder = BackupFolder(app);
                 const QString graphics = GraphicsFolder(app);
-                std::vector<SaveOutput> outputs;
-                QStringList created;
-                for (const auto& [key, entry] : ReadManifest(folder)) {
-                    const QString target = JoinPath(graphics, entry.name);
+                // The copies go back in, then the files the saves created go, all or nothing.
+                JournaledCommit commit(app, QStringLiteral("restore"), step);
+                const Manifest manifest = ReadManifest(folder);
+                for (const auto& [key, entry] : manifest)
                     if (entry.had)
-                        outputs.push_back({target, ReadWholeFile(JoinPath(folder, entry.name))});
-                    else
-                        created.push_back(target);
-                }
-                std::vector<StagedFile> staged;
-                StageOutputs(outputs, staged, step);
-                CommitAll(staged);
-                for (const QString& target : created) {
-                    const QString resolved = FileSystem::Resolve(target);
-                    const QFileInfo info(resolved);
-                    if (!info.isFile() || info.isSymLink()) continue;
-                    std::error_code ec;
-                    if (!std::filesystem::remove(ToFsPath(resolved), ec) && ec)
-                        RaiseFor(err::PathFileAccess, resolved, ec.value());
-                }
+                        commit.stage(JoinPath(graphics, entry.name),
+                                     ReadWholeFile(JoinPath(folder, entry.name)));
+                for (const auto& [key, entry] : manifest)
+                    if (!entry.had) commit.remove(JoinPath(graphics, entry.name));
+                commit.run();
                 ShowGameAfterWriting(m, busy);
                 m.lblStatus.caption = QStringLiteral("Restored the game's own ships into ") +
                                       DisplayPath(app.ContinuumDir);

@@ -21,11 +21,17 @@ QString BackupFolder(const AppState& app);
 // Whether the current game folder has a backup.
 bool HasBackup(const AppState& app);
 
-// Stages the backup of the files a save is about to write (full paths as the save spells
-// them): copies of those the backup does not know yet and that exist, and the manifest
-// extended with every name it does not know yet. Commit these before the save's own files.
-std::vector<StagedFile> StageBackup(AppState& app, const QStringList& targets,
-                                    const WriteStep* step = nullptr);
+// Whether `name` is one the saves write into a game's graphics folder (the sheet or a roll,
+// ".bm2" or ".bmp", any case); nothing else is ever restored or removed.
+bool IsGameShipFile(const QString& name);
+
+// Stages into `commit` the backup of the files a save is about to write (full paths as the
+// save spells them): copies of those the backup does not know yet and that exist, and the
+// manifest extended with every name it does not know yet, all kept should the save be undone.
+// Stage these before the save's own files. Returns, for each target, the backup's copy of it
+// where the backup has one (empty where it has none).
+class JournaledCommit;
+QStringList StageBackup(AppState& app, const QStringList& targets, JournaledCommit& commit);
 
 // File, Restore Game Ships: after a Yes, writes the backup back into the game folder (all
 // files staged first, then put in place), removes the files the saves created where the game

@@ -2,6 +2,7 @@
 #include "base/Guard.h"
 #include "base/Pictures.h"
 #include "mix/Backup.h"
+#include "mix/SaveJournal.h"
 #include "mix/SaveSteps.h"
 #include "mix/Saving.h"
 #include "ships/ShipGraphics.h"
@@ -28,6 +29,7 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
             if (answer != Answer::Yes) return;
             m.lblStatus.caption.clear();
             BusyWindow busy(m);
+            RepairUnfinishedSave(m);
 
             // The new sheet, and the rolls of the slots with a collection ship (byte copies
             // of their sources, under the slot's roll name) or a colouring.
@@ -48,10 +50,16 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
             for (const SaveOutput& output : outputs) targets.push_back(output.target);
 
             // Everything is written beside its target before any target is replaced; the
-            // backup of the game's own files goes in first.
-            std::vector<StagedFile> staged = StageBackup(app, targets, step);
-            StageOutputs(outputs, staged, step);
-            CommitAll(staged);
+            // backup of the game's own files goes in first. The commit is journaled, so the
+            // game ends up entirely as before or entirely as saved even if the program is
+            // killed.
+            JournaledCommit commit(app, QStringLiteral("save"), step);
+            const QStringList held = StageBackup(app, targets, commit);
+            for (qsizetype i = 0; i < targets.size(); ++i)
+                commit.stage(outputs[static_cast<size_t>(i)].target,
+                             outputs[static_cast<size_t>(i)].bytes,
+                             JournaledCommit::OnUndo::Restore, held[i]);
+            commit.run();
 
             int changed = 0;
             for (const SlotRecord& slot : app.SlotAssignment)

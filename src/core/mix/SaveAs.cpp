@@ -3,6 +3,7 @@
 #include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
+#include "mix/SaveJournal.h"
 #include "mix/SaveSteps.h"
 #include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
@@ -58,6 +59,7 @@ void SaveAs(MainState& m, const WriteStep* step) {
     Guarded(shell, QStringLiteral("Unhandled Error SaveAs_Click() :"), AfterFailure::GoOnWithReason,
             [&] {
                 m.StopAnimation();
+                RepairUnfinishedSave(m);
                 const FileSystem& fs = app.fs();
                 // A refused name is told and the box opens again holding what was typed, so that
                 // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
