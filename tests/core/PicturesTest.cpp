@@ -218,11 +218,12 @@ TEST_F(PicturesTest, NamesMatchWithoutRegardToCase) {
               SheetPixel(3, 37, 150));
 }
 
-TEST(Checked16, FailsWithOverflowInsteadOfWrapping) {
-    EXPECT_EQ(Checked16(32767), 32767);
-    EXPECT_EQ(Checked16(-32768), -32768);
-    EXPECT_EQ(ErrorOf([] { Checked16(32768); }), err::Overflow);
-    EXPECT_EQ(ErrorOf([] { Checked16(-32769); }), err::Overflow);
+TEST(Checked32, FailsWithOverflowInsteadOfWrapping) {
+    EXPECT_EQ(Checked32(32768), 32768);
+    EXPECT_EQ(Checked32(2147483647LL), 2147483647);
+    EXPECT_EQ(Checked32(-2147483648LL), -2147483647 - 1);
+    EXPECT_EQ(ErrorOf([] { Checked32(2147483648LL); }), err::Overflow);
+    EXPECT_EQ(ErrorOf([] { Checked32(-2147483649LL); }), err::Overflow);
 }
 
 }  // namespace
