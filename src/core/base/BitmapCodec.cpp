@@ -133,6 +133,9 @@ Layout Parse(const unsigned char* d, u64 have, u64 fileSize) {
     l.height = static_cast<u64>(height);
     // Both are below 2^32, so the product cannot wrap.
     if (l.width * l.height > kMaxPictureBytes / 4) Invalid();
+    // A file longer than any picture of its size holds something else: refused from its
+    // header, before the rest of it is read.
+    if (fileSize > MaxBitmapFileBytes(l.width, l.height)) Invalid();
 
     u64 afterHeader = 14 + infoSize;
     if (l.compression == kBitFields) {

@@ -5,6 +5,7 @@
 #include "base/Guard.h"
 #include "base/ShipTables.h"
 #include "mix/SaveSteps.h"
+#include "ships/ShipGraphics.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -69,6 +70,14 @@ QString GraphicsFolder(const AppState& app) {
     return JoinPath(app.ContinuumDir, QStringLiteral("graphics"));
 }
 
+// The bytes of a game file for the backup, at most as many as a picture of its kind can hold
+// (kMaxSheetFileBytes, kMaxRollFileBytes): a longer file is no picture the game or the program
+// can use, and only that much of its start is kept, never the whole of a huge file.
+QByteArray BackupCopy(const QString& path, const QString& name) {
+    const bool sheet = name.startsWith(QStringLiteral("ships."), Qt::CaseInsensitive);
+    return ReadRegularFile(path, sheet ? kMaxSheetFileBytes : kMaxRollFileBytes).bytes;
+}
+
 // Creates a folder and the folders above it, up to one that exists.
 void MakeFolders(const FileSystem& fs, const QString& path) {
     if (fs.FolderExists(path)) return;
@@ -110,7 +119,7 @@ std::vector<StagedFile> StageBackup(AppState& app, const QStringList& targets,
         grown = true;
         const bool had = fs.FileExists(resolved);
         manifest[name.toCaseFolded()] = {name, had};
-        if (had) copies.push_back({JoinPath(folder, name), ReadWholeFile(resolved)});
+        if (had) copies.push_back({JoinPath(folder, name), BackupCopy(resolved, name)});
     }
     std::vector<StagedFile> staged;
     if (!grown) return staged;
