@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -247,6 +248,46 @@ TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Set1")});
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+}
+
+// A tree deeper than the path limit in one-letter folders, with a wide folder on the way and,
+// at the bottom, links to a file and a folder outside the collection: the set goes, the links
+// go as links, and what they point to stays.
+TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
+    const QString outside = folder.file(QStringLiteral("Outside"));
+    WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
+    WriteBytes(outside + QStringLiteral("/kept/inside.txt"), "not part of any set either");
+    startWith(2, true);
+    const std::string set = FsPath(folder.file(QStringLiteral("Shipsets/Set1"))).string();
+    int fd = ::open(set.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int depth = 0; depth < 3000; ++depth) {  // 3000 x 2 characters, past 4096
+        if (depth == 10) {
+            for (int wide = 0; wide < 500; ++wide)
+                ASSERT_EQ(::mkdirat(fd, ("w" + std::to_string(wide)).c_str(), 0755), 0);
+        }
+        ASSERT_EQ(::mkdirat(fd, "d", depth == 2000 ? 0500 : 0755), 0);
+        const int inner = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+    }
+    const std::string target = FsPath(outside).string();
+    ASSERT_EQ(::symlinkat((target + "/precious.txt").c_str(), fd, "file link"), 0);
+    ASSERT_EQ(::symlinkat((target + "/kept").c_str(), fd, "folder link"), 0);
+    ::close(fd);
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(1);
+    EXPECT_EQ(shell().texts().last(), Notice(QStringLiteral("Set1")));
+    EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Set0")});
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set0")});
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
+              QByteArray("not part of any set"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/kept/inside.txt")),
+              QByteArray("not part of any set either"));
 }
 
 }  // namespace
