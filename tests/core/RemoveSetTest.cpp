@@ -8,6 +8,8 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -288,6 +290,44 @@ TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
               QByteArray("not part of any set"));
     EXPECT_EQ(ReadBytes(outside + QStringLiteral("/kept/inside.txt")),
               QByteArray("not part of any set either"));
+}
+
+// A file the system refuses to delete (immutable, deep in the set): the removal is told with the
+// file and the reason, and the program goes on with the set gone from the collection, never half
+// there. Where flags cannot be set (no right to, or a file system without them) it is skipped.
+TEST_F(RemoveSet, AFileThatCannotBeDeletedIsToldAndTheSetIsGone) {
+    startWith(2, true);
+    const QString stuck = folder.file(QStringLiteral("Shipsets/Set0/notes/deep/stuck.txt"));
+    WriteBytes(stuck, "cannot be deleted");
+    const int fd = ::open(FsPath(stuck).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    struct Unstick {
+        int fd;
+        ~Unstick() {
+            int f = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0) {
+                f &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(fd, FS_IOC_SETFLAGS, &f);
+            }
+            ::close(fd);
+        }
+    } unstick{fd};
+    if (!immutable) GTEST_SKIP() << "no immutable files here";
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(0);
+    const QString text = shell().texts().last();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Error Removing Collection. cmdRemove_Click :70\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("/notes/deep/stuck.txt: permission denied")))
+        << text.toStdString();
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+    EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 1 Shipset(s) : 8 Ships"));
+    EXPECT_TRUE(rowShows(0, SetSeed(1)));
 }
 
 }  // namespace
