@@ -70,9 +70,10 @@ QString GraphicsFolder(const AppState& app) {
     return JoinPath(app.ContinuumDir, QStringLiteral("graphics"));
 }
 
-// The bytes of a game file for the backup, at most as many as a picture of its kind can hold
-// (kMaxSheetFileBytes, kMaxRollFileBytes): a longer file is no picture the game or the program
-// can use, and only that much of its start is kept, never the whole of a huge file.
+// The bytes of a game file for the backup, or of a backup's file for the game, at most as many
+// as a picture of its kind can hold (kMaxSheetFileBytes, kMaxRollFileBytes): a longer file is no
+// picture the game or the program can use, and only that much of its start is copied, never the
+// whole of a huge file (a backup made before copies were bounded may hold one).
 QByteArray BackupCopy(const QString& path, const QString& name) {
     const bool sheet = name.startsWith(QStringLiteral("ships."), Qt::CaseInsensitive);
     return ReadRegularFile(path, sheet ? kMaxSheetFileBytes : kMaxRollFileBytes).bytes;
@@ -152,7 +153,8 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                 for (const auto& [key, entry] : ReadManifest(folder)) {
                     const QString target = JoinPath(graphics, entry.name);
                     if (entry.had)
-                        outputs.push_back({target, ReadWholeFile(JoinPath(folder, entry.name))});
+                        outputs.push_back(
+                            {target, BackupCopy(JoinPath(folder, entry.name), entry.name)});
                     else
                         created.push_back(target);
                 }

@@ -104,6 +104,15 @@ TEST_F(Backups, AHugeGameRollIsReplacedAndBackedUpOnlyAsFarAsARollGoes) {
     EXPECT_EQ(static_cast<std::uint64_t>(kept.size()), kMaxRollFileBytes);
     EXPECT_EQ(kept.left(start.size()), start);
     EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
+
+    // A backup holding a whole huge copy, as older backups may: Restore puts back only as much.
+    QFile copy(BackupFolder(program->app) + QStringLiteral("/wbroll.bm2"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.resize(3LL << 30));
+    copy.close();
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(ReadBytes(huge), kept);
 }
 
 TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
