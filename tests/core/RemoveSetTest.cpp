@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -30,6 +31,11 @@ QString Notice(const QString& name) {
 
 fs::path FsPath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList AllEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 TEST_F(RemoveSet, AnsweredNoChangesNothing) {
@@ -281,15 +287,15 @@ TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
 
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(1);
-    EXPECT_EQ(shell().texts().last(), Notice(QStringLiteral("Set1")));
-    EXPECT_EQ(QDir(folder.file(QStringLiteral("Shipsets")))
-                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("Set0")});
-    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set0")});
+    // What the links point to stays; nothing of the set is left, hidden or not.
     EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
               QByteArray("not part of any set"));
     EXPECT_EQ(ReadBytes(outside + QStringLiteral("/kept/inside.txt")),
               QByteArray("not part of any set either"));
+    EXPECT_EQ(
+        (std::pair{shell().texts().last(), AllEntries(folder.file(QStringLiteral("Shipsets")))}),
+        (std::pair{Notice(QStringLiteral("Set1")), QStringList{QStringLiteral("Set0")}}));
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set0")});
 }
 
 // A file the system refuses to delete (immutable, deep in the set): the removal is told with the
