@@ -230,7 +230,7 @@ TEST_F(AtomicWriterTest, AFullDiskNeverEmptiesTheSettingsFile) {
         },
         std::nullopt, 0, 8);
     EXPECT_EQ(child.exitCode, 0);
-    EXPECT_EQ(child.out, QByteArray("Error in WriteNewini|61Disk full"));
+    EXPECT_EQ(child.out, QByteArray("Error in WriteNewini|61 Disk full"));
     EXPECT_EQ(ReadBytes(ini), QByteArray("/games/Continuum\r\n"));
     EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("zVantorix.ini")});
 

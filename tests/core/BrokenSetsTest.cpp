@@ -133,6 +133,24 @@ TEST_F(BrokenSets, ScanRefusesEachBrokenSetByNameAndGoesOn) {
                   b.bytes());
 }
 
+// A picture far longer than the picture its header promises (sparse files of 3 GB) is refused
+// as a broken picture is, from its header and length alone, and the scan goes on.
+TEST_F(BrokenSets, APictureFarLongerThanItsHeaderPromisesIsRefusedAsBroken) {
+    folder.addSet(SetName(0), SetSeed(0));
+    for (const char* file : {"ships.bm2", "wbroll.bm2"}) {
+        const QString set = folder.addSet(QStringLiteral("Huge ") + QString::fromLatin1(file), 70);
+        fs::resize_file(FsPath(set + u'/' + QString::fromLatin1(file)), std::uintmax_t{3} << 30);
+    }
+    program = std::make_unique<Program>(folder);
+    ASSERT_TRUE(program->start()) << shell().texts().join(u'|').toStdString();
+    EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+    EXPECT_EQ(
+        program->problems(),
+        (QStringList{Refused(QStringLiteral("Huge ships.bm2"), QStringLiteral("ships.bm2")),
+                     Refused(QStringLiteral("Huge wbroll.bm2"), QStringLiteral("wbroll.bm2"))}));
+    EXPECT_EQ(main().CollectionNames, QStringList{SetName(0)});
+}
+
 TEST_F(BrokenSets, PagingAndRemovalGoOnWithBrokenSetsAmongThePages) {
     makeWorld(10);
     ASSERT_TRUE(program->start());

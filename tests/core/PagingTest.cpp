@@ -3,7 +3,11 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <functional>
+#include <string>
+
+#include <unistd.h>
 
 namespace vx::test {
 namespace {
@@ -177,6 +181,73 @@ TEST_F(Paging, AJumpReadsTheWholePageAndAVanishedSheetEndsTheProgram) {
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("File Not Found "))) << texts[0].toStdString();
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :")))
         << texts[1].toStdString();
+}
+
+// A collection far past 16-bit counts (32,768 sets and more): it is counted, captioned and paged
+// to its end. The sets are links to three set folders outside the collection, so that 100,000
+// of them cost a link apiece, and the rows tell which of the three each set is. (About 2 s:
+// 0.4 s to make the links, 1.3 s to scan them.)
+TEST_F(Paging, AHundredThousandSetsAreCountedAndPagedToTheEnd) {
+    constexpr int kSets = 100000;
+    std::string real[3];
+    for (int r = 0; r < 3; ++r) {
+        const QString set = folder.addSet(SetName(r), SetSeed(r));
+        const QString outside = folder.file(QStringLiteral("Outside/") + SetName(r));
+        ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("Outside"))));
+        ASSERT_TRUE(QDir().rename(set, outside));
+        real[r] = QFile::encodeName(outside).toStdString();
+    }
+    // The links live in memory where the system offers it, so that the disk is not touched.
+    QTemporaryDir links(QDir(QStringLiteral("/dev/shm")).exists()
+                            ? QStringLiteral("/dev/shm/vantorix-sets-XXXXXX")
+                            : QDir::tempPath() + QStringLiteral("/vantorix-sets-XXXXXX"));
+    ASSERT_TRUE(links.isValid());
+    ASSERT_TRUE(QDir(folder.file(QStringLiteral("Shipsets"))).removeRecursively());
+    ASSERT_TRUE(QFile::link(links.path(), folder.file(QStringLiteral("Shipsets"))));
+    const std::string shipsets = QFile::encodeName(links.path()).toStdString();
+    char name[32];
+    for (int i = 0; i < kSets; ++i) {
+        std::snprintf(name, sizeof name, "/Set%06d", i);
+        ASSERT_EQ(::symlink(real[i % 3].c_str(), (shipsets + name).c_str()), 0) << name;
+    }
+    startWith(0);
+
+    EXPECT_EQ(main().CollectionCount, kSets);
+    EXPECT_EQ(main().fraCollection.caption,
+              QStringLiteral("Collection : 100000 Shipset(s) : 800000 Ships"));
+    auto showsFrom = [&](int offset) {
+        ASSERT_EQ(main().PageOffset, offset);
+        for (int j = 0; j < 8; ++j) {
+            EXPECT_EQ(main().lblCollName[static_cast<size_t>(j)].caption,
+                      QStringLiteral("Set%1").arg(offset + j, 6, 10, QLatin1Char('0')));
+            EXPECT_TRUE(rowShows(j, SetSeed((offset + j) % 3)));
+        }
+    };
+    showsFrom(0);
+    main().Form_KeyDown(PagingKey::End);
+    showsFrom(kSets - 8);
+    EXPECT_TRUE(main().cmdCollUp.enabled);
+    EXPECT_FALSE(main().cmdCollDown.enabled);
+    main().cmdCollDown_Click();  // disabled: stays on the last page
+    showsFrom(kSets - 8);
+
+    // Single steps, the wheel and the ship under the pointer at the far end of the list.
+    main().cmdCollUp_Click();
+    showsFrom(kSets - 9);
+    EXPECT_TRUE(main().cmdCollDown.enabled);
+    main().fraCollection_MouseWheel(3);
+    showsFrom(kSets - 12);
+    main().fraCollection_MouseWheel(-5);
+    showsFrom(kSets - 8);
+    EXPECT_FALSE(main().cmdCollDown.enabled);
+    main().picShipColl_MouseMove(8 * 7 + 5);  // row 7, the Weasel
+    EXPECT_EQ(main().lblShipDesc.caption, QStringLiteral("Set099999's Weasal"));
+
+    // A whole set from there goes into the slots and keeps its place.
+    main().cmdAll_Click(7);
+    EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{kSets - 1, 0, 0, 0, 0}));
+    EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[3].image, SetSeed((kSets - 1) % 3), 3, 0));
+    EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
 }
 
 TEST_F(Paging, ClearCollectionGridEmptiesTheWholeView) {

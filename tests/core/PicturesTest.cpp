@@ -1,14 +1,17 @@
+#include "BitmapSamples.h"
 #include "Fixtures.h"
 #include "base/Error.h"
 #include "base/Pictures.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace vx::test {
 namespace {
@@ -203,6 +206,55 @@ TEST_F(PicturesTest, HugeOrOverflowingHeadersAreRefusedByBothSizeTestAndLoader) 
     }
 }
 
+// A bitmap file is at most as long as the longest picture of the size its header promises
+// (MaxBitmapFileBytes: the headers, a full palette and 32 bits a pixel): up to that it is
+// measured and read, past it refused as a broken picture, however long it is (sparse files
+// here, so that 3 GB cost nothing), by the size test, the loader, the parts loader and a copy.
+TEST_F(PicturesTest, AFileLongerThanThePictureItPromisesIsRefusedUnread) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        QSize size;
+    };
+    const Case kinds[] = {
+        {"sheet, 24 bits", EncodeBitmap(MakeSheet(4)), {360, 1152}},
+        {"roll, 24 bits", EncodeBitmap(MakeRoll(4)), {360, 1440}},
+        {"roll, RLE", RleBitmap(360, 1440), {360, 1440}},
+        {"small picture, 32 bits", BmpBytes({40, 5, 3, 32}), {5, 3}},
+    };
+    const QRect band(0, 0, 36, 36);
+    int n = 0;
+    for (const Case& c : kinds) {
+        const std::uint64_t longest =
+            MaxBitmapFileBytes(static_cast<std::uint64_t>(c.size.width()),
+                               static_cast<std::uint64_t>(c.size.height()));
+        for (const std::uint64_t length : {longest, longest + 1, std::uint64_t{3} << 30}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(length) + " bytes");
+            const QString path = write(QStringLiteral("padded%1.bm2").arg(n++), c.bytes);
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(static_cast<qint64>(length)));  // zeros after the picture
+            file.close();
+            if (length == longest) {
+                EXPECT_EQ(PictureSize(path), c.size);
+                EXPECT_EQ(LoadPicture(path).size(), c.size);
+                EXPECT_EQ(LoadPictureParts(path, {&band, 1}).size, c.size);
+                EXPECT_EQ(static_cast<std::uint64_t>(ReadBitmapFile(path, longest).size()),
+                          longest);
+            } else {
+                EXPECT_EQ(ErrorOf([&] { PictureSize(path); }), err::InvalidPicture);
+                EXPECT_EQ(ErrorOf([&] { LoadPicture(path); }), err::InvalidPicture);
+                EXPECT_EQ(ErrorOf([&] {
+                              LoadPictureParts(path, {&band, 1});
+                          }),
+                          err::InvalidPicture);
+                EXPECT_EQ(ErrorOf([&] { ReadBitmapFile(path, longest); }), err::InvalidPicture);
+            }
+            QFile::remove(path);
+        }
+    }
+}
+
 TEST_F(PicturesTest, MissingFileIsFileNotFoundAndEmptyNameIsEmptyPicture) {
     EXPECT_EQ(ErrorOf([&] { PictureSize(folder.file(QStringLiteral("none.bmp"))); }),
               err::FileNotFound);
@@ -218,11 +270,12 @@ TEST_F(PicturesTest, NamesMatchWithoutRegardToCase) {
               SheetPixel(3, 37, 150));
 }
 
-TEST(Checked16, FailsWithOverflowInsteadOfWrapping) {
-    EXPECT_EQ(Checked16(32767), 32767);
-    EXPECT_EQ(Checked16(-32768), -32768);
-    EXPECT_EQ(ErrorOf([] { Checked16(32768); }), err::Overflow);
-    EXPECT_EQ(ErrorOf([] { Checked16(-32769); }), err::Overflow);
+TEST(Checked32, FailsWithOverflowInsteadOfWrapping) {
+    EXPECT_EQ(Checked32(32768), 32768);
+    EXPECT_EQ(Checked32(2147483647LL), 2147483647);
+    EXPECT_EQ(Checked32(-2147483648LL), -2147483647 - 1);
+    EXPECT_EQ(ErrorOf([] { Checked32(2147483648LL); }), err::Overflow);
+    EXPECT_EQ(ErrorOf([] { Checked32(-2147483649LL); }), err::Overflow);
 }
 
 }  // namespace

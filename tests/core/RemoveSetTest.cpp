@@ -5,8 +5,12 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +31,11 @@ QString Notice(const QString& name) {
 
 fs::path FsPath(const QString& path) {
     return fs::path(QFile::encodeName(path).toStdString());
+}
+
+// Every entry of a folder, hidden ones too.
+QStringList AllEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 TEST_F(RemoveSet, AnsweredNoChangesNothing) {
@@ -247,6 +256,84 @@ TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Set1")});
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+}
+
+// A tree deeper than the path limit in one-letter folders, with a wide folder on the way and,
+// at the bottom, links to a file and a folder outside the collection: the set goes, the links
+// go as links, and what they point to stays.
+TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
+    const QString outside = folder.file(QStringLiteral("Outside"));
+    WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
+    WriteBytes(outside + QStringLiteral("/kept/inside.txt"), "not part of any set either");
+    startWith(2, true);
+    const std::string set = FsPath(folder.file(QStringLiteral("Shipsets/Set1"))).string();
+    int fd = ::open(set.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int depth = 0; depth < 3000; ++depth) {  // 3000 x 2 characters, past 4096
+        if (depth == 10) {
+            for (int wide = 0; wide < 500; ++wide)
+                ASSERT_EQ(::mkdirat(fd, ("w" + std::to_string(wide)).c_str(), 0755), 0);
+        }
+        ASSERT_EQ(::mkdirat(fd, "d", depth == 2000 ? 0500 : 0755), 0);
+        const int inner = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(inner, 0);
+        fd = inner;
+    }
+    const std::string target = FsPath(outside).string();
+    ASSERT_EQ(::symlinkat((target + "/precious.txt").c_str(), fd, "file link"), 0);
+    ASSERT_EQ(::symlinkat((target + "/kept").c_str(), fd, "folder link"), 0);
+    ::close(fd);
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(1);
+    // What the links point to stays; nothing of the set is left, hidden or not.
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
+              QByteArray("not part of any set"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/kept/inside.txt")),
+              QByteArray("not part of any set either"));
+    EXPECT_EQ(
+        (std::pair{shell().texts().last(), AllEntries(folder.file(QStringLiteral("Shipsets")))}),
+        (std::pair{Notice(QStringLiteral("Set1")), QStringList{QStringLiteral("Set0")}}));
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set0")});
+}
+
+// A file the system refuses to delete (immutable, deep in the set): the removal is told with the
+// file and the reason, and the program goes on with the set gone from the collection, never half
+// there. Where flags cannot be set (no right to, or a file system without them) it is skipped.
+TEST_F(RemoveSet, AFileThatCannotBeDeletedIsToldAndTheSetIsGone) {
+    startWith(2, true);
+    const QString stuck = folder.file(QStringLiteral("Shipsets/Set0/notes/deep/stuck.txt"));
+    WriteBytes(stuck, "cannot be deleted");
+    const int fd = ::open(FsPath(stuck).c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+    struct Unstick {
+        int fd;
+        ~Unstick() {
+            int f = 0;
+            if (::ioctl(fd, FS_IOC_GETFLAGS, &f) == 0) {
+                f &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(fd, FS_IOC_SETFLAGS, &f);
+            }
+            ::close(fd);
+        }
+    } unstick{fd};
+    if (!immutable) GTEST_SKIP() << "no immutable files here";
+
+    shell().answers.push_back(Answer::Yes);
+    main().cmdRemove_Click(0);
+    const QString text = shell().texts().last();
+    EXPECT_TRUE(
+        text.startsWith(QStringLiteral("Error Removing Collection. cmdRemove_Click :70\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("/notes/deep/stuck.txt: permission denied")))
+        << text.toStdString();
+    EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+    EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 1 Shipset(s) : 8 Ships"));
+    EXPECT_TRUE(rowShows(0, SetSeed(1)));
 }
 
 }  // namespace

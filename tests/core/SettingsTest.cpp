@@ -138,7 +138,7 @@ TEST_F(SettingsTest, ReadOnlyFileIsReadButNotReplaced) {
     app.ContinuumDir = QStringLiteral("/other");
     WriteNewini(app);
     EXPECT_EQ(shell.texts(), (QStringList{QStringLiteral("Error in WriteNewini"),
-                                          QStringLiteral("75Path/File access error")}));
+                                          QStringLiteral("75 Path/File access error")}));
     EXPECT_EQ(ReadBytes(ini()), QByteArray("/game\r\n"));
 }
 

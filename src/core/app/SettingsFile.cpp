@@ -84,7 +84,8 @@ void WriteNewini(AppState& app) {
         WriteFileAtomically(SettingsPath(app), SettingsBytes(app));
     } catch (const Error& e) {
         app.shell.msgBox(QStringLiteral("Error in WriteNewini"));
-        app.shell.msgBox(QString::number(e.number()) + e.description());
+        // The number and the words apart, as the player reads them: "61 Disk full".
+        app.shell.msgBox(QString::number(e.number()) + u' ' + e.description());
     }
 }
 

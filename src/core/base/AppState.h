@@ -14,10 +14,11 @@ namespace vx {
 class Shell;
 
 // What one current slot is to become: a collection ship (shipIndex >= 0) or the game's own
-// (shipIndex -1), and its colouring (saturation 0 means none).
+// (shipIndex -1), and its colouring (saturation 0 means none). The set's index is 32-bit, as
+// the collection's count is; the colouring keeps the scroll bars' 16-bit values.
 struct SlotRecord {
-    std::int16_t setIndex = 0;
-    std::int16_t shipIndex = -1;
+    std::int32_t setIndex = 0;
+    std::int32_t shipIndex = -1;
     std::int16_t hue = 0;
     std::int16_t saturation = 0;
     std::int16_t grayDif = 0;
@@ -37,7 +38,7 @@ struct AppState {
     QString ContinuumDir;
     std::array<QString, 8> RollNames;
     std::array<SlotRecord, 8> SlotAssignment;
-    std::int16_t HueSatSlot = 0;
+    std::int32_t HueSatSlot = 0;
     bool CurrentValid = false;
 
     // The file-system service; fails with 91 when it has not been created.

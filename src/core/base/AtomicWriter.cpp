@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -204,10 +205,12 @@ void StagedFile::commit(FolderSync sync) try {
         errno = 0;
         if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
             FailOpening(err::PathFileAccess, errno ? errno : EACCES);
-        const QByteArray old = file.readAll();
-        if (file.error() != QFileDevice::NoError) FailWriting(EIO);
-        const qint64 oldSize = old.size();
+        // Only the part the new content overwrites is kept to put back: a huge old file is
+        // never read whole.
+        const qint64 oldSize = file.size();
         const qint64 newSize = content.size();
+        const QByteArray old = file.read(std::min(oldSize, newSize));
+        if (file.error() != QFileDevice::NoError) FailWriting(EIO);
         if (newSize > oldSize) {
             if (const int rc = Reserve(file, newSize)) {
                 (void)file.resize(oldSize);

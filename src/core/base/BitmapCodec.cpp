@@ -133,6 +133,9 @@ Layout Parse(const unsigned char* d, u64 have, u64 fileSize) {
     l.height = static_cast<u64>(height);
     // Both are below 2^32, so the product cannot wrap.
     if (l.width * l.height > kMaxPictureBytes / 4) Invalid();
+    // A file longer than any picture of its size holds something else: refused from its
+    // header, before the rest of it is read.
+    if (fileSize > MaxBitmapFileBytes(l.width, l.height)) Invalid();
 
     u64 afterHeader = 14 + infoSize;
     if (l.compression == kBitFields) {
@@ -412,14 +415,6 @@ std::optional<PlainBitmapRows> FindPlainBitmapRows(QByteArrayView file) {
 
 namespace {
 
-// Pixel arithmetic is 32-bit signed: a result that does not fit is an overflow, not a wrap.
-std::int32_t Checked32(long long value) {
-    if (value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max())
-        Raise(err::Overflow);
-    return static_cast<std::int32_t>(value);
-}
-
 void Put16(char* p, std::uint32_t value) {
     p[0] = static_cast<char>(value);
     p[1] = static_cast<char>(value >> 8);
@@ -430,6 +425,8 @@ void Put32(char* p, std::uint32_t value) {
 
 }  // namespace
 
+// Pixel arithmetic is 32-bit signed (Checked32): a result that does not fit is an overflow,
+// not a wrap.
 std::int32_t Bitmap24RowBytes(int width) {
     return Checked32(Checked32(width * 3ll + 3) & ~3ll);
 }

@@ -25,6 +25,15 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = 4 * kMaxPictureBytes;
 // The bytes at the start of a bitmap file that hold every header field and the palette.
 inline constexpr qsizetype kBitmapHeaderBytes = 2048;
 
+// The longest file a bitmap of width x height can be: every header and a full palette (within
+// kBitmapHeaderBytes), then rows of 32 bits a pixel, the widest there are. An RLE stream takes
+// no more: at worst 2 bytes a pixel and 2 a row. Writers add nothing beyond it but a few bytes
+// of padding, which the header's slack holds; a longer file holds something else than the
+// picture it promises, and is refused before the rest of it is read.
+constexpr std::uint64_t MaxBitmapFileBytes(std::uint64_t width, std::uint64_t height) {
+    return static_cast<std::uint64_t>(kBitmapHeaderBytes) + 4 * width * height;
+}
+
 // The size test and the decoder of Windows bitmaps (".bmp", ".bm2", "temp.dat"), from bytes in
 // memory. Both run the same checks, so a file is measured exactly when it can be decoded, and
 // at the size it decodes to:
@@ -35,6 +44,7 @@ inline constexpr qsizetype kBitmapHeaderBytes = 2048;
 // - at most 256 palette entries declared; the entries the depth can use lie inside the file;
 // - width and height above zero and at most kMaxPictureBytes of 32-bit pixels (the arithmetic
 //   is unsigned 64-bit), the pixels starting inside the file, uncompressed rows all inside it;
+// - the file no longer than MaxBitmapFileBytes of its width and height;
 // - an RLE stream whose every code lies inside the file and writes inside the picture; it ends
 //   with the end-of-picture code or at the end of the file, and pixels it never writes keep
 //   palette entry 0.

@@ -118,11 +118,11 @@ int ErrorFromErrno(int errnoValue) {
     }
 }
 
-std::int16_t Checked16(long long value) {
-    if (value < std::numeric_limits<std::int16_t>::min() ||
-        value > std::numeric_limits<std::int16_t>::max())
+std::int32_t Checked32(long long value) {
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
         Raise(err::Overflow);
-    return static_cast<std::int16_t>(value);
+    return static_cast<std::int32_t>(value);
 }
 
 }  // namespace vx

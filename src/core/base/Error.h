@@ -66,7 +66,7 @@ private:
 // The classic number for a C library errno value from a failed file operation.
 int ErrorFromErrno(int errnoValue);
 
-// 16-bit signed arithmetic that fails with an overflow error instead of wrapping.
-std::int16_t Checked16(long long value);
+// 32-bit signed arithmetic that fails with an overflow error instead of wrapping.
+std::int32_t Checked32(long long value);
 
 }  // namespace vx

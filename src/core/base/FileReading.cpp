@@ -80,9 +80,11 @@ int OpenForReading(const QString& path) {
 
 RegularFile::RegularFile(const QString& path) {
 #ifdef _WIN32
-    FileBytes all = ReadRegularFile(path);
-    whole_ = std::move(all.bytes);
-    size_ = all.size;
+    // Held open, read piece by piece: the length is known before any byte is read.
+    file_ = std::make_unique<QFile>(FileSystem::Resolve(path));
+    if (!QFileInfo(file_->fileName()).isFile()) Raise(err::FileNotFound);
+    if (!file_->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    size_ = static_cast<std::uint64_t>(file_->size());
 #else
     fd_ = OpenForReading(path);
     struct stat status {};
@@ -106,7 +108,10 @@ QByteArray RegularFile::readAt(std::uint64_t offset, std::uint64_t length) const
     if (length > static_cast<std::uint64_t>(std::numeric_limits<qsizetype>::max() / 2))
         Raise(err::PathFileAccess);
 #ifdef _WIN32
-    return whole_.mid(static_cast<qsizetype>(offset), static_cast<qsizetype>(length));
+    if (!file_->seek(static_cast<qint64>(offset))) Raise(err::PathFileAccess);
+    QByteArray bytes = file_->read(static_cast<qint64>(length));
+    if (file_->error() != QFileDevice::NoError) Raise(err::PathFileAccess);
+    return bytes;
 #else
     QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
     std::uint64_t got = 0;

@@ -6,6 +6,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class QFile;
 
 namespace vx {
 
@@ -23,7 +26,8 @@ struct FileBytes {
 FileBytes ReadRegularFile(const QString& path, std::uint64_t limit = UINT64_MAX);
 
 // A regular file held open to read pieces of it, opened under the rules of ReadRegularFile
-// (the same failures). On Windows the whole file is read at once and pieces come from memory.
+// (the same failures). Its length is known before anything is read, so a caller can refuse a
+// file too long for it unread.
 class RegularFile {
 public:
     explicit RegularFile(const QString& path);
@@ -40,7 +44,7 @@ public:
 private:
     std::uint64_t size_ = 0;
     int fd_ = -1;
-    QByteArray whole_;  // Windows
+    std::unique_ptr<QFile> file_;  // Windows
 };
 
 // Reads a whole regular file (as ReadRegularFile); 53 when it is missing.

@@ -77,27 +77,31 @@ void DeleteTree(const fs::path& path) {
     RaiseFor(ErrorFromErrno(code), shown, code);
 }
 
-// An open folder, closed when it goes.
+// An open folder, closed when it goes; fd() is -1 when opening failed, with the cause in
+// error().
 class OpenFolder {
 public:
-    OpenFolder(int at, const char* name, const QString& shown)
-        : fd_(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {
-        if (fd_ < 0) RaiseAt(shown, errno);
-    }
+    OpenFolder(int at, const char* name)
+        : fd_(::openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)),
+          error_(fd_ < 0 ? errno : 0) {}
     ~OpenFolder() {
         if (fd_ >= 0) ::close(fd_);
     }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
-    OpenFolder(OpenFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OpenFolder(OpenFolder&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
     OpenFolder& operator=(OpenFolder&& other) noexcept {
         std::swap(fd_, other.fd_);
+        std::swap(error_, other.error_);
         return *this;
     }
     int fd() const { return fd_; }
+    int error() const { return error_; }
 
 private:
     int fd_;
+    int error_;
 };
 
 // Removing a folder's entries needs write and search permission on the folder, never on the
@@ -106,55 +110,76 @@ void MakeEmptiable(int at, const char* name, const struct stat& st) {
     if ((st.st_mode & S_IRWXU) != S_IRWXU) (void)::fchmodat(at, name, st.st_mode | S_IRWXU, 0);
 }
 
-// Unlinks every entry of `folder` that is not a folder (links as links) and gives the name of
-// one folder inside it, empty when there is none.
-QByteArray UnlinkFilesIn(const OpenFolder& folder, const QString& shown) {
-    const int fd = ::dup(folder.fd());
-    if (fd < 0) RaiseAt(shown, errno);
+// One folder on the way down from the top of a tree being deleted: its name in the folder
+// above, its identity, and the folders inside it still to delete.
+struct Level {
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::vector<QByteArray> folders;
+    bool listed = false;  // listed since the last folder inside it went
+};
+
+// The path of the folder `levels` lead to (and of `below` inside it), for a message: built only
+// when one is shown, so that a deep tree costs no path per level.
+QString ShownPath(const QString& top, const std::vector<Level>& levels, const char* below = {}) {
+    QString shown = top;
+    for (size_t i = 1; i < levels.size(); ++i) shown += u'/' + QFile::decodeName(levels[i].name);
+    if (below) shown += u'/' + QFile::decodeName(below);
+    return shown;
+}
+
+// Unlinks every entry of the open folder `fd` that is not a folder (links as links) and gives
+// the names of the folders in it. A failure names the entry (`shown` gives the folder's path).
+template <class Shown>
+std::vector<QByteArray> UnlinkFilesIn(int folderFd, const Shown& shown) {
+    const int fd = ::dup(folderFd);
+    if (fd < 0) RaiseAt(shown(nullptr), errno);
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         const int code = errno;
         ::close(fd);
-        RaiseAt(shown, code);
+        RaiseAt(shown(nullptr), code);
     }
     ::rewinddir(dir);
-    QByteArray sub;
+    std::vector<QByteArray> folders;
     int failure = 0;
     QString failed;
     for (;;) {
         errno = 0;
         const dirent* entry = ::readdir(dir);
         if (!entry) {
-            if (errno) failure = errno, failed = shown;
+            if (errno) failure = errno, failed = shown(nullptr);
             break;
         }
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat st {};
-        if (::fstatat(folder.fd(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            failure = errno, failed = shown + u'/' + QFile::decodeName(name);
+        if (::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            failure = errno, failed = shown(name);
             break;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (sub.isEmpty()) {
-                MakeEmptiable(folder.fd(), name, st);
-                sub = name;
-            }
+            MakeEmptiable(folderFd, name, st);
+            folders.emplace_back(name);
             continue;
         }
-        if (::unlinkat(folder.fd(), name, 0) != 0) {
-            failure = errno, failed = shown + u'/' + QFile::decodeName(name);
+        if (::unlinkat(folderFd, name, 0) != 0) {
+            failure = errno, failed = shown(name);
             break;
         }
     }
     ::closedir(dir);
     if (failure) RaiseAt(failed, failure);
-    return sub;
+    return folders;
 }
 
-// Deletes folder `name` of the open folder `parent` with all it holds. Only one name at a
-// time is handed to the system, whatever the depth, so no path ever grows past its limit, and
-// at most two folders are open at once; links are removed as links, never followed.
+// Deletes folder `name` of the open folder `parent` with all it holds. The walk goes down and
+// up one folder at a time, relative to the folder open now, with no recursion: only one name at
+// a time is handed to the system, whatever the depth, so no path ever grows past its limit, at
+// most two folders are open at once, and a tree of any depth is deleted. Each folder is listed
+// once on the way down and once more before it goes, to take what appeared meanwhile. Links
+// are removed as links, never followed.
 void DeleteTreeAt(const OpenFolder& parent, const QByteArray& name, const QString& shown) {
     struct stat top {};
     if (::fstatat(parent.fd(), name.constData(), &top, AT_SYMLINK_NOFOLLOW) != 0)
@@ -164,43 +189,45 @@ void DeleteTreeAt(const OpenFolder& parent, const QByteArray& name, const QStrin
         return;
     }
     MakeEmptiable(parent.fd(), name.constData(), top);
-    // The path from the top down to the folder open now: names, identities, shown paths.
-    struct Level {
-        QByteArray name;
-        dev_t device;
-        ino_t inode;
-        QString shown;
-    };
-    std::vector<Level> path{{name, top.st_dev, top.st_ino, shown}};
-    OpenFolder current(parent.fd(), name.constData(), shown);
+    std::vector<Level> path;
+    path.push_back({name, top.st_dev, top.st_ino, {}, false});
+    auto here = [&](const char* below) { return ShownPath(shown, path, below); };
+    OpenFolder current(parent.fd(), name.constData());
+    if (current.fd() < 0) RaiseAt(shown, current.error());
     for (;;) {
-        const QString& here = path.back().shown;
-        const QByteArray sub = UnlinkFilesIn(current, here);
-        if (!sub.isEmpty()) {
-            const QString below = here + u'/' + QFile::decodeName(sub);
-            OpenFolder next(current.fd(), sub.constData(), below);
+        Level& level = path.back();
+        if (level.folders.empty() && !level.listed) {
+            level.folders = UnlinkFilesIn(current.fd(), here);
+            level.listed = true;
+        }
+        if (!level.folders.empty()) {
+            const QByteArray sub = std::move(level.folders.back());
+            level.folders.pop_back();
+            OpenFolder next(current.fd(), sub.constData());
+            if (next.fd() < 0) RaiseAt(here(sub.constData()), next.error());
             struct stat st {};
-            if (::fstat(next.fd(), &st) != 0) RaiseAt(below, errno);
-            path.push_back({sub, st.st_dev, st.st_ino, below});
+            if (::fstat(next.fd(), &st) != 0) RaiseAt(here(sub.constData()), errno);
+            path.push_back({sub, st.st_dev, st.st_ino, {}, false});
             current = std::move(next);
             continue;
         }
         // Empty now: up one level and remove it there.
-        const Level done = path.back();
-        path.pop_back();
-        if (path.empty()) {
-            if (::unlinkat(parent.fd(), done.name.constData(), AT_REMOVEDIR) != 0)
-                RaiseAt(done.shown, errno);
+        if (path.size() == 1) {
+            if (::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR) != 0) RaiseAt(shown, errno);
             return;
         }
-        OpenFolder up(current.fd(), "..", done.shown);
+        OpenFolder up(current.fd(), "..");
+        if (up.fd() < 0) RaiseAt(here(nullptr), up.error());
+        const QByteArray done = std::move(path.back().name);
+        path.pop_back();
         struct stat st {};
         // The folder above must be the one came down from: a folder moved meanwhile stops it.
         if (::fstat(up.fd(), &st) != 0 || st.st_dev != path.back().device ||
             st.st_ino != path.back().inode)
-            RaiseAt(path.back().shown, ESTALE);
-        if (::unlinkat(up.fd(), done.name.constData(), AT_REMOVEDIR) != 0)
-            RaiseAt(done.shown, errno);
+            RaiseAt(here(nullptr), ESTALE);
+        if (::unlinkat(up.fd(), done.constData(), AT_REMOVEDIR) != 0)
+            RaiseAt(here(done.constData()), errno);
+        path.back().listed = false;
         current = std::move(up);
     }
 }
@@ -208,7 +235,8 @@ void DeleteTreeAt(const OpenFolder& parent, const QByteArray& name, const QStrin
 void DeleteTree(const fs::path& path) {
     const QString shown = FromFsName(path);
     const QString above = QFileInfo(shown).path();
-    OpenFolder parent(AT_FDCWD, QFile::encodeName(above).constData(), above);
+    const OpenFolder parent(AT_FDCWD, QFile::encodeName(above).constData());
+    if (parent.fd() < 0) RaiseAt(above, parent.error());
     DeleteTreeAt(parent, QFile::encodeName(QFileInfo(shown).fileName()), shown);
 }
 #endif

@@ -61,11 +61,13 @@ public:
 
     // Collection state.
     QStringList CollectionNames;
-    std::int16_t PageOffset = 0;
-    std::int16_t CollectionCount = 0;
-    std::int16_t HoverSet = 0;
-    std::int16_t HoverShip = 0;
-    std::int16_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
+    // Counts and indexes are 32-bit: a collection of any size a disk holds is counted, paged
+    // and pointed at without running out.
+    std::int32_t PageOffset = 0;
+    std::int32_t CollectionCount = 0;
+    std::int32_t HoverSet = 0;
+    std::int32_t HoverShip = 0;
+    std::int32_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
     // Set folders whose names are not valid text that the player has been told about, so that
     // each is named once a run and not at every scan.
     QStringList toldUnreadableNames;

@@ -49,9 +49,18 @@ QByteArray WholePicture(FileBytes file) {
     return std::move(file.bytes);
 }
 
-// A picture file in full; one too large for any picture we take is refused unread.
+// A picture file in full; one too large for any picture we take is refused unread. A bitmap's
+// header is read first: a file longer than the picture it promises is refused before the rest
+// of it is read.
 QByteArray ReadPictureFile(const QString& path) {
-    return WholePicture(ReadRegularFile(path, kMaxPictureFileBytes + 1));
+    if (!IsBitmapName(path)) return WholePicture(ReadRegularFile(path, kMaxPictureFileBytes + 1));
+    const RegularFile file(path);
+    if (file.size() > kMaxPictureFileBytes) Raise(err::InvalidPicture);
+    QByteArray bytes = file.readAt(0, kBitmapHeaderBytes);
+    (void)MeasureBitmapStart(bytes, file.size());
+    if (file.size() > static_cast<std::uint64_t>(bytes.size()))
+        bytes += file.readAt(static_cast<std::uint64_t>(bytes.size()), file.size());
+    return bytes;
 }
 
 void CheckCap(long long width, long long height) {
@@ -121,6 +130,12 @@ QImage DecodePicture(const QByteArray& bytes, const QString& name) {
 QImage LoadPicture(const QString& path) {
     if (path.isEmpty()) return {};
     return DecodePicture(ReadPictureFile(path), path);
+}
+
+QByteArray ReadBitmapFile(const QString& path, std::uint64_t maxBytes) {
+    const RegularFile file(path);
+    if (file.size() > maxBytes) Raise(err::InvalidPicture);
+    return file.readAt(0, file.size());
 }
 
 BitmapParts LoadPictureParts(const QString& path, std::span<const QRect> areas) {

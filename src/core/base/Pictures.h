@@ -42,6 +42,11 @@ QImage DecodePicture(const QByteArray& bytes, const QString& name);
 // 53 when the file is missing and 481 when it cannot be read as a picture.
 QImage LoadPicture(const QString& path);
 
+// The bytes of a bitmap file at most `maxBytes` long, to copy it as it is: its length is looked
+// at first, and a longer file fails with 481 (invalid picture) unread. Fails as
+// ReadRegularFile does otherwise.
+QByteArray ReadBitmapFile(const QString& path, std::uint64_t maxBytes);
+
 // Reads a picture as LoadPicture does, with the same checks, and keeps only the rectangles
 // `areas` of it: of an uncompressed bitmap only the header and the rows the areas cross are
 // read, and only the areas decoded (DecodeBitmapPartsFrom); an RLE bitmap is read whole and

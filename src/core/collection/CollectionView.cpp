@@ -35,7 +35,7 @@ const QString& CollectionName(const MainState& m, int index) {
     return m.CollectionNames[index];
 }
 
-void FastLoad(MainState& m, std::int16_t direction) {
+void FastLoad(MainState& m, int direction) {
     Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
         if (direction == 0) {
             for (int c = 0; c < kGridCells - kGridColumns; ++c)
@@ -67,7 +67,7 @@ void ClearCollectionGrid(MainState& m) {
 
 void PageDown(MainState& m) {
     m.StopAnimation();
-    m.PageOffset = Checked16(m.PageOffset + 1);
+    m.PageOffset = Checked32(m.PageOffset + 1);
     FastLoad(m, 0);
     m.cmdCollUp.enabled = true;
     if (m.CollectionCount - m.PageOffset <= kGridRows) m.cmdCollDown.enabled = false;
@@ -75,7 +75,7 @@ void PageDown(MainState& m) {
 
 void PageUp(MainState& m) {
     m.StopAnimation();
-    m.PageOffset = Checked16(m.PageOffset - 1);
+    m.PageOffset = Checked32(m.PageOffset - 1);
     FastLoad(m, -1);
     m.cmdCollDown.enabled = true;
     if (m.PageOffset == 0) m.cmdCollUp.enabled = false;
@@ -91,7 +91,7 @@ void PageBy(MainState& m, int sets) {
         return;
     }
     m.StopAnimation();
-    m.PageOffset = Checked16(target);
+    m.PageOffset = Checked32(target);
     Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
         for (int j = 0; j < kGridRows; ++j)
             DrawCollectionRow(m, j, CollectionName(m, m.PageOffset + j));
@@ -109,8 +109,8 @@ void PageEnd(MainState& m) {
 }
 
 void HoverCell(MainState& m, int cell) {
-    m.HoverShip = Checked16(cell % kGridColumns);
-    m.HoverSet = Checked16(cell / kGridColumns + m.PageOffset);
+    m.HoverShip = Checked32(cell % kGridColumns);
+    m.HoverSet = Checked32(cell / kGridColumns + m.PageOffset);
     m.lblShipDesc.caption = CollectionName(m, m.HoverSet) + QStringLiteral("'s ") +
                             ShipDescriptions[static_cast<size_t>(m.HoverShip)];
 }

@@ -17,7 +17,7 @@ const QString& CollectionName(const MainState& m, int index);
 // moves it forward (the next set is read into row 7), -1 back (the previous set is read
 // into row 0); any other value does nothing. The rows that move keep their pictures; only
 // the new row's sheet is read from disk. Any failure ends the program with its message.
-void FastLoad(MainState& m, std::int16_t direction);
+void FastLoad(MainState& m, int direction);
 
 // Empties the whole view: every cell black and disabled, the row buttons and both paging
 // buttons disabled, the set names blank.

@@ -103,7 +103,7 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
             for (int i = 0; i < sets.size(); ++i) {
                 if (CheckDir(m, sets[i], readAhead.take(i), problems)) {
                     m.CollectionNames.push_back(sets[i]);
-                    m.CollectionCount = Checked16(m.CollectionCount + 1);
+                    m.CollectionCount = Checked32(m.CollectionCount + 1);
                 }
             }
 
@@ -113,11 +113,11 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                 const int at = static_cast<int>(m.CollectionNames.indexOf(name));
                 if (at >= 0 && (first < 0 || at < first)) first = at;
             }
-            if (first >= 0) m.PageOffset = Checked16(first);
+            if (first >= 0) m.PageOffset = Checked32(first);
 
             // After a rescan the list may have shrunk under the page: keep every row on a set
             // and every earlier set reachable.
-            m.PageOffset = Checked16(
+            m.PageOffset = Checked32(
                 std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
 
             const int rows = std::min<int>(kGridRows, m.CollectionCount);
@@ -130,12 +130,12 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
             if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
             if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
 
-            // The ship count is kept in 32 bits: eight ships a set passes 16 bits long before
-            // the set count does.
+            // The ship count is counted in 64 bits: eight ships a set never overflows it.
             m.fraCollection.caption =
                 QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
                 QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                QString::number(m.CollectionCount * 8) + QStringLiteral(" Ships");
+                QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
+                QStringLiteral(" Ships");
         });
 }
 

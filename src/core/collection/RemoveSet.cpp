@@ -67,7 +67,7 @@ void KeepSlotsOnTheirSets(MainState& m, const SlotSources& sources) {
             ShowGameShipsAgain(m);
             return;
         }
-        m.app.SlotAssignment[k].setIndex = Checked16(index);
+        m.app.SlotAssignment[k].setIndex = Checked32(index);
     }
 }
 

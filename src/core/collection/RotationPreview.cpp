@@ -34,7 +34,7 @@ void PreviewPress(MainState& m, int cell) {
         LoadPictureParts(BMPorBM2Full(m.app, SetSheetBase(m.app, name)), {&band, 1});
     CopyPart(sheet, 0, m.picAni.picture, {0, 0});
     m.Timer1.enabled = true;
-    m.AniCell = Checked16(cell);
+    m.AniCell = Checked32(cell);
     PaintFrame(m);
 }
 
@@ -45,13 +45,13 @@ void PreviewTick(MainState& m) {
     const bool alongRow = (step >= 2 && step <= 10) || (step >= 12 && step <= 20) ||
                           (step >= 22 && step <= 30) || (step >= 32 && step <= 40);
     if (alongRow) {
-        m.AniX = Checked16(m.AniX + kFrameSize);
-        m.AniStep = Checked16(step + 1);
+        m.AniX = Checked32(m.AniX + kFrameSize);
+        m.AniStep = Checked32(step + 1);
     } else if (step == 11 || step == 21 || step == 31) {
         // The start of the band's next row of frames.
         m.AniX = 0;
-        m.AniY = Checked16(kFrameSize * (step / 10));
-        m.AniStep = Checked16(step + 1);
+        m.AniY = Checked32(kFrameSize * (step / 10));
+        m.AniStep = Checked32(step + 1);
     } else if (step == 41) {
         m.AniX = 0;
         m.AniY = 0;

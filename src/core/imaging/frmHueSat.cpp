@@ -224,7 +224,7 @@ void OpenHueSat(MainState& m, int s, const QImage& uncoloured) {
     m.StopAnimation();
     AppState& app = m.app;
     WriteFileAtomically(WorkingFile(app), EncodeBitmap(uncoloured));
-    app.HueSatSlot = static_cast<std::int16_t>(s);
+    app.HueSatSlot = s;
 
     frmHueSat dialog(m);
     dialog.Form_Load();

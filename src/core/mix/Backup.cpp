@@ -6,6 +6,7 @@
 #include "base/ShipTables.h"
 #include "mix/SaveJournal.h"
 #include "mix/SaveSteps.h"
+#include "ships/ShipGraphics.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,6 +59,15 @@ QString GraphicsFolder(const AppState& app) {
     return JoinPath(app.ContinuumDir, QStringLiteral("graphics"));
 }
 
+// The bytes of a game file for the backup, or of a backup's file for the game, at most as many
+// as a picture of its kind can hold (kMaxSheetFileBytes, kMaxRollFileBytes): a longer file is no
+// picture the game or the program can use, and only that much of its start is copied, never the
+// whole of a huge file (a backup made before copies were bounded may hold one).
+QByteArray BackupCopy(const QString& path, const QString& name) {
+    const bool sheet = name.startsWith(QStringLiteral("ships."), Qt::CaseInsensitive);
+    return ReadRegularFile(path, sheet ? kMaxSheetFileBytes : kMaxRollFileBytes).bytes;
+}
+
 }  // namespace
 
 bool IsGameShipFile(const QString& name) {
@@ -106,7 +116,7 @@ QStringList StageBackup(AppState& app, const QStringList& targets, JournaledComm
         const bool had = fs.FileExists(resolved);
         manifest[name.toCaseFolded()] = {name, had};
         held.push_back(had ? JoinPath(folder, name) : QString());
-        if (had) copies.push_back({JoinPath(folder, name), ReadWholeFile(resolved)});
+        if (had) copies.push_back({JoinPath(folder, name), BackupCopy(resolved, name)});
     }
     if (!grown) return held;
     commit.makeFolders(folder);
@@ -141,7 +151,7 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                 for (const auto& [key, entry] : manifest)
                     if (entry.had)
                         commit.stage(JoinPath(graphics, entry.name),
-                                     ReadWholeFile(JoinPath(folder, entry.name)));
+                                     BackupCopy(JoinPath(folder, entry.name), entry.name));
                 for (const auto& [key, entry] : manifest)
                     if (!entry.had) commit.remove(JoinPath(graphics, entry.name));
                 commit.run();

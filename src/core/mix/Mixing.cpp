@@ -43,7 +43,7 @@ void EndDrag(MainState& m) {
 void LoadWholeSet(MainState& m, int row) {
     AppState& app = m.app;
     m.StopAnimation();
-    const std::int16_t setIndex = Checked16(m.PageOffset + row);
+    const std::int32_t setIndex = Checked32(m.PageOffset + row);
     if (!MayDropPendingMix(m, QStringLiteral("Save the changes to the current ships before you "
                                              "load the shipset [") +
                                   CollectionName(m, setIndex) + QStringLiteral("]?")))
@@ -51,7 +51,7 @@ void LoadWholeSet(MainState& m, int row) {
     m.ResetSlots();
     for (int i = 0; i < kShipCount; ++i) {
         app.SlotAssignment[static_cast<size_t>(i)].setIndex = setIndex;
-        app.SlotAssignment[static_cast<size_t>(i)].shipIndex = static_cast<std::int16_t>(i);
+        app.SlotAssignment[static_cast<size_t>(i)].shipIndex = i;
     }
     for (int i = 0; i < kShipCount; ++i) {
         m.picThumbCurrent[static_cast<size_t>(i)].image =

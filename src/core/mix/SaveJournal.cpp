@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <optional>
@@ -48,6 +49,11 @@ struct Seen {
     Digest digest = {};
 };
 
+// More than any file a save writes or backs up. A longer file (a game file no picture can be,
+// such as a huge sparse one) is known by its length and the digest of its first part, never
+// read whole: that is enough to tell whether it is still what it was.
+constexpr qint64 kLookLimit = 16 * 1024 * 1024;
+
 Seen Look(const QString& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(ToFsPath(path), ec);
@@ -55,9 +61,14 @@ Seen Look(const QString& path) {
     if (ec || !fs::is_regular_file(status)) return {Seen::Other};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {Seen::Other};
-    Seen seen{Seen::Regular, file.readAll(), {}};
+    const qint64 size = file.size();
+    Seen seen{Seen::Regular, file.read(std::min(size, kLookLimit)), {}};
     if (file.error() != QFileDevice::NoError) return {Seen::Other};
     seen.digest = DigestOf(seen.bytes);
+    if (size > kLookLimit) {
+        seen.digest.size = size;  // never the length of a file read whole
+        seen.bytes.clear();
+    }
     return seen;
 }
 

@@ -117,7 +117,7 @@ SlotRolls ReadRolls(MainState& m, bool everySlot) {
         } else {
             continue;
         }
-        roll.bytes = ReadWholeFile(roll.source);
+        roll.bytes = ReadBitmapFile(roll.source, kMaxRollFileBytes);
     }
     return rolls;
 }
@@ -131,7 +131,7 @@ void RecolourRolls(MainState& m, SlotRolls& rolls) {
                 // The game's own roll, recoloured.
                 roll.source = BMPorBM2Full(app, GameRollBase(app, i));
                 if (roll.source.isEmpty()) Raise(err::InvalidPicture);
-                roll.bytes = ReadWholeFile(roll.source);
+                roll.bytes = ReadBitmapFile(roll.source, kMaxRollFileBytes);
             }
             roll.bytes = RecolourRoll(app, roll.source, i, *roll.bytes);
         }

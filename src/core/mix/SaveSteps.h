@@ -60,7 +60,8 @@ using SlotRolls = std::array<SlotRoll, kShipCount>;
 
 // The rolls of a save, read: for every slot with a collection ship its set's roll (a byte copy
 // under the slot's roll name); for the other slots, when `everySlot`, the game's own (53 when
-// no game folder is set). Then every slot with a colouring has its roll recoloured, that of
+// no game folder is set). A roll longer than any roll can be (kMaxRollFileBytes) is no picture
+// and fails with 481, unread. Then every slot with a colouring has its roll recoloured, that of
 // the game where none was read; events run after every slot.
 SlotRolls ReadRolls(MainState& m, bool everySlot);
 void RecolourRolls(MainState& m, SlotRolls& rolls);

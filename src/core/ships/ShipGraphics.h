@@ -21,6 +21,11 @@ inline bool IsRollSheetSize(int width, int height) {
     return width == kRollWidth && height == kRollHeight;
 }
 
+// The longest file a sheet and a roll can be (MaxBitmapFileBytes of their sizes): about 1.6 and
+// 2.0 MB. A longer file under their names is no picture the program can use.
+inline constexpr std::uint64_t kMaxSheetFileBytes = MaxBitmapFileBytes(kSheetWidth, kSheetHeight);
+inline constexpr std::uint64_t kMaxRollFileBytes = MaxBitmapFileBytes(kRollWidth, kRollHeight);
+
 // Top-left pixel of frame f of ship s in a sheet.
 inline QPoint FrameOrigin(int ship, int frame) {
     return {kFrameSize * (frame % kFramesPerRow),

@@ -3,6 +3,7 @@
 #include "SaveHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace vx::test {
 namespace {
@@ -78,6 +79,40 @@ TEST_F(Backups, TheFirstSaveKeepsTheGamesShipsAndRestorePutsThemBack) {
     EXPECT_FALSE(main().cmdSave.enabled);
     EXPECT_TRUE(main().mnuRestore.enabled) << "the backup stays for later";
     EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
+}
+
+// A game roll far longer than any roll (a sparse file of 40 GB) is no picture: Save replaces it
+// as any other, and the backup keeps only as much of its start as a roll can hold, never the
+// whole file.
+TEST_F(Backups, AHugeGameRollIsReplacedAndBackedUpOnlyAsFarAsARollGoes) {
+    startWith(2, true);
+    const QString huge = graphics(QStringLiteral("wbroll.bm2"));
+    const QByteArray start = ReadBytes(huge);
+    QFile file(huge);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(40LL << 30));  // sparse: no disk taken
+    file.close();
+
+    Drag(*this, 8, 0);  // Set1's Warbird
+    save();
+    EXPECT_EQ(shell().texts().size(), 1) << shell().texts().join(u'|').toStdString();
+    EXPECT_EQ(QFileInfo(huge).size(),
+              QFileInfo(SetRollBase(program->app, SetName(1), 0) + QStringLiteral(".bm2")).size());
+    EXPECT_EQ(ReadBytes(huge),
+              ReadBytes(SetRollBase(program->app, SetName(1), 0) + QStringLiteral(".bm2")));
+    const QByteArray kept = ReadBytes(BackupFolder(program->app) + QStringLiteral("/wbroll.bm2"));
+    EXPECT_EQ(static_cast<std::uint64_t>(kept.size()), kMaxRollFileBytes);
+    EXPECT_EQ(kept.left(start.size()), start);
+    EXPECT_EQ(TemporaryFiles(folder.path), QStringList());
+
+    // A backup holding a whole huge copy, as older backups may: Restore puts back only as much.
+    QFile copy(BackupFolder(program->app) + QStringLiteral("/wbroll.bm2"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.resize(3LL << 30));
+    copy.close();
+    shell().answers.push_back(Answer::Yes);
+    main().mnuRestore_Click();
+    EXPECT_EQ(ReadBytes(huge), kept);
 }
 
 TEST_F(Backups, AFailedRestoreLeavesTheGameAsItWas) {
