@@ -302,11 +302,24 @@ TEST_F(AddSetsTest, LinksAndPathsOutOfTheFolderAreNeverFollowed) {
     const QStringList downloadsWithArchives = Tree(downloads->path());
     main().fraCollection_OLEDragDrop({tar, zip});
 
-    // Only Mixed's regular files; its linked roll is missing and the scan makes a flat one.
-    EXPECT_EQ(shell().texts(),
-              QStringList{QStringLiteral("ShipSet(s) added to collection: [Mixed]\r\nNot added:\r\n"
-                                         "[dots.zip]: holds no ship set (no ships.bm2 or "
-                                         "ships.bmp)")});
+    // Only Mixed's regular files; its linked roll is missing and the add writes a flat one.
+    // Every entry named like a set's picture that was passed over is named, with the reason.
+    const QString out = QStringLiteral(" leads out of the archive (\"..\" or a path from the top)");
+    const QStringList summary = {
+        QStringLiteral("ShipSet(s) added to collection: [Mixed]"),
+        QStringLiteral("Not added:"),
+        QStringLiteral("[dots.zip]: holds no ship set (no ships.bm2 or ships.bmp)"),
+        QStringLiteral("Left out:"),
+        QStringLiteral("[links.tar]: Linked/ships.bm2 is a link"),
+        QStringLiteral("[links.tar]: Mixed/wbroll.bm2 is a link"),
+        QStringLiteral("[links.tar]: ../Escaped/ships.bm2") + out,
+        QStringLiteral("[links.tar]: Set/../../Escaped2/ships.bm2") + out,
+        QStringLiteral("[links.tar]: ") + outside + QStringLiteral("/Absolute/ships.bm2") + out,
+        QStringLiteral("[links.tar]: ..\\Backslashed\\ships.bm2") + out,
+        QStringLiteral("[links.tar]: Hard/ships.bm2 is a link"),
+        QStringLiteral("[dots.zip]: ../Up/ships.bm2") + out,
+        QStringLiteral("[dots.zip]: ") + outside + QStringLiteral("/Abs/ships.bm2") + out};
+    EXPECT_EQ(shell().texts(), QStringList{summary.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(program->problems(),
               QStringList{QStringLiteral("Mixed: roll missing: a flat roll was written (wbroll)")});
     EXPECT_EQ(Tree(shipsets() + QStringLiteral("/Mixed")),
@@ -456,9 +469,10 @@ TEST_F(AddSetsTest, AFolderIsSearchedLikeAnArchiveWithoutFollowingLinks) {
 
     main().fraCollection_OLEDragDrop({pack, solo + u'/'});
 
-    // Missing rolls are the scan's business, as for any set: it writes flat ones.
+    // Missing rolls are written flat, as the scan would; the linked roll is named.
     EXPECT_EQ(shell().texts(),
-              QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]")});
+              QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]\r\n"
+                                         "Left out:\r\n[Pack]: Fancy/wbroll.bm2 is a link")});
     EXPECT_EQ(program->problems(),
               (QStringList{
                   QStringLiteral("Fancy: roll missing: a flat roll was written (wbroll)"),
@@ -509,7 +523,6 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     main().cmdAll_Click(0);
     const QString big = archive(QStringLiteral("big.zip"), ArchiveFormat::ZipStored,
                                 SetEntries(QStringLiteral("Big"), 2));
-    const int kib = static_cast<int>(QFileInfo(big).size() / 1024);
     ASSERT_GT(QFileInfo(big).size(), kProgressFromBytes);
 
     shell().cancelProgressAfter = 3;
@@ -517,7 +530,7 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     EXPECT_TRUE(shell().messages.empty());
     ASSERT_EQ(shell().progress.size(), 1u);
     EXPECT_EQ(shell().progress[0].title, QStringLiteral("Add Ship Set"));
-    EXPECT_EQ(shell().progress[0].maximum, kib);
+    EXPECT_EQ(shell().progress[0].maximum, kProgressSteps);
     EXPECT_FALSE(shell().progress[0].open);
     EXPECT_EQ(QDir(shipsets()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{SetName(0)});
@@ -531,7 +544,7 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     const std::vector<int>& values = shell().progress[1].values;
     ASSERT_GT(values.size(), 3u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(values.back(), kib);
+    EXPECT_EQ(values.back(), kProgressSteps);
     EXPECT_FALSE(shell().progress[1].open);
 }
 
