@@ -229,7 +229,11 @@ private:
     void refuse(const SourceFile& file, const QString& reason) override;
     bool keepGoing(std::int64_t bytesRead) override;
 
-    bool tick() { return progress.tick(); }
+    // Moves the bar and lets events run; false from the player's Cancel on.
+    bool tick() {
+        cancelled = cancelled || !progress.tick();
+        return !cancelled;
+    }
     PendingSet& setFor(const QString& folder);
     PendingSet* listedSet(const SourceFile& file);
     QString makeStage();
@@ -247,6 +251,7 @@ private:
     AppState& app;
     Shell& shell;
     AddProgress progress;
+    bool cancelled = false;
     QString collectionDir;
     std::deque<PendingSet> sets;  // stable references while sets are added
     std::vector<SourcePlan> plans;
@@ -331,7 +336,7 @@ PendingSet* AddRun::listedSet(const SourceFile& file) {
 
 void AddRun::take(const SourceFile& file, const QByteArray& bytes) {
     PendingSet* set = listedSet(file);
-    if (!set || !set->refusal.isEmpty()) return;
+    if (!set || !set->refusal.isEmpty() || cancelled) return;
     if (set->stage.isEmpty()) set->stage = makeStage();
     WriteFileAtomically(JoinPath(set->stage, file.name), bytes);
     if (set->arrived.size() == set->listed.size()) finish(*set);
