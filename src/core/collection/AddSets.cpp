@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -239,6 +240,7 @@ private:
     QString makeStage();
     void dropStage(PendingSet& set) noexcept;
     void refuseSource(SourcePlan& plan, const QString& reason);
+    std::optional<bool> endedBy(SourcePlan& plan, const SourceOutcome& outcome);
     bool listSource(SourcePlan& plan);
     bool readSource(SourcePlan& plan);
     bool finish(PendingSet& set);
@@ -363,6 +365,36 @@ void AddRun::refuseSource(SourcePlan& plan, const QString& reason) {
     refusals.push_back(u'[' + plan.name + QStringLiteral("]: ") + reason);
 }
 
+// What listing or reading a source that did not end Done means: false for a Cancel, which
+// stops the add; true once the source is refused; nothing when it was Done.
+std::optional<bool> AddRun::endedBy(SourcePlan& plan, const SourceOutcome& outcome) {
+    auto withDetail = [&](const QString& text) {
+        return outcome.detail.isEmpty() ? text
+                                        : text + QStringLiteral(" (") + outcome.detail + u')';
+    };
+    using Kind = SourceOutcome::Kind;
+    switch (outcome.kind) {
+        case Kind::Cancelled:
+            return false;
+        case Kind::Unreadable:
+            refuseSource(plan, withDetail(plan.isFolder ? QStringLiteral("cannot be read")
+                                                        : QStringLiteral("is not an archive the "
+                                                                         "program can read")));
+            return true;
+        case Kind::Damaged:
+            refuseSource(plan, withDetail(QStringLiteral("is damaged")));
+            return true;
+        case Kind::TooLarge:
+            refuseSource(plan, plan.isFolder
+                                   ? QStringLiteral("holds more than 200 MB of ship pictures")
+                                   : QStringLiteral("unpacks to more than 200 MB"));
+            return true;
+        case Kind::Done:
+            break;
+    }
+    return std::nullopt;
+}
+
 // Lists one source's sets; false when the player cancelled.
 bool AddRun::listSource(SourcePlan& plan) {
     const QFileInfo info(plan.path);
@@ -372,9 +404,6 @@ bool AddRun::listSource(SourcePlan& plan) {
     if (wholeDrive) plan.name = QDir::toNativeSeparators(plan.path);
     current = &plan;
     plan.firstSet = sets.size();
-    auto withDetail = [](const QString& text, const QString& detail) {
-        return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + u')';
-    };
 
     SourceOutcome outcome;
     plan.isFolder = info.isDir();
@@ -401,27 +430,7 @@ bool AddRun::listSource(SourcePlan& plan) {
     plan.endSet = sets.size();
     if (plan.refused) return true;
 
-    using Kind = SourceOutcome::Kind;
-    switch (outcome.kind) {
-        case Kind::Cancelled:
-            return false;
-        case Kind::Unreadable:
-            refuseSource(plan, withDetail(plan.isFolder ? QStringLiteral("cannot be read")
-                                                        : QStringLiteral("is not an archive the "
-                                                                         "program can read"),
-                                          outcome.detail));
-            return true;
-        case Kind::Damaged:
-            refuseSource(plan, withDetail(QStringLiteral("is damaged"), outcome.detail));
-            return true;
-        case Kind::TooLarge:
-            refuseSource(plan, plan.isFolder
-                                   ? QStringLiteral("holds more than 200 MB of ship pictures")
-                                   : QStringLiteral("unpacks to more than 200 MB"));
-            return true;
-        case Kind::Done:
-            break;
-    }
+    if (const std::optional<bool> ended = endedBy(plan, outcome)) return *ended;
     bool anySet = false;
     for (size_t i = plan.firstSet; i < plan.endSet; ++i) anySet = anySet || sets[i].hasSheet;
     if (!anySet)
@@ -436,24 +445,7 @@ bool AddRun::readSource(SourcePlan& plan) {
     const SourceOutcome outcome = plan.isFolder ? ReadFolderFiles(plan.files, *this)
                                                 : ReadArchive(plan.path, app.RollNames, *this);
     progress.endSource(plan.readBytes);
-    using Kind = SourceOutcome::Kind;
-    switch (outcome.kind) {
-        case Kind::Cancelled:
-            return false;
-        case Kind::Unreadable:
-        case Kind::Damaged:
-            refuseSource(plan, outcome.detail.isEmpty()
-                                   ? QStringLiteral("is damaged")
-                                   : QStringLiteral("is damaged (") + outcome.detail + u')');
-            return true;
-        case Kind::TooLarge:
-            refuseSource(plan, plan.isFolder
-                                   ? QStringLiteral("holds more than 200 MB of ship pictures")
-                                   : QStringLiteral("unpacks to more than 200 MB"));
-            return true;
-        case Kind::Done:
-            break;
-    }
+    if (const std::optional<bool> ended = endedBy(plan, outcome)) return *ended;
     // A set some of whose files did not come again (the source changed meanwhile) is checked
     // with what came.
     for (size_t i = plan.firstSet; i < plan.endSet; ++i) {
