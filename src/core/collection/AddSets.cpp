@@ -254,6 +254,8 @@ private:
     Shell& shell;
     AddProgress progress;
     bool cancelled = false;
+    int setsListed = 0;
+    std::int64_t archiveBytes = 0;  // of all the sources that are archives
     QString collectionDir;
     std::deque<PendingSet> sets;  // stable references while sets are added
     std::vector<SourcePlan> plans;
@@ -313,7 +315,12 @@ void AddRun::list(const SourceFile& file) {
     set.listed.insert(file.name);
     if (file.name == u"ships.bm2") set.sheetBm2 = file.sheetSize;
     if (file.name == u"ships.bmp") set.sheetBmp = file.sheetSize;
-    if (file.name.startsWith(QStringLiteral("ships."))) set.hasSheet = true;
+    if (file.name.startsWith(QStringLiteral("ships.")) && !set.hasSheet) {
+        set.hasSheet = true;
+        // A listing that finds many sets goes on behind the progress dialog already.
+        if (++setsListed == kProgressFromSets && !progress.isOpen())
+            progress.open(2 * archiveBytes + setsListed * kSetWork);
+    }
     for (int s = 0; s < kShipCount; ++s)
         if (file.name.startsWith(app.RollNames[static_cast<size_t>(s)].toLower() + u'.'))
             set.rollsListed |= 1u << s;
@@ -606,7 +613,6 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
 
     // Archives of some size are listed behind the progress dialog already: their listing
     // reads them once, and the reading once more.
-    std::int64_t archiveBytes = 0;
     for (const QString& source : sources) {
         const QFileInfo info(source);
         if (info.isFile()) archiveBytes += info.size();
