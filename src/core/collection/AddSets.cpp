@@ -254,6 +254,7 @@ private:
     Shell& shell;
     AddProgress progress;
     bool cancelled = false;
+    std::int64_t writing = 0;  // what the add is to write, counted as it is read
     int setsListed = 0;
     std::int64_t archiveBytes = 0;  // of all the sources that are archives
     QString collectionDir;
@@ -346,6 +347,13 @@ PendingSet* AddRun::listedSet(const SourceFile& file) {
 void AddRun::take(const SourceFile& file, const QByteArray& bytes) {
     PendingSet* set = listedSet(file);
     if (!set || !set->refusal.isEmpty() || cancelled) return;
+    // A source that does not declare its files' sizes is held to the cap as it is read.
+    writing += bytes.size();
+    if (writing > kMaxAddBytes) {
+        tooLarge = writing;
+        cancelled = true;
+        return;
+    }
     if (set->stage.isEmpty()) set->stage = makeStage();
     WriteFileAtomically(JoinPath(set->stage, file.name), bytes);
     if (set->arrived.size() == set->listed.size()) finish(*set);
@@ -643,15 +651,16 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
         }
     }
     writes += flatBytes;
+    tooLargeSets = setCount;
+    QStringList names;
+    for (const SourcePlan& plan : plans)
+        if (!plan.refused) names.push_back(u'[' + plan.name + u']');
+    tooLargeSources = names.join(QStringLiteral(", "));
     if (writes > kMaxAddBytes) {
         tooLarge = writes;
-        tooLargeSets = setCount;
-        QStringList names;
-        for (const SourcePlan& plan : plans)
-            if (!plan.refused) names.push_back(u'[' + plan.name + u']');
-        tooLargeSources = names.join(QStringLiteral(", "));
         return Ending::TooLarge;
     }
+    writing = flatBytes;
 
     // 2. Staging: each set read into its hidden folder, checked and given its flat rolls.
     const std::int64_t total = listings + reads + setCount * kSetWork + flatBytes;
@@ -660,7 +669,9 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
     else if (setCount >= kProgressFromSets || reads + flatBytes >= kProgressFromBytes)
         progress.open(total);
     for (SourcePlan& plan : plans)
-        if (!plan.refused && !readSource(plan)) return Ending::Cancelled;
+        if (!plan.refused && !readSource(plan))
+            return tooLarge > 0 ? Ending::TooLarge : Ending::Cancelled;
+    if (tooLarge > 0) return Ending::TooLarge;
 
     // 3. Placing: each set renamed into place under a free name.
     if (!placeAll()) return Ending::Cancelled;
