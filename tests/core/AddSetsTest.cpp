@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -767,7 +768,14 @@ TEST(AddSetsEvents, ATimerFiresDuringAnAddOfThreeThousandSets) {
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start();
-    world.shell().onProcessEvents = [] { QCoreApplication::processEvents(); };
+    // The event loop runs as the dialog runs it: every few milliseconds while it is moved.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    world.shell().onProcessEvents = [&] {
+        if (sinceEvents.elapsed() < 5) return;
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    };
     world.main().fraCollection_OLEDragDrop({path});
     timer.stop();
 
