@@ -234,12 +234,24 @@ public:
         dialog_.show();
         QCoreApplication::processEvents();
     }
-    // A modal progress dialog lets events run whenever its value changes.
-    void setValue(int value) override { dialog_.setValue(value); }
+    // A modal progress dialog lets events run whenever its value changes; between changes
+    // they run here, every few milliseconds, so that the dialog paints and Cancel answers
+    // during work that moves the bar little (a long file, the checks of a set).
+    void setValue(int value) override {
+        if (value != dialog_.value()) {
+            dialog_.setValue(value);
+            sinceEvents_.start();
+        } else if (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs) {
+            QCoreApplication::processEvents();
+            sinceEvents_.start();
+        }
+    }
     bool wasCancelled() const override { return dialog_.wasCanceled(); }
 
 private:
+    static constexpr qint64 kEventsEveryMs = 10;
     QProgressDialog dialog_;
+    QElapsedTimer sinceEvents_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Adding ship sets from archives and folders: which files are taken, how sets are named and
 // refused, what the player is asked and told, and that nothing half-made ever shows.
 #include "Archives.h"
+#include "BitmapSamples.h"
 #include "CollectionHelpers.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
@@ -10,11 +11,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <filesystem>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace vx::test {
 namespace {
@@ -302,11 +307,24 @@ TEST_F(AddSetsTest, LinksAndPathsOutOfTheFolderAreNeverFollowed) {
     const QStringList downloadsWithArchives = Tree(downloads->path());
     main().fraCollection_OLEDragDrop({tar, zip});
 
-    // Only Mixed's regular files; its linked roll is missing and the scan makes a flat one.
-    EXPECT_EQ(shell().texts(),
-              QStringList{QStringLiteral("ShipSet(s) added to collection: [Mixed]\r\nNot added:\r\n"
-                                         "[dots.zip]: holds no ship set (no ships.bm2 or "
-                                         "ships.bmp)")});
+    // Only Mixed's regular files; its linked roll is missing and the add writes a flat one.
+    // Every entry named like a set's picture that was passed over is named, with the reason.
+    const QString out = QStringLiteral(" leads out of the archive (\"..\" or a path from the top)");
+    const QStringList summary = {
+        QStringLiteral("ShipSet(s) added to collection: [Mixed]"),
+        QStringLiteral("Not added:"),
+        QStringLiteral("[dots.zip]: holds no ship set (no ships.bm2 or ships.bmp)"),
+        QStringLiteral("Left out:"),
+        QStringLiteral("[links.tar]: Linked/ships.bm2 is a link"),
+        QStringLiteral("[links.tar]: Mixed/wbroll.bm2 is a link"),
+        QStringLiteral("[links.tar]: ../Escaped/ships.bm2") + out,
+        QStringLiteral("[links.tar]: Set/../../Escaped2/ships.bm2") + out,
+        QStringLiteral("[links.tar]: ") + outside + QStringLiteral("/Absolute/ships.bm2") + out,
+        QStringLiteral("[links.tar]: ..\\Backslashed\\ships.bm2") + out,
+        QStringLiteral("[links.tar]: Hard/ships.bm2 is a link"),
+        QStringLiteral("[dots.zip]: ../Up/ships.bm2") + out,
+        QStringLiteral("[dots.zip]: ") + outside + QStringLiteral("/Abs/ships.bm2") + out};
+    EXPECT_EQ(shell().texts(), QStringList{summary.join(QStringLiteral("\r\n"))});
     EXPECT_EQ(program->problems(),
               QStringList{QStringLiteral("Mixed: roll missing: a flat roll was written (wbroll)")});
     EXPECT_EQ(Tree(shipsets() + QStringLiteral("/Mixed")),
@@ -456,9 +474,10 @@ TEST_F(AddSetsTest, AFolderIsSearchedLikeAnArchiveWithoutFollowingLinks) {
 
     main().fraCollection_OLEDragDrop({pack, solo + u'/'});
 
-    // Missing rolls are the scan's business, as for any set: it writes flat ones.
+    // Missing rolls are written flat, as the scan would; the linked roll is named.
     EXPECT_EQ(shell().texts(),
-              QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]")});
+              QStringList{QStringLiteral("ShipSet(s) added to collection: [Fancy], [Solo]\r\n"
+                                         "Left out:\r\n[Pack]: Fancy/wbroll.bm2 is a link")});
     EXPECT_EQ(program->problems(),
               (QStringList{
                   QStringLiteral("Fancy: roll missing: a flat roll was written (wbroll)"),
@@ -509,7 +528,6 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     main().cmdAll_Click(0);
     const QString big = archive(QStringLiteral("big.zip"), ArchiveFormat::ZipStored,
                                 SetEntries(QStringLiteral("Big"), 2));
-    const int kib = static_cast<int>(QFileInfo(big).size() / 1024);
     ASSERT_GT(QFileInfo(big).size(), kProgressFromBytes);
 
     shell().cancelProgressAfter = 3;
@@ -517,7 +535,7 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     EXPECT_TRUE(shell().messages.empty());
     ASSERT_EQ(shell().progress.size(), 1u);
     EXPECT_EQ(shell().progress[0].title, QStringLiteral("Add Ship Set"));
-    EXPECT_EQ(shell().progress[0].maximum, kib);
+    EXPECT_EQ(shell().progress[0].maximum, kProgressSteps);
     EXPECT_FALSE(shell().progress[0].open);
     EXPECT_EQ(QDir(shipsets()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{SetName(0)});
@@ -531,7 +549,7 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     const std::vector<int>& values = shell().progress[1].values;
     ASSERT_GT(values.size(), 3u);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
-    EXPECT_EQ(values.back(), kib);
+    EXPECT_EQ(values.back(), kProgressSteps);
     EXPECT_FALSE(shell().progress[1].open);
 }
 
@@ -631,6 +649,267 @@ TEST_F(AddSetsTest, HalfMadeSetsOfAKilledRunStayHiddenAndGoAtTheNextAdd) {
     EXPECT_FALSE(QFileInfo::exists(dead));
     EXPECT_TRUE(QFileInfo::exists(alive + QStringLiteral("/ships.bm2")));
     EXPECT_EQ(main().CollectionNames, (QStringList{QStringLiteral("New"), SetName(0)}));
+}
+
+// Sets made cheaply: pictures of the right sizes, 62 bytes each (TinyBitmap).
+std::vector<ArchiveEntry> TinySets(int count, bool rolls,
+                                   const QString& prefix = QStringLiteral("s")) {
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = prefix + QString::number(i) + u'/';
+        entries.push_back({folder + QStringLiteral("ships.bm2"), TinyBitmap(360, 1152, i)});
+        if (rolls)
+            for (const QString& roll : kRolls)
+                entries.push_back(
+                    {folder + roll + QStringLiteral(".bm2"), TinyBitmap(360, 1440, i)});
+    }
+    return entries;
+}
+
+// The caps count what the add writes, flat rolls included: 17 sets without rolls would write
+// 17 sheets of 62 bytes and 136 flat rolls of 1.5 MB, 202 MB, so an archive of 2 KB is refused
+// before anything is written, with one message; 16 such sets are added, each with its eight
+// flat rolls already in its hidden folder, and the rescan writes none.
+TEST_F(AddSetsTest, FlatRollsCountInTheCapAndAreWrittenWhileStaging) {
+    startWith(1, true);
+    const QStringList before = Tree(folder.path);
+    const QString many =
+        archive(QStringLiteral("sheets.tar.gz"), ArchiveFormat::TarGz, TinySets(17, false));
+    ASSERT_LT(QFileInfo(many).size(), 4096);
+    std::vector<QStringList> seenWhileAdding;
+    shell().onProcessEvents = [&] { seenWhileAdding.push_back(Tree(shipsets())); };
+    main().fraCollection_OLEDragDrop({many});
+
+    ASSERT_EQ(shell().messages.size(), 1u);
+    EXPECT_EQ(shell().messages[0].title, QStringLiteral("Error : Too Large"));
+    EXPECT_EQ(shell().messages[0].text,
+              QStringLiteral("No ShipSet added to collection: the 17 ship set(s) in "
+                             "[sheets.tar.gz] would write %1 MB into the collection, more than "
+                             "the 200 MB one add may write. A flat roll is written for every "
+                             "roll a set lacks: 12 MB for a set without rolls.")
+                  .arg((17 * (62 + 8 * FlatRollBytes()) + 1024 * 1024 - 1) / (1024 * 1024)));
+    EXPECT_EQ(Tree(folder.path), before) << "nothing written, not even a hidden folder";
+    for (const QStringList& seen : seenWhileAdding) EXPECT_EQ(seen, Tree(shipsets()));
+    EXPECT_TRUE(program->problems().isEmpty());
+    EXPECT_EQ(main().CollectionCount, 1);
+
+    // Under the cap. The name of the first set is taken, so the player is asked while the
+    // sets are staged: the hidden folder then holds the flat rolls already.
+    shell().messages.clear();
+    shell().onProcessEvents = nullptr;
+    ASSERT_TRUE(QDir().mkpath(shipsets() + QStringLiteral("/s0")));
+    QStringList stagedWhenAsked;
+    shell().onMessage = [&](const QString& text) {
+        if (!text.startsWith(QStringLiteral("Folder [s0]"))) return;
+        for (const QString& entry : Tree(shipsets()))
+            if (entry.startsWith(kStagePrefix) && entry.count(u'/') == 1)
+                stagedWhenAsked.push_back(entry.section(u'/', 1));
+    };
+    shell().inputs.push_back(QStringLiteral("First"));
+    main().fraCollection_OLEDragDrop(
+        {archive(QStringLiteral("fewer.tar.gz"), ArchiveFormat::TarGz, TinySets(16, false))});
+    QStringList rollFiles;
+    for (const QString& roll : kRolls) rollFiles.push_back(roll + QStringLiteral(".bmp"));
+    EXPECT_EQ(Sorted(stagedWhenAsked).filter(QStringLiteral("roll")),
+              Sorted(rollFiles + rollFiles + rollFiles + rollFiles + rollFiles + rollFiles +
+                     rollFiles + rollFiles + rollFiles + rollFiles + rollFiles + rollFiles +
+                     rollFiles + rollFiles + rollFiles + rollFiles));
+    ASSERT_EQ(shell().messages.size(), 3u);  // the taken name, the name box, the summary
+    EXPECT_TRUE(shell().messages[2].text.startsWith(
+        QStringLiteral("ShipSet(s) added to collection: [First], [s1], [s2]")));
+    EXPECT_EQ(main().CollectionCount, 17);
+    // One line a set, from the add: the rescan found every roll there.
+    QStringList mended;
+    for (int i = 0; i < 16; ++i)
+        mended.push_back((i == 0 ? QStringLiteral("First") : QStringLiteral("s%1").arg(i)) +
+                         QStringLiteral(": no rolls: flat rolls were written for all eight ships"));
+    // The empty folder that took the name is the rescan's own line.
+    EXPECT_EQ(
+        program->problems(),
+        mended + QStringList{QStringLiteral("s0: no ships picture (ships.bm2 or ships.bmp)")});
+    const QImage sheet = LoadPicture(setFile(QStringLiteral("s5"), QStringLiteral("ships.bm2")));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(ReadBytes(setFile(QStringLiteral("s5"), kRolls[k] + QStringLiteral(".bmp"))),
+                  EncodeBitmap(FlatRoll(sheet, k)))
+            << k;
+    EXPECT_EQ(QFileInfo(setFile(QStringLiteral("s5"), QStringLiteral("wbroll.bmp"))).size(),
+              FlatRollBytes());
+    EXPECT_TRUE(noStages());
+}
+
+// Within a test the program folder lives in memory where the system offers it, so that the
+// 27,000 files of 3,000 sets, each synced to disk by the writer, cost what the add itself does.
+struct InMemoryTemp {
+    InMemoryTemp() : saved(qgetenv("TMPDIR")), had(qEnvironmentVariableIsSet("TMPDIR")) {
+        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) qputenv("TMPDIR", "/dev/shm");
+    }
+    ~InMemoryTemp() {
+        if (had)
+            qputenv("TMPDIR", saved);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QByteArray saved;
+    bool had;
+};
+
+// Events run between sets: a timer fires during an add of 3,000 tiny sets, behind the
+// progress dialog, which moves at least once a set and ends full.
+TEST(AddSetsEvents, ATimerFiresDuringAnAddOfThreeThousandSets) {
+    const InMemoryTemp memory;
+    World world;
+    world.startWith(1, true);
+    QTemporaryDir downloads;
+    const QString path = downloads.filePath(QStringLiteral("many.tar.gz"));
+    ASSERT_TRUE(WriteArchive(path, ArchiveFormat::TarGz, TinySets(3000, true)));
+
+    int fired = 0;
+    QTimer timer;
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start();
+    // The event loop runs as the dialog runs it: every few milliseconds while it is moved.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    world.shell().onProcessEvents = [&] {
+        if (sinceEvents.elapsed() < 5) return;
+        QCoreApplication::processEvents();
+        sinceEvents.start();
+    };
+    world.main().fraCollection_OLEDragDrop({path});
+    timer.stop();
+
+    ASSERT_EQ(world.shell().progress.size(), 1u);
+    const TestShell::ProgressShown& shown = world.shell().progress[0];
+    EXPECT_FALSE(shown.open);
+    EXPECT_GE(shown.values.size(), 3000u);
+    EXPECT_TRUE(std::is_sorted(shown.values.begin(), shown.values.end()));
+    EXPECT_EQ(shown.values.back(), kProgressSteps);
+    EXPECT_GE(world.shell().processEventsCalls, 3000);
+    EXPECT_GT(fired, 0);
+    EXPECT_EQ(world.main().CollectionCount, 3001);
+}
+
+// Many small sets show the progress dialog (a small archive, but 40 sets), and Cancel answers
+// at any moment, while reading, checking or renaming into place: the collection stays as it
+// was, no box opens, no hidden folder is left.
+TEST_F(AddSetsTest, ManySmallSetsShowProgressAndCancelAnswersThroughout) {
+    startWith(1, true);
+    main().cmdAll_Click(0);
+    const QString small =
+        archive(QStringLiteral("small.zip"), ArchiveFormat::Zip, TinySets(40, true));
+    ASSERT_LT(QFileInfo(small).size(), kProgressFromBytes);
+
+    // Once through, to know how often the bar moves.
+    size_t moves = 0;
+    {
+        World other;
+        other.startWith(1, true);
+        other.main().fraCollection_OLEDragDrop({small});
+        ASSERT_EQ(other.shell().progress.size(), 1u);
+        moves = other.shell().progress[0].values.size();
+        EXPECT_EQ(other.main().CollectionCount, 41);
+    }
+    ASSERT_GT(moves, 80u);  // a set's staging and its renaming move it at least once each
+
+    const QStringList before = Tree(shipsets());
+    for (const size_t at : {size_t{1}, moves / 3, moves / 2, moves - 10, moves - 1}) {
+        SCOPED_TRACE(at);
+        shell().progress.clear();
+        shell().cancelProgressAfter = static_cast<int>(at);
+        main().fraCollection_OLEDragDrop({small});
+        ASSERT_EQ(shell().progress.size(), 1u);
+        EXPECT_EQ(shell().progress[0].values.size(), at) << "Cancel answers at once";
+        EXPECT_FALSE(shell().progress[0].open);
+        EXPECT_TRUE(shell().messages.empty());
+        EXPECT_EQ(Tree(shipsets()), before);
+        EXPECT_EQ(main().CollectionCount, 1);
+        EXPECT_TRUE(main().cmdCancel.enabled) << "the mix stays";
+    }
+}
+
+// A large add's summary names at most a screenful: 60 sets added, 8 refused and 3 entries
+// left out give 25 names in the box, and the window lists every part the box cut.
+TEST_F(AddSetsTest, TheSummaryNamesAScreenfulAndTheWindowTheRest) {
+    startWith(1, true);
+    std::vector<ArchiveEntry> entries = TinySets(60, true);
+    for (int i = 0; i < 8; ++i)
+        entries.push_back({QStringLiteral("wide%1/ships.bm2").arg(i), TinyBitmap(361, 1152)});
+    entries.push_back({QStringLiteral("s1/SHIPS.BM2"), TinyBitmap(360, 1152, 99)});
+    entries.push_back({QStringLiteral("s2/WBRoll.bm2"), TinyBitmap(360, 1440, 99)});
+    entries.push_back({QStringLiteral("s3/link/ships.bm2"),
+                       {},
+                       ArchiveEntry::Kind::Symlink,
+                       QStringLiteral("../ships.bm2")});
+    main().fraCollection_OLEDragDrop(
+        {archive(QStringLiteral("big pack.tar"), ArchiveFormat::Tar, entries)});
+
+    ASSERT_EQ(shell().messages.size(), 1u);
+    const QStringList box = shell().messages[0].text.split(QStringLiteral("\r\n"));
+    QStringList added;
+    for (int i = 0; i < 60; ++i) added.push_back(QStringLiteral("s%1").arg(i));
+    QStringList refused;
+    for (int i = 0; i < 8; ++i)
+        refused.push_back(QStringLiteral("[wide%1] (big pack.tar): ships.bm2 is 361 x 1152 "
+                                         "pixels, not 360 x 1152")
+                              .arg(i));
+    const QStringList leftOut = {
+        QStringLiteral("[big pack.tar]: s1/SHIPS.BM2 is a second ships.bm2 in its folder (names "
+                       "match in any letter case)"),
+        QStringLiteral("[big pack.tar]: s2/WBRoll.bm2 is a second wbroll.bm2 in its folder "
+                       "(names match in any letter case)"),
+        QStringLiteral("[big pack.tar]: s3/link/ships.bm2 is a link")};
+    // Five names each first; the refusals and the left-out entries take what is left before
+    // the added sets do: 8 + 3, then 14 added sets.
+    QStringList shownAdded = added.mid(0, 14);
+    const QStringList expected =
+        QStringList{QStringLiteral("ShipSet(s) added to collection: [") +
+                        shownAdded.join(QStringLiteral("], [")) + u']',
+                    QStringLiteral("... and 46 more; the Ship Sets Added window lists them all"),
+                    QStringLiteral("Not added:")} +
+        refused + QStringList{QStringLiteral("Left out:")} + leftOut;
+    EXPECT_EQ(box, expected);
+
+    ASSERT_TRUE(main().problems);
+    EXPECT_EQ(main().problems->caption, QStringLiteral("Ship Sets Added"));
+    EXPECT_TRUE(main().problems->lblIntro.caption.startsWith(
+        QStringLiteral("60 ship set(s) added, 8 not added, 3 file(s) left out")));
+    QStringList listed;
+    for (const QString& name : added)
+        listed.push_back(name + QStringLiteral(": added to collection"));
+    EXPECT_EQ(program->problems(), listed);
+    // The first file of a name is the set's.
+    EXPECT_EQ(ReadBytes(setFile(QStringLiteral("s1"), QStringLiteral("ships.bm2"))),
+              TinyBitmap(360, 1152, 1));
+    EXPECT_EQ(ReadBytes(setFile(QStringLiteral("s2"), QStringLiteral("wbroll.bm2"))),
+              TinyBitmap(360, 1440, 2));
+    EXPECT_EQ(main().CollectionCount, 61);
+}
+
+// A folder's entries left out: a second file of a name in another letter case (where the file
+// system tells them apart) and something that is no regular file.
+TEST_F(AddSetsTest, AFoldersLeftOutEntriesAreNamedWithTheReason) {
+    startWith(1, true);
+    const QString pack = download(QStringLiteral("Pack"));
+    WriteBytes(pack + QStringLiteral("/Blue/ships.bm2"), TinyBitmap(360, 1152, 1));
+    for (const QString& roll : kRolls)
+        WriteBytes(pack + QStringLiteral("/Blue/") + roll + QStringLiteral(".bm2"),
+                   TinyBitmap(360, 1440, 1));
+    WriteBytes(pack + QStringLiteral("/Blue/SHIPS.bm2"), TinyBitmap(360, 1152, 2));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(pack + QStringLiteral("/Blue/weroll.BMP")).constData(), 0644),
+        0);
+    main().fraCollection_OLEDragDrop({pack});
+    // Listed in name order: "SHIPS.bm2" comes before "ships.bm2", so it is the set's.
+    EXPECT_EQ(shell().texts(),
+              QStringList{QStringLiteral(
+                  "ShipSet(s) added to collection: [Blue]\r\nLeft out:\r\n"
+                  "[Pack]: Blue/ships.bm2 is a second ships.bm2 in its folder (names match in "
+                  "any letter case)\r\n"
+                  "[Pack]: Blue/weroll.BMP is not a regular file")});
+    EXPECT_EQ(ReadBytes(setFile(QStringLiteral("Blue"), QStringLiteral("ships.bm2"))),
+              TinyBitmap(360, 1152, 2));
+    EXPECT_TRUE(noStages());
 }
 
 }  // namespace

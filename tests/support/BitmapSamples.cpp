@@ -151,6 +151,14 @@ QByteArray RleBitmap(int width, int height) {
     return Build(h, stream);
 }
 
+QByteArray TinyBitmap(int width, int height, int seed) {
+    Header h{40, width, height, 8, 1};
+    h.paletteEntries = 1;
+    QByteArray bitmap = Build(h, QByteArrayLiteral("\0\1"));  // the end of the picture at once
+    bitmap[54] = static_cast<char>(seed);  // its one colour's blue tells the seed
+    return bitmap;
+}
+
 std::vector<BitmapSample> SheetLayouts(const QImage& picture) {
     // Qt writes an 8-bit palette picture as 8 bits a pixel, any other as 24.
     auto written = [](const QImage& image) {

@@ -29,6 +29,10 @@ QByteArray MutateBitmap(const QByteArray& sample, std::mt19937& rng);
 // and rolls that the loader must decode from a compressed stream.
 QByteArray RleBitmap(int width, int height);
 
+// The smallest valid picture of a size (62 bytes): an RLE8 stream that ends at once, so that
+// every pixel is its one palette entry, whose blue is `seed`. For many sets made cheaply.
+QByteArray TinyBitmap(int width, int height, int seed = 0);
+
 // A picture in each layout whose rows the loader reads differently: `picture` in 24 and 8 bits
 // (Qt's palette), bottom-up and top-down, and an RLE8 picture of its size (RleBitmap).
 std::vector<BitmapSample> SheetLayouts(const QImage& picture);

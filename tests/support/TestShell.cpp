@@ -53,7 +53,11 @@ class ScriptedProgress : public Progress {
 public:
     ScriptedProgress(TestShell& shell, size_t index) : shell_(shell), index_(index) {}
     ~ScriptedProgress() override { shown().open = false; }
-    void setValue(int value) override { shown().values.push_back(value); }
+    // As a modal progress dialog does, moving the bar lets pending events run.
+    void setValue(int value) override {
+        shown().values.push_back(value);
+        shell_.processEvents();
+    }
     bool wasCancelled() const override {
         return shell_.cancelProgressAfter >= 0 &&
                shell_.progress[index_].values.size() >=

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -301,6 +302,26 @@ TEST(QtShellAddSet, ProgressDialogShowsUntilDestroyedAndTellsCancel) {
     QPointer<QProgressDialog> watched(dialog);
     progress.reset();
     EXPECT_TRUE(watched.isNull());
+}
+
+// While the bar stays (the checks of a set, a long file) moving it to the same value still
+// lets events run, every few milliseconds: the dialog paints and its Cancel answers.
+TEST(QtShellAddSet, ProgressLetsEventsRunWhileTheBarStays) {
+    QtShell shell;
+    auto progress = shell.openProgress(QStringLiteral("Add Ship Set"),
+                                       QStringLiteral("Adding ship sets..."), 100);
+    progress->setValue(7);
+    QProgressDialog* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) dialog = p;
+    ASSERT_NE(dialog, nullptr);
+    auto* cancel = dialog->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTimer::singleShot(0, cancel, [cancel] { cancel->click(); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!progress->wasCancelled() && waited.elapsed() < 2000) progress->setValue(7);
+    EXPECT_TRUE(progress->wasCancelled());
 }
 
 }  // namespace

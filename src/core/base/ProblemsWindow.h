@@ -22,6 +22,8 @@ public:
     // Fills the window with new lines and shows it (again, when it was open) over the main
     // window.
     void Tell(const QStringList& lines);
+    // The same under a caption and an intro of the caller's (the whole summary of an add).
+    void Tell(const QStringList& lines, const QString& title, const QString& intro);
     void cmdClose_Click();
 
 private:

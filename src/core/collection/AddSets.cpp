@@ -17,12 +17,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -39,8 +42,12 @@ namespace {
 
 const QString kChooserTitle = QStringLiteral("Add Ship Set");
 const QString kGuardPrefix = QStringLiteral("Error Adding Ship Set. AddSets() :");
-// The summary lists this many refusals, then counts the rest.
-constexpr int kMaxListedRefusals = 20;
+// Each part of the summary box lists at least this many of its names before the others
+// take the rest of the box.
+constexpr int kSummaryShare = 5;
+// A set's own work (checks, syncs, its rename) counts as this many bytes in the progress,
+// half when it is staged and half when it is placed.
+constexpr std::int64_t kSetWork = 64 * 1024;
 
 QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
@@ -111,61 +118,161 @@ struct PendingSet {
     QString stage;      // its hidden folder inside Shipsets, once a file was written
     QString refusal;    // why it cannot be added; empty while it can
     bool hasSheet = false;
+    QSet<QString> listed;          // the names of its files, as the listing found them
+    QSet<QString> arrived;         // those read (or refused) so far
+    std::int64_t listedBytes = 0;  // what its files will write, as far as the source says
+    unsigned rollsListed = 0;      // a bit for each ship whose roll it has
+    QSize sheetBm2, sheetBmp;      // the ships pictures' sizes, as listed
+    bool finished = false;         // checked, mended and synced (or refused)
+    QString mended;                // what was mended while staging, for the problems window
+    QString addedAs;               // its name in the collection once renamed into place
+
+    // The flat rolls it will get: none when the sheet the scan would use (".bm2" before
+    // ".bmp") has not a sheet's size, since the set is then refused.
+    int flatRolls() const {
+        const QSize sheet = listed.contains(QStringLiteral("ships.bm2")) ? sheetBm2 : sheetBmp;
+        if (!IsShipSheetSize(sheet.width(), sheet.height())) return 0;
+        return kShipCount - std::popcount(rollsListed);
+    }
 };
 
-// One add, from reading the sources to the summary. Hidden folders that were not renamed
+// One source of the add, as its listing found it.
+struct SourcePlan {
+    QString path;
+    QString name;  // its file name, or a drive's path
+    bool isFolder = false;
+    bool refused = false;
+    std::int64_t readBytes = 0;     // what reading it reads: the archive, or the listed files
+    std::vector<SourceFile> files;  // a folder's files, for reading them
+    size_t firstSet = 0;
+    size_t endSet = 0;
+    QHash<QString, size_t> setsByFolder;  // case-folded folder path -> index in the add's sets
+};
+
+// The progress dialog of one add and the add's work in bytes: the sources read (twice for an
+// archive, whose listing reads it too), a share for each set, the flat rolls written. The bar
+// never moves back, though the total grows once the listing has found the sets.
+class AddProgress {
+public:
+    explicit AddProgress(Shell& shell) : shell_(shell) {}
+
+    bool isOpen() const { return dialog_ != nullptr; }
+    void open(std::int64_t total) {
+        total_ = std::max<std::int64_t>(total, 1);
+        dialog_ = shell_.openProgress(kChooserTitle, QStringLiteral("Adding ship sets..."),
+                                      kProgressSteps);
+    }
+    void setTotal(std::int64_t total) { total_ = std::max<std::int64_t>(total, 1); }
+    void close() { dialog_.reset(); }
+
+    // Work finished for good, and the position inside the source being read.
+    void add(std::int64_t bytes) { done_ += bytes; }
+    void at(std::int64_t bytes) { at_ = bytes; }
+    void endSource(std::int64_t bytes) {
+        done_ += bytes;
+        at_ = 0;
+    }
+
+    // Moves the bar and lets events run; false once the player pressed Cancel.
+    bool tick() {
+        if (!dialog_) return true;
+        const std::int64_t value =
+            std::min<std::int64_t>(kProgressSteps, (done_ + at_) * kProgressSteps / total_);
+        shown_ = std::max(shown_, static_cast<int>(value));
+        dialog_->setValue(shown_);
+        return !dialog_->wasCancelled();
+    }
+    void finish() {
+        if (dialog_) dialog_->setValue(kProgressSteps);
+    }
+
+private:
+    Shell& shell_;
+    std::unique_ptr<Progress> dialog_;
+    std::int64_t total_ = 1;
+    std::int64_t done_ = 0;
+    std::int64_t at_ = 0;
+    int shown_ = 0;
+};
+
+// One add, from listing the sources to the summary. Hidden folders that were not renamed
 // into place are removed when it ends, however it ends.
 class AddRun : public SetFileSink {
 public:
-    explicit AddRun(MainState& main) : m(main), app(main.app), shell(main.app.shell) {}
+    explicit AddRun(MainState& main)
+        : m(main), app(main.app), shell(main.app.shell), progress(main.app.shell) {}
     ~AddRun() override {
-        for (PendingSet& set : sets) dropStage(set);
+        for (PendingSet& set : sets)
+            if (set.addedAs.isEmpty()) dropStage(set);
     }
     AddRun(const AddRun&) = delete;
     AddRun& operator=(const AddRun&) = delete;
 
-    // Returns false when the player cancelled the unpacking.
-    bool run(const QStringList& sources);
+    enum class Ending { Done, Cancelled, TooLarge };
+    Ending run(const QStringList& sources);
 
     QStringList added;
     QStringList refusals;
+    QStringList leftOut;
+    QStringList mended;  // "Name: reason" of the added sets whose rolls were written
+    // What the add would have written, when that was too much, and where from.
+    std::int64_t tooLarge = 0;
+    int tooLargeSets = 0;
+    QString tooLargeSources;
+
+    void closeProgress() { progress.close(); }
 
 private:
-    // SetFileSink, for the source being read.
-    void take(const QString& folder, const QString& name, const QByteArray& bytes) override;
-    void refuse(const QString& folder, const QString& name, const QString& reason) override;
+    // SetFileSink, for the source being listed or read.
+    void list(const SourceFile& file) override;
+    void leaveOut(const QString& found, const QString& reason) override;
+    void take(const SourceFile& file, const QByteArray& bytes) override;
+    void refuse(const SourceFile& file, const QString& reason) override;
     bool keepGoing(std::int64_t bytesRead) override;
 
+    // Moves the bar and lets events run; false from the player's Cancel on.
+    bool tick() {
+        cancelled = cancelled || !progress.tick();
+        return !cancelled;
+    }
     PendingSet& setFor(const QString& folder);
+    PendingSet* listedSet(const SourceFile& file);
     QString makeStage();
     void dropStage(PendingSet& set) noexcept;
-    bool readSource(const QString& path);
-    QString checkStaged(const QString& stage) const;
+    void refuseSource(SourcePlan& plan, const QString& reason);
+    std::optional<bool> endedBy(SourcePlan& plan, const SourceOutcome& outcome);
+    bool listSource(SourcePlan& plan);
+    bool readSource(SourcePlan& plan);
+    bool finish(PendingSet& set);
+    QString checkStaged(const QString& stage, std::vector<int>& missing);
     void place(PendingSet& set);
+    bool placeAll();
+    void takeBack() noexcept;
 
     MainState& m;
     AppState& app;
     Shell& shell;
+    AddProgress progress;
+    bool cancelled = false;
+    std::int64_t writing = 0;  // what the add is to write, counted as it is read
+    int setsListed = 0;
+    std::int64_t archiveBytes = 0;  // of all the sources that are archives
     QString collectionDir;
     std::deque<PendingSet> sets;  // stable references while sets are added
+    std::vector<SourcePlan> plans;
 
-    // The source being read.
-    QString sourceName;
+    // The source being listed or read.
+    SourcePlan* current = nullptr;
     QString topName;
-    QHash<QString, size_t> setsByFolder;  // case-folded folder path -> index in sets
-    std::int64_t progressBase = 0;
-    bool countsProgress = false;
-
-    std::unique_ptr<Progress> progress;
-    int progressMax = 0;
 };
 
 PendingSet& AddRun::setFor(const QString& folder) {
     const QString key = folder.toCaseFolded();
+    QHash<QString, size_t>& setsByFolder = current->setsByFolder;
     if (auto it = setsByFolder.find(key); it != setsByFolder.end()) return sets[*it];
     PendingSet set;
     set.candidate = folder.isEmpty() ? topName : folder.section(u'/', -1);
-    set.source = sourceName;
+    set.source = current->name;
     sets.push_back(set);
     setsByFolder.insert(key, sets.size() - 1);
     return sets.back();
@@ -197,103 +304,211 @@ void AddRun::dropStage(PendingSet& set) noexcept {
     set.stage.clear();
 }
 
-void AddRun::take(const QString& folder, const QString& name, const QByteArray& bytes) {
-    PendingSet& set = setFor(folder);
-    if (name.startsWith(QStringLiteral("ships."))) set.hasSheet = true;
-    if (!set.refusal.isEmpty()) return;
-    if (set.stage.isEmpty()) set.stage = makeStage();
-    WriteFileAtomically(JoinPath(set.stage, name), bytes);
+void AddRun::list(const SourceFile& file) {
+    PendingSet& set = setFor(file.folder);
+    if (set.listed.contains(file.name)) {
+        // Names match in any letter case: the first file of a name is the set's.
+        leaveOut(file.found, QStringLiteral("is a second %1 in its folder (names match in any "
+                                            "letter case)")
+                                 .arg(file.name));
+        return;
+    }
+    set.listed.insert(file.name);
+    if (file.name == u"ships.bm2") set.sheetBm2 = file.sheetSize;
+    if (file.name == u"ships.bmp") set.sheetBmp = file.sheetSize;
+    if (file.name.startsWith(QStringLiteral("ships.")) && !set.hasSheet) {
+        set.hasSheet = true;
+        // A listing that finds many sets goes on behind the progress dialog already.
+        if (++setsListed == kProgressFromSets && !progress.isOpen())
+            progress.open(2 * archiveBytes + setsListed * kSetWork);
+    }
+    for (int s = 0; s < kShipCount; ++s)
+        if (file.name.startsWith(app.RollNames[static_cast<size_t>(s)].toLower() + u'.'))
+            set.rollsListed |= 1u << s;
+    if (file.size > 0 && file.size <= kMaxSetFileBytes) set.listedBytes += file.size;
 }
 
-void AddRun::refuse(const QString& folder, const QString& name, const QString& reason) {
-    PendingSet& set = setFor(folder);
-    if (name.startsWith(QStringLiteral("ships."))) set.hasSheet = true;
-    if (set.refusal.isEmpty()) set.refusal = name + u' ' + reason;
-    dropStage(set);
+void AddRun::leaveOut(const QString& found, const QString& reason) {
+    leftOut.push_back(u'[' + current->name + QStringLiteral("]: ") + found + u' ' + reason);
+}
+
+// The set a file read belongs to, the first time that file arrives; nothing for a file of a
+// folder that is no set, or one left out.
+PendingSet* AddRun::listedSet(const SourceFile& file) {
+    const auto it = current->setsByFolder.find(file.folder.toCaseFolded());
+    if (it == current->setsByFolder.end()) return nullptr;
+    PendingSet& set = sets[*it];
+    if (!set.hasSheet || !set.listed.contains(file.name) || set.arrived.contains(file.name))
+        return nullptr;
+    set.arrived.insert(file.name);
+    return &set;
+}
+
+void AddRun::take(const SourceFile& file, const QByteArray& bytes) {
+    PendingSet* set = listedSet(file);
+    if (!set || !set->refusal.isEmpty() || cancelled) return;
+    // A source that does not declare its files' sizes is held to the cap as it is read.
+    writing += bytes.size();
+    if (writing > kMaxAddBytes) {
+        tooLarge = writing;
+        cancelled = true;
+        return;
+    }
+    if (set->stage.isEmpty()) set->stage = makeStage();
+    WriteFileAtomically(JoinPath(set->stage, file.name), bytes);
+    if (set->arrived.size() == set->listed.size()) finish(*set);
+}
+
+void AddRun::refuse(const SourceFile& file, const QString& reason) {
+    PendingSet* set = listedSet(file);
+    if (!set) return;
+    if (set->refusal.isEmpty()) set->refusal = file.name + u' ' + reason;
+    dropStage(*set);
 }
 
 bool AddRun::keepGoing(std::int64_t bytesRead) {
-    if (!progress) return true;
-    if (countsProgress)
-        progress->setValue(static_cast<int>(
-            std::min<std::int64_t>((progressBase + bytesRead) / 1024, progressMax)));
-    return !progress->wasCancelled();
+    progress.at(bytesRead);
+    return tick();
 }
 
-// Reads one source into hidden folders; false when the player cancelled.
-bool AddRun::readSource(const QString& path) {
-    const QFileInfo info(path);
-    sourceName = info.fileName().isEmpty() ? QDir(path).dirName() : info.fileName();
-    // A folder with no name of its own is the top of a drive: it is named by its path.
-    const bool wholeDrive = sourceName.isEmpty();
-    if (wholeDrive) sourceName = QDir::toNativeSeparators(path);
-    setsByFolder.clear();
-    const size_t firstSet = sets.size();
-    auto refuseSource = [&](const QString& reason) {
-        for (size_t i = firstSet; i < sets.size(); ++i) {
-            dropStage(sets[i]);
-            sets[i].hasSheet = false;  // not reported one by one
-        }
-        refusals.push_back(u'[' + sourceName + QStringLiteral("]: ") + reason);
-    };
-    auto withDetail = [](const QString& text, const QString& detail) {
-        return detail.isEmpty() ? text : text + QStringLiteral(" (") + detail + u')';
-    };
-
-    SourceOutcome outcome;
-    const bool isFolder = info.isDir();
-    if (isFolder && wholeDrive) {
-        // Not searched: a set at its top would have no name to take, and the search would
-        // read the whole drive, the collection's own sets among it.
-        refuseSource(QStringLiteral("is a whole drive; choose the folder that holds the sets"));
-        return true;
+void AddRun::refuseSource(SourcePlan& plan, const QString& reason) {
+    for (size_t i = plan.firstSet; i < sets.size(); ++i) {
+        dropStage(sets[i]);
+        sets[i].hasSheet = false;  // not reported one by one
     }
-    if (isFolder) {
-        topName = sourceName;
-        countsProgress = false;
-        outcome = ReadFolder(path, app.RollNames, *this, kStagePrefix);
-    } else if (info.isFile()) {
-        topName = ArchiveBaseName(sourceName);
-        countsProgress = true;
-        outcome = ReadArchive(path, app.RollNames, *this);
-        progressBase += info.size();
-    } else {
-        refuseSource(info.exists() || info.isSymLink()
-                         ? QStringLiteral("is not an archive or a folder")
-                         : QStringLiteral("cannot be found"));
-        return true;
-    }
+    plan.refused = true;
+    refusals.push_back(u'[' + plan.name + QStringLiteral("]: ") + reason);
+}
 
+// What listing or reading a source that did not end Done means: false for a Cancel, which
+// stops the add; true once the source is refused; nothing when it was Done.
+std::optional<bool> AddRun::endedBy(SourcePlan& plan, const SourceOutcome& outcome) {
+    auto withDetail = [&](const QString& text) {
+        return outcome.detail.isEmpty() ? text
+                                        : text + QStringLiteral(" (") + outcome.detail + u')';
+    };
     using Kind = SourceOutcome::Kind;
     switch (outcome.kind) {
         case Kind::Cancelled:
             return false;
         case Kind::Unreadable:
-            refuseSource(withDetail(isFolder
-                                        ? QStringLiteral("cannot be read")
-                                        : QStringLiteral("is not an archive the program can read"),
-                                    outcome.detail));
+            refuseSource(plan, withDetail(plan.isFolder ? QStringLiteral("cannot be read")
+                                                        : QStringLiteral("is not an archive the "
+                                                                         "program can read")));
             return true;
         case Kind::Damaged:
-            refuseSource(withDetail(QStringLiteral("is damaged"), outcome.detail));
+            refuseSource(plan, withDetail(QStringLiteral("is damaged")));
             return true;
         case Kind::TooLarge:
-            refuseSource(isFolder ? QStringLiteral("holds more than 200 MB of ship pictures")
-                                  : QStringLiteral("unpacks to more than 200 MB"));
+            refuseSource(plan, plan.isFolder
+                                   ? QStringLiteral("holds more than 200 MB of ship pictures")
+                                   : QStringLiteral("unpacks to more than 200 MB"));
             return true;
         case Kind::Done:
             break;
     }
+    return std::nullopt;
+}
+
+// Lists one source's sets; false when the player cancelled.
+bool AddRun::listSource(SourcePlan& plan) {
+    const QFileInfo info(plan.path);
+    plan.name = info.fileName().isEmpty() ? QDir(plan.path).dirName() : info.fileName();
+    // A folder with no name of its own is the top of a drive: it is named by its path.
+    const bool wholeDrive = plan.name.isEmpty();
+    if (wholeDrive) plan.name = QDir::toNativeSeparators(plan.path);
+    current = &plan;
+    plan.firstSet = sets.size();
+
+    SourceOutcome outcome;
+    plan.isFolder = info.isDir();
+    if (plan.isFolder && wholeDrive) {
+        // Not searched: a set at its top would have no name to take, and the search would
+        // read the whole drive, the collection's own sets among it.
+        refuseSource(plan,
+                     QStringLiteral("is a whole drive; choose the folder that holds the sets"));
+    } else if (plan.isFolder) {
+        topName = plan.name;
+        outcome = ListSourceFolder(plan.path, app.RollNames, kStagePrefix, *this, plan.files);
+        for (const SourceFile& file : plan.files)
+            plan.readBytes += std::max<std::int64_t>(file.size, 0);
+    } else if (info.isFile()) {
+        topName = ArchiveBaseName(plan.name);
+        outcome = ListArchive(plan.path, app.RollNames, *this);
+        plan.readBytes = info.size();
+        progress.endSource(info.size());
+    } else {
+        refuseSource(plan, info.exists() || info.isSymLink()
+                               ? QStringLiteral("is not an archive or a folder")
+                               : QStringLiteral("cannot be found"));
+    }
+    plan.endSet = sets.size();
+    if (plan.refused) return true;
+
+    if (const std::optional<bool> ended = endedBy(plan, outcome)) return *ended;
     bool anySet = false;
-    for (size_t i = firstSet; i < sets.size(); ++i) anySet = anySet || sets[i].hasSheet;
-    if (!anySet) refuseSource(QStringLiteral("holds no ship set (no ships.bm2 or ships.bmp)"));
+    for (size_t i = plan.firstSet; i < plan.endSet; ++i) anySet = anySet || sets[i].hasSheet;
+    if (!anySet)
+        refuseSource(plan, QStringLiteral("holds no ship set (no ships.bm2 or ships.bmp)"));
     return true;
+}
+
+// Reads one listed source into hidden folders, each set checked and mended as soon as all of
+// its files are there; false when the player cancelled.
+bool AddRun::readSource(SourcePlan& plan) {
+    current = &plan;
+    const SourceOutcome outcome = plan.isFolder ? ReadFolderFiles(plan.files, *this)
+                                                : ReadArchive(plan.path, app.RollNames, *this);
+    progress.endSource(plan.readBytes);
+    if (const std::optional<bool> ended = endedBy(plan, outcome)) return *ended;
+    // A set some of whose files did not come again (the source changed meanwhile) is checked
+    // with what came.
+    for (size_t i = plan.firstSet; i < plan.endSet; ++i) {
+        PendingSet& set = sets[i];
+        if (set.hasSheet && !set.finished && set.refusal.isEmpty() && !finish(set)) return false;
+    }
+    return true;
+}
+
+// Checks a staged set and writes the flat rolls it lacks, so that they count as the add's
+// and the rescan finds the set whole; false when the player cancelled.
+bool AddRun::finish(PendingSet& set) {
+    set.finished = true;
+    if (!set.refusal.isEmpty()) return true;
+    std::vector<int> missing;
+    set.refusal = set.stage.isEmpty() ? QStringLiteral("has no ships picture")
+                                      : checkStaged(set.stage, missing);
+    if (set.refusal.isEmpty() && !tick()) return false;
+    if (!set.refusal.isEmpty()) {
+        dropStage(set);
+        return true;
+    }
+    // The scan's own writer of flat rolls, pointed at the hidden folder inside Shipsets.
+    const QString stageName = QFileInfo(set.stage).fileName();
+    QStringList written;
+    for (const int s : missing) {
+        QString failure;
+        if (!GenerateRoll(m, s, stageName, failure)) {
+            set.refusal = app.RollNames[static_cast<size_t>(s)] +
+                          QStringLiteral(".bmp: a flat roll could not be written (") + failure +
+                          u')';
+            dropStage(set);
+            return true;
+        }
+        written.push_back(app.RollNames[static_cast<size_t>(s)]);
+        progress.add(FlatRollBytes());
+        if (!tick()) return false;
+    }
+    if (!written.isEmpty()) set.mended = FlatRollsWritten(written);
+    SyncFolder(set.stage);
+    progress.add(kSetWork / 2);
+    return tick();
 }
 
 // The scan's own checks on a staged set (the ships picture and every roll it has, ".bm2"
 // before ".bmp"), then the loader decodes each picture the scan would use; the first problem,
-// or empty. Missing rolls are left to the scan, which writes flat ones.
-QString AddRun::checkStaged(const QString& stage) const {
+// or empty. The ships whose rolls are missing go to `missing`.
+QString AddRun::checkStaged(const QString& stage, std::vector<int>& missing) {
     SetPictures pictures(app.fs(), stage);
     QString decoding;
     try {
@@ -306,9 +521,13 @@ QString AddRun::checkStaged(const QString& stage) const {
                                                  .arg(kSheetWidth)
                                                  .arg(kSheetHeight);
         std::vector<QString> used{sheet->path};
-        for (const QString& roll : app.RollNames) {
+        for (int s = 0; s < kShipCount; ++s) {
+            const QString& roll = app.RollNames[static_cast<size_t>(s)];
             const std::optional<SetPictures::Found> found = pictures.find(roll);
-            if (!found) continue;
+            if (!found) {
+                missing.push_back(s);
+                continue;
+            }
             if (!IsRollSheetSize(found->size.width(), found->size.height()))
                 return FileNameOf(found->path) + pixels.arg(found->size.width())
                                                      .arg(found->size.height())
@@ -317,6 +536,7 @@ QString AddRun::checkStaged(const QString& stage) const {
             used.push_back(found->path);
         }
         for (const QString& path : used) {
+            if (!tick()) return {};  // the caller sees the Cancel
             decoding = path;
             LoadPicture(path);
         }
@@ -336,9 +556,8 @@ void AddRun::place(PendingSet& set) {
         SetNameProblem problem = CheckNewSetName(app, name);
         if (problem == SetNameProblem::None) {
             try {
-                SyncFolder(set.stage);
                 MoveIntoPlace(set.stage, JoinPath(collectionDir, name));
-                set.stage.clear();
+                set.addedAs = name;
                 added.push_back(name);
                 return;
             } catch (const Error& e) {
@@ -355,41 +574,111 @@ void AddRun::place(PendingSet& set) {
     }
 }
 
-bool AddRun::run(const QStringList& sources) {
+// Renames every checked set into place; false when the player cancelled, and then the sets
+// renamed so far are taken back out of the collection.
+bool AddRun::placeAll() {
+    for (PendingSet& set : sets) {
+        if (!set.hasSheet) continue;  // a folder of other files, not a set
+        if (set.refusal.isEmpty()) place(set);
+        if (!set.refusal.isEmpty()) {
+            dropStage(set);
+            refusals.push_back(u'[' + set.candidate + QStringLiteral("] (") + set.source +
+                               QStringLiteral("): ") + set.refusal);
+        } else if (!set.mended.isEmpty()) {
+            mended.push_back(set.addedAs + QStringLiteral(": ") + set.mended);
+        }
+        progress.add(kSetWork / 2);
+        if (!tick()) {
+            takeBack();
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a Cancel while placing: the sets already renamed into place go back to their hidden
+// folders (and so away with them), leaving the collection as it was. A set that cannot be
+// moved back stays added.
+void AddRun::takeBack() noexcept {
+    added.clear();
+    for (PendingSet& set : sets) {
+        if (set.addedAs.isEmpty()) continue;
+        try {
+            MoveIntoPlace(JoinPath(collectionDir, set.addedAs), set.stage);
+            set.addedAs.clear();
+        } catch (const Error&) {
+            added.push_back(set.addedAs);
+        }
+    }
+}
+
+AddRun::Ending AddRun::run(const QStringList& sources) {
     const FileSystem& files = app.fs();
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
     if (!files.FolderExists(shipsets)) files.CreateFolder(shipsets);
     collectionDir = FileSystem::Resolve(shipsets);
     RemoveStaleStages(files, collectionDir);
 
-    // Archives of some size are unpacked behind a progress dialog.
-    std::int64_t archiveBytes = 0;
+    // Archives of some size are listed behind the progress dialog already: their listing
+    // reads them once, and the reading once more.
     for (const QString& source : sources) {
         const QFileInfo info(source);
         if (info.isFile()) archiveBytes += info.size();
     }
-    if (archiveBytes > kProgressFromBytes) {
-        progressMax = static_cast<int>(std::min<std::int64_t>(archiveBytes / 1024, INT32_MAX));
-        progress = shell.openProgress(kChooserTitle, QStringLiteral("Unpacking ship sets..."),
-                                      progressMax);
-    }
-    for (const QString& source : sources)
-        if (!readSource(QDir::cleanPath(source))) return false;
-    if (progress) progress->setValue(progressMax);
-    progress.reset();
+    if (archiveBytes >= kProgressFromBytes) progress.open(2 * archiveBytes);
 
-    for (PendingSet& set : sets) {
-        if (!set.hasSheet) continue;  // a folder of other files, not a set
-        if (set.refusal.isEmpty()) set.refusal = checkStaged(set.stage);
-        if (set.refusal.isEmpty()) place(set);
-        if (!set.refusal.isEmpty()) {
-            dropStage(set);
-            refusals.push_back(u'[' + set.candidate + QStringLiteral("] (") + set.source +
-                               QStringLiteral("): ") + set.refusal);
+    // 1. The listing: which sets there are, what they will write. Nothing is written yet.
+    plans.resize(static_cast<size_t>(sources.size()));
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        plans[static_cast<size_t>(i)].path = QDir::cleanPath(sources[i]);
+        if (!listSource(plans[static_cast<size_t>(i)])) return Ending::Cancelled;
+    }
+    int setCount = 0;
+    std::int64_t writes = 0;
+    std::int64_t flatBytes = 0;
+    std::int64_t reads = 0;
+    std::int64_t listings = 0;
+    for (const SourcePlan& plan : plans) {
+        if (plan.refused) continue;
+        reads += plan.readBytes;
+        if (!plan.isFolder) listings += plan.readBytes;
+        for (size_t i = plan.firstSet; i < plan.endSet; ++i) {
+            const PendingSet& set = sets[i];
+            if (!set.hasSheet) continue;
+            ++setCount;
+            writes += set.listedBytes;
+            flatBytes += set.flatRolls() * FlatRollBytes();
         }
     }
+    writes += flatBytes;
+    tooLargeSets = setCount;
+    QStringList names;
+    for (const SourcePlan& plan : plans)
+        if (!plan.refused) names.push_back(u'[' + plan.name + u']');
+    tooLargeSources = names.join(QStringLiteral(", "));
+    if (writes > kMaxAddBytes) {
+        tooLarge = writes;
+        return Ending::TooLarge;
+    }
+    writing = flatBytes;
+
+    // 2. Staging: each set read into its hidden folder, checked and given its flat rolls.
+    const std::int64_t total = listings + reads + setCount * kSetWork + flatBytes;
+    if (progress.isOpen())
+        progress.setTotal(total);
+    else if (setCount >= kProgressFromSets || reads + flatBytes >= kProgressFromBytes)
+        progress.open(total);
+    for (SourcePlan& plan : plans)
+        if (!plan.refused && !readSource(plan))
+            return tooLarge > 0 ? Ending::TooLarge : Ending::Cancelled;
+    if (tooLarge > 0) return Ending::TooLarge;
+
+    // 3. Placing: each set renamed into place under a free name.
+    if (!placeAll()) return Ending::Cancelled;
+    progress.finish();
+    progress.close();
     if (!added.isEmpty()) SyncFolder(collectionDir);
-    return true;
+    return Ending::Done;
 }
 
 }  // namespace
@@ -398,6 +687,45 @@ void ChooseAndAddSets(MainState& m) {
     m.StopAnimation();
     const QString path = m.app.shell.chooseFileOrFolder(kChooserTitle);
     if (!path.isEmpty()) AddSets(m, {path});
+}
+
+namespace {
+
+// How many names each part of the summary box lists: every part first its share
+// (kSummaryShare), then the refusals and the entries left out take what is left of the box
+// (kSummaryNames) before the added sets do.
+struct SummaryShares {
+    qsizetype added;
+    qsizetype refused;
+    qsizetype leftOut;
+};
+
+SummaryShares ShareOutTheBox(qsizetype added, qsizetype refused, qsizetype leftOut) {
+    const qsizetype share = kSummaryShare;
+    SummaryShares s{std::min(added, share), std::min(refused, share), std::min(leftOut, share)};
+    qsizetype room = kSummaryNames - s.added - s.refused - s.leftOut;
+    auto more = [&room](qsizetype& listed, qsizetype count) {
+        const qsizetype extra = std::clamp<qsizetype>(count - listed, 0, room);
+        listed += extra;
+        room -= extra;
+    };
+    more(s.refused, refused);
+    more(s.leftOut, leftOut);
+    more(s.added, added);
+    return s;
+}
+
+QString Megabytes(std::int64_t bytes) {
+    constexpr std::int64_t mb = 1024 * 1024;
+    return QString::number((bytes + mb - 1) / mb);
+}
+
+}  // namespace
+
+std::int64_t FlatRollBytes() {
+    static const std::int64_t bytes = Bitmap24File(kRollWidth, kRollHeight, {}).size() +
+                                      std::int64_t{Bitmap24StorageBytes(kRollWidth, kRollHeight)};
+    return bytes;
 }
 
 void AddSets(MainState& m, const QStringList& sources) {
@@ -417,41 +745,87 @@ void AddSets(MainState& m, const QStringList& sources) {
 
     AddRun add(m);
     bool finished = false;
-    bool cancelled = false;
+    AddRun::Ending ending = AddRun::Ending::Cancelled;
     Guarded(shell, kGuardPrefix, AfterFailure::GoOn, [&] {
-        cancelled = !add.run(sources);
+        // The progress dialog goes before any message, a failure's too.
+        struct Closer {
+            AddRun& run;
+            ~Closer() { run.closeProgress(); }
+        } closer{add};
+        ending = add.run(sources);
         finished = true;
     });
-    if (cancelled) return;  // nothing was renamed into place; the hidden folders go
-    if (!finished && add.added.isEmpty()) return;
+    if (finished && ending == AddRun::Ending::TooLarge) {
+        shell.msgBox(
+            QStringLiteral("No ShipSet added to collection: the %1 ship set(s) in %2 would "
+                           "write %3 MB into the collection, more than the %4 MB one add may "
+                           "write. A flat roll is written for every roll a set lacks: %5 MB for "
+                           "a set without rolls.")
+                .arg(add.tooLargeSets)
+                .arg(add.tooLargeSources)
+                .arg(Megabytes(add.tooLarge), Megabytes(kMaxAddBytes),
+                     Megabytes(kShipCount * FlatRollBytes())),
+            QStringLiteral("Error : Too Large"));
+        return;
+    }
+    // A Cancel leaves the collection as it was; so does a failure before any set was added.
+    if (add.added.isEmpty() && (!finished || ending == AddRun::Ending::Cancelled)) return;
 
-    // What the rescan refused or mended, and a long list of refusals, go to the problems
-    // window, which opens once the summary is closed.
     QStringList problems;
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
         RescanWithNewSets(m, add.added, &problems);
     }
 
+    // The box names at most a screenful; whatever part it cuts goes whole to the window,
+    // which opens once the box is closed, with what was mended and what the rescan found.
+    const SummaryShares shares =
+        ShareOutTheBox(add.added.size(), add.refusals.size(), add.leftOut.size());
+    const bool addedCut = shares.added < add.added.size();
+    const QString windowTitle =
+        addedCut ? QStringLiteral("Ship Sets Added") : QStringLiteral("Ship Set Problems");
     QStringList lines;
-    if (add.added.isEmpty())
+    QStringList listed = add.mended + problems;
+    auto moreLine = [&](qsizetype count, qsizetype shown) {
+        lines.push_back(QStringLiteral("... and %1 more; the %2 window lists them all")
+                            .arg(count - shown)
+                            .arg(windowTitle));
+    };
+    if (add.added.isEmpty()) {
         lines.push_back(QStringLiteral("No ShipSet added to collection"));
-    else
+    } else {
         lines.push_back(QStringLiteral("ShipSet(s) added to collection: [") +
-                        add.added.join(QStringLiteral("], [")) + u']');
-    if (!add.refusals.isEmpty()) {
-        lines.push_back(QStringLiteral("Not added:"));
-        const auto listed = std::min<qsizetype>(add.refusals.size(), kMaxListedRefusals);
-        for (qsizetype i = 0; i < listed; ++i) lines.push_back(add.refusals[i]);
-        if (add.refusals.size() > listed) {
-            lines.push_back(QStringLiteral("... and %1 more; the Ship Set Problems window "
-                                           "lists them all")
-                                .arg(add.refusals.size() - listed));
-            problems.append(add.refusals);
-        }
+                        add.added.mid(0, shares.added).join(QStringLiteral("], [")) + u']');
+        if (addedCut) moreLine(add.added.size(), shares.added);
     }
+    auto part = [&](const QString& heading, const QStringList& all, qsizetype shown) {
+        if (all.isEmpty()) return;
+        lines.push_back(heading);
+        lines.append(all.mid(0, shown));
+        if (shown < all.size()) {
+            moreLine(all.size(), shown);
+            listed.append(all);
+        }
+    };
+    part(QStringLiteral("Not added:"), add.refusals, shares.refused);
+    part(QStringLiteral("Left out:"), add.leftOut, shares.leftOut);
+    if (addedCut)
+        for (const QString& name : add.added)
+            listed.push_back(name + QStringLiteral(": added to collection"));
     shell.msgBox(lines.join(QStringLiteral("\r\n")));
-    if (!add.added.isEmpty() || !problems.isEmpty()) TellSetProblems(m, problems);
+
+    if (addedCut) {
+        if (!m.problems) m.problems = std::make_unique<frmProblems>(shell);
+        m.problems->Tell(listed, windowTitle,
+                         QStringLiteral("%1 ship set(s) added, %2 not added, %3 file(s) left "
+                                        "out: the whole list, with what was mended and what "
+                                        "the collection's scan found.")
+                             .arg(add.added.size())
+                             .arg(add.refusals.size())
+                             .arg(add.leftOut.size()));
+    } else if (!add.added.isEmpty() || !listed.isEmpty()) {
+        TellSetProblems(m, listed);
+    }
 }
 
 }  // namespace vx

@@ -81,6 +81,15 @@ bool GenerateRoll(MainState& m, int ship, const QString& setName, QString& failu
     }
 }
 
+QString FlatRollsWritten(const QStringList& rolls) {
+    if (rolls.size() == kShipCount)
+        return QStringLiteral("no rolls: flat rolls were written for all eight ships");
+    return rolls.size() == 1
+               ? QStringLiteral("roll missing: a flat roll was written (") + rolls.front() + u')'
+               : QStringLiteral("rolls missing: flat rolls were written (") +
+                     rolls.join(QStringLiteral(", ")) + u')';
+}
+
 namespace {
 
 QString SizeText(const QSize& size) {
@@ -113,17 +122,7 @@ bool CheckSetFiles(MainState& m, const QString& setName, SetPictures& pictures,
 
     QStringList written;  // the rolls that were missing, written flat
     auto tellWritten = [&] {
-        if (written.isEmpty()) return;
-        if (written.size() == kShipCount) {
-            reasons.push_back(
-                QStringLiteral("no rolls: flat rolls were written for all eight ships"));
-            return;
-        }
-        reasons.push_back(written.size() == 1
-                              ? QStringLiteral("roll missing: a flat roll was written (") +
-                                    written.front() + u')'
-                              : QStringLiteral("rolls missing: flat rolls were written (") +
-                                    written.join(QStringLiteral(", ")) + u')');
+        if (!written.isEmpty()) reasons.push_back(FlatRollsWritten(written));
     };
     for (int s = 0; s < kShipCount; ++s) {
         const QString& roll = app.RollNames[static_cast<size_t>(s)];

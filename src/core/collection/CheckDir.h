@@ -70,6 +70,10 @@ bool CheckDir(MainState& m, const QString& setName);
 // system's words for it in `failure`.
 bool GenerateRoll(MainState& m, int ship, const QString& setName, QString& failure);
 
+// What a line of the problems window says of a set whose missing rolls (`rolls`, their names
+// in ship order) were written flat.
+QString FlatRollsWritten(const QStringList& rolls);
+
 // The system's words for a failure ("permission denied"), for a line of the problems window.
 QString FailureWords(const Error& error);
 

@@ -1,6 +1,9 @@
 #include "collection/SetSources.h"
 
+#include "base/BitmapCodec.h"
+#include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/Pictures.h"
 
 #include <QFile>
 
@@ -116,12 +119,52 @@ std::optional<QStringList> SafeArchivePath(const QString& path) {
     return parts;
 }
 
-SourceOutcome ReadArchive(const QString& path, const std::array<QString, 8>& rollNames,
-                          SetFileSink& sink) {
-    using Kind = SourceOutcome::Kind;
+namespace {
+
+// What an archive entry is to the add: a file of a set, one left out, or nothing of a set's.
+struct EntryUse {
+    enum class Kind { Skip, Take, LeaveOut };
+    Kind kind = Kind::Skip;
+    SourceFile file;
+    QString reason;  // for LeaveOut
+};
+
+EntryUse UseOf(archive_entry* entry, const std::array<QString, 8>& rollNames) {
+    using Kind = EntryUse::Kind;
+    const QString found = EntryPath(entry);
+    QString slashed = found;
+    slashed.replace(u'\\', u'/');
+    const QString name =
+        SetFileName(slashed.section(u'/', -1, -1, QString::SectionSkipEmpty), rollNames);
+    const auto type = archive_entry_filetype(entry);
+    if (name.isEmpty() || type == AE_IFDIR) return {};
+    // A hard link, a symbolic link or a device carries nothing of its own.
+    if (type == AE_IFLNK || archive_entry_hardlink(entry) || archive_entry_symlink(entry))
+        return {Kind::LeaveOut, {}, LeftOutAsLink()};
+    if (type != AE_IFREG) return {Kind::LeaveOut, {}, LeftOutAsNoRegularFile()};
+    const std::optional<QStringList> parts = SafeArchivePath(found);
+    if (!parts) return {Kind::LeaveOut, {}, LeftOutAsOutside()};
+    SourceFile file;
+    file.folder = parts->mid(0, parts->size() - 1).join(u'/');
+    file.name = name;
+    file.found = found;
+    file.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+    return {Kind::Take, std::move(file), {}};
+}
+
+bool CountsAgainstBudget(archive_entry* entry) {
+    return archive_entry_filetype(entry) == AE_IFREG && !archive_entry_hardlink(entry) &&
+           !archive_entry_symlink(entry);
+}
+
+// Opens an archive for reading; nothing when it cannot be opened (the outcome says why).
+std::unique_ptr<archive, ArchiveCloser> OpenArchive(const QString& path, SourceOutcome& failed) {
     std::unique_ptr<archive, ArchiveCloser> owner(archive_read_new());
     archive* a = owner.get();
-    if (!a) return {Kind::Unreadable, {}};
+    if (!a) {
+        failed = {SourceOutcome::Kind::Unreadable, {}};
+        return nullptr;
+    }
     SupportDownloadFormats(a);
 #ifdef _WIN32
     const int opened =
@@ -130,10 +173,22 @@ SourceOutcome ReadArchive(const QString& path, const std::array<QString, 8>& rol
     const int opened =
         archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024);
 #endif
-    if (opened != ARCHIVE_OK) return {Kind::Unreadable, ArchiveMessage(a)};
+    if (opened != ARCHIVE_OK) {
+        failed = {SourceOutcome::Kind::Unreadable, ArchiveMessage(a)};
+        return nullptr;
+    }
+    return owner;
+}
 
-    Budget budget;
-    std::vector<char> buffer(256 * 1024);
+// Walks the entries' headers of an archive, giving each to `visit` (which may read its data);
+// stops at the end, at a damaged header, or when `visit` gives an outcome.
+template <typename Visit>
+SourceOutcome EachEntry(const QString& path, SetFileSink& sink, Visit visit) {
+    using Kind = SourceOutcome::Kind;
+    SourceOutcome failed;
+    const std::unique_ptr<archive, ArchiveCloser> owner = OpenArchive(path, failed);
+    if (!owner) return failed;
+    archive* a = owner.get();
     bool anyEntry = false;
     for (;;) {
         archive_entry* entry = nullptr;
@@ -144,66 +199,119 @@ SourceOutcome ReadArchive(const QString& path, const std::array<QString, 8>& rol
             return {anyEntry ? Kind::Damaged : Kind::Unreadable, ArchiveMessage(a)};
         anyEntry = true;
         if (!sink.keepGoing(archive_filter_bytes(a, -1))) return {Kind::Cancelled, {}};
-
-        // Regular files only: a hard link, a symbolic link, a device or a folder carries
-        // nothing of its own.
-        if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
-            archive_entry_symlink(entry))
-            continue;
-        const std::int64_t declared =
-            archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
-        if (!budget.start(declared)) return {Kind::TooLarge, {}};
-
-        const std::optional<QStringList> parts = SafeArchivePath(EntryPath(entry));
-        if (!parts) continue;
-        const QString name = SetFileName(parts->back(), rollNames);
-        if (name.isEmpty()) continue;
-        const QString folder = parts->mid(0, parts->size() - 1).join(u'/');
-        if (declared > kMaxSetFileBytes) {
-            sink.refuse(folder, name, LargerThanLimit());
-            continue;
-        }
-
-        QByteArray bytes;
-        if (declared > 0) bytes.reserve(static_cast<qsizetype>(declared));
-        QString problem;
-        for (;;) {
-            const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
-            if (n == 0) break;
-            if (n == ARCHIVE_RETRY || n == ARCHIVE_WARN) continue;
-            if (n == ARCHIVE_FATAL) return {Kind::Damaged, ArchiveMessage(a)};
-            if (n < 0) {
-                problem = QStringLiteral("cannot be unpacked (") + ArchiveMessage(a) + u')';
-                break;
-            }
-            if (bytes.size() + n > kMaxSetFileBytes) {
-                problem = LargerThanLimit();
-                break;
-            }
-            bytes.append(buffer.data(), static_cast<qsizetype>(n));
-            if (!budget.read(bytes.size())) return {Kind::TooLarge, {}};
-            if (!sink.keepGoing(archive_filter_bytes(a, -1))) return {Kind::Cancelled, {}};
-        }
-        if (problem.isEmpty())
-            sink.take(folder, name, bytes);
-        else
-            sink.refuse(folder, name, problem);
+        if (std::optional<SourceOutcome> stop = visit(a, entry)) return *stop;
     }
     return {};
+}
+
+bool IsSheetName(const QString& name) {
+    return name.startsWith(QStringLiteral("ships."));
+}
+
+// The size of the picture the current entry holds, unpacked up to kMaxSetFileBytes; none
+// when it is no picture or larger.
+QSize MeasureEntry(archive* a, SetFileSink& sink) {
+    QByteArray bytes;
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+        if (n == 0) break;
+        if (n == ARCHIVE_RETRY || n == ARCHIVE_WARN) continue;
+        if (n < 0 || bytes.size() + n > kMaxSetFileBytes) return {};
+        bytes.append(buffer.data(), static_cast<qsizetype>(n));
+        sink.keepGoing(archive_filter_bytes(a, -1));
+    }
+    try {
+        return MeasureBitmap(bytes);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+QString LeftOutAsLink() {
+    return QStringLiteral("is a link");
+}
+QString LeftOutAsNoRegularFile() {
+    return QStringLiteral("is not a regular file");
+}
+QString LeftOutAsOutside() {
+    return QStringLiteral("leads out of the archive (\"..\" or a path from the top)");
+}
+
+SourceOutcome ListArchive(const QString& path, const std::array<QString, 8>& rollNames,
+                          SetFileSink& sink) {
+    Budget budget;
+    return EachEntry(
+        path, sink, [&](archive* a, archive_entry* entry) -> std::optional<SourceOutcome> {
+            if (CountsAgainstBudget(entry) &&
+                !budget.start(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1))
+                return SourceOutcome{SourceOutcome::Kind::TooLarge, {}};
+            EntryUse use = UseOf(entry, rollNames);
+            if (use.kind == EntryUse::Kind::Take) {
+                if (IsSheetName(use.file.name) && use.file.size <= kMaxSetFileBytes)
+                    use.file.sheetSize = MeasureEntry(a, sink);
+                sink.list(use.file);
+            } else if (use.kind == EntryUse::Kind::LeaveOut)
+                sink.leaveOut(EntryPath(entry), use.reason);
+            return std::nullopt;
+        });
+}
+
+SourceOutcome ReadArchive(const QString& path, const std::array<QString, 8>& rollNames,
+                          SetFileSink& sink) {
+    using Kind = SourceOutcome::Kind;
+    Budget budget;
+    std::vector<char> buffer(256 * 1024);
+    return EachEntry(
+        path, sink, [&](archive* a, archive_entry* entry) -> std::optional<SourceOutcome> {
+            if (!CountsAgainstBudget(entry)) return std::nullopt;
+            if (!budget.start(archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1))
+                return SourceOutcome{Kind::TooLarge, {}};
+            const EntryUse use = UseOf(entry, rollNames);
+            if (use.kind != EntryUse::Kind::Take) return std::nullopt;
+            const SourceFile& file = use.file;
+            if (file.size > kMaxSetFileBytes) {
+                sink.refuse(file, LargerThanLimit());
+                return std::nullopt;
+            }
+
+            QByteArray bytes;
+            if (file.size > 0) bytes.reserve(static_cast<qsizetype>(file.size));
+            QString problem;
+            for (;;) {
+                const la_ssize_t n = archive_read_data(a, buffer.data(), buffer.size());
+                if (n == 0) break;
+                if (n == ARCHIVE_RETRY || n == ARCHIVE_WARN) continue;
+                if (n == ARCHIVE_FATAL) return SourceOutcome{Kind::Damaged, ArchiveMessage(a)};
+                if (n < 0) {
+                    problem = QStringLiteral("cannot be unpacked (") + ArchiveMessage(a) + u')';
+                    break;
+                }
+                if (bytes.size() + n > kMaxSetFileBytes) {
+                    problem = LargerThanLimit();
+                    break;
+                }
+                bytes.append(buffer.data(), static_cast<qsizetype>(n));
+                if (!budget.read(bytes.size())) return SourceOutcome{Kind::TooLarge, {}};
+                if (!sink.keepGoing(archive_filter_bytes(a, -1)))
+                    return SourceOutcome{Kind::Cancelled, {}};
+            }
+            if (problem.isEmpty())
+                sink.take(file, bytes);
+            else
+                sink.refuse(file, problem);
+            return std::nullopt;
+        });
 }
 
 namespace {
 
 constexpr int kMaxFolderDepth = 32;
 constexpr int kMaxFolderEntries = 100000;
-
-// A file of a set found in a folder source, listed before anything is read.
-struct ListedFile {
-    QString folder;  // its folder inside the source, '/'-separated, empty at the top
-    QString name;    // the name SetFileName gave it
-    fs::path file;
-    std::int64_t size;
-};
+// The listing of a large folder lets the caller look up this often.
+constexpr int kEntriesBetweenLooks = 256;
 
 // A folder of the source still to be listed.
 struct PendingFolder {
@@ -215,14 +323,17 @@ struct PendingFolder {
 using FolderEntries = std::vector<std::pair<QString, fs::path>>;
 
 // The entries of one folder, sorted by name, counted against the search's limit; nothing when
-// they could be listed, else why the source is unreadable.
-std::optional<SourceOutcome> ListSorted(const fs::path& dir, int& entries, FolderEntries& out) {
+// they could be listed, else why the source is unreadable or the listing stopped.
+std::optional<SourceOutcome> ListSorted(const fs::path& dir, int& entries, SetFileSink& sink,
+                                        FolderEntries& out) {
     using Kind = SourceOutcome::Kind;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         if (++entries > kMaxFolderEntries)
             return SourceOutcome{Kind::Unreadable, QStringLiteral("too many files to search")};
+        if (entries % kEntriesBetweenLooks == 0 && !sink.keepGoing(0))
+            return SourceOutcome{Kind::Cancelled, {}};
         out.emplace_back(FromFsName(it->path().filename()), it->path());
     }
     if (ec) return SourceOutcome{Kind::Unreadable, QString::fromStdString(ec.message())};
@@ -230,34 +341,50 @@ std::optional<SourceOutcome> ListSorted(const fs::path& dir, int& entries, Folde
     return std::nullopt;
 }
 
-// Lists the files of sets in a folder and its subfolders, depth first in name order, without
-// following links; folders whose names start with `skipPrefix` are passed over.
-SourceOutcome ListSetFiles(const QString& path, const std::array<QString, 8>& rollNames,
-                           const QString& skipPrefix, std::vector<ListedFile>& found) {
+}  // namespace
+
+SourceOutcome ListSourceFolder(const QString& path, const std::array<QString, 8>& rollNames,
+                               const QString& skipPrefix, SetFileSink& sink,
+                               std::vector<SourceFile>& files) {
     int entries = 0;
     std::vector<PendingFolder> pending{{ToFsPath(path), QString(), 0}};
     while (!pending.empty()) {
         const PendingFolder at = pending.back();
         pending.pop_back();
         FolderEntries children;
-        if (std::optional<SourceOutcome> failed = ListSorted(at.dir, entries, children))
+        if (std::optional<SourceOutcome> failed = ListSorted(at.dir, entries, sink, children))
             return *failed;
         std::vector<PendingFolder> subfolders;
         for (const auto& [name, child] : children) {
             std::error_code ec;
             const fs::file_status status = fs::symlink_status(child, ec);
             if (ec) continue;
+            const QString inSource = at.folder.isEmpty() ? name : at.folder + u'/' + name;
             if (fs::is_directory(status)) {
                 if (!skipPrefix.isEmpty() && name.startsWith(skipPrefix)) continue;
                 if (at.depth < kMaxFolderDepth)
-                    subfolders.push_back({child,
-                                          at.folder.isEmpty() ? name : at.folder + u'/' + name,
-                                          at.depth + 1});
-            } else if (fs::is_regular_file(status)) {
-                const QString setName = SetFileName(name, rollNames);
-                if (setName.isEmpty()) continue;
+                    subfolders.push_back({child, inSource, at.depth + 1});
+                continue;
+            }
+            const QString setName = SetFileName(name, rollNames);
+            if (setName.isEmpty()) continue;
+            if (fs::is_symlink(status)) {
+                sink.leaveOut(inSource, LeftOutAsLink());
+            } else if (!fs::is_regular_file(status)) {
+                sink.leaveOut(inSource, LeftOutAsNoRegularFile());
+            } else {
                 const auto size = static_cast<std::int64_t>(fs::file_size(child, ec));
-                if (!ec) found.push_back({at.folder, setName, child, size});
+                if (ec) continue;
+                SourceFile file{at.folder, setName, inSource, size, FromFsName(child), {}};
+                if (IsSheetName(setName) && size <= kMaxSetFileBytes) {
+                    try {
+                        file.sheetSize = PictureSize(file.path);
+                    } catch (const Error&) {
+                        // No picture: the set's check names it.
+                    }
+                }
+                sink.list(file);
+                files.push_back(std::move(file));
             }
         }
         // Depth first, in name order.
@@ -266,48 +393,49 @@ SourceOutcome ListSetFiles(const QString& path, const std::array<QString, 8>& ro
     return {};
 }
 
-// Hands the listed files to the sink under the limits of one source.
-SourceOutcome ReadListedFiles(const std::vector<ListedFile>& files, SetFileSink& sink) {
+SourceOutcome ReadFolderFiles(const std::vector<SourceFile>& files, SetFileSink& sink) {
     using Kind = SourceOutcome::Kind;
+    constexpr qint64 kPiece = 256 * 1024;
     Budget budget;
     std::int64_t read = 0;
-    for (const ListedFile& file : files) {
+    for (const SourceFile& file : files) {
         if (!sink.keepGoing(read)) return {Kind::Cancelled, {}};
         if (!budget.start(file.size)) return {Kind::TooLarge, {}};
         if (file.size > kMaxSetFileBytes) {
-            sink.refuse(file.folder, file.name, LargerThanLimit());
+            sink.refuse(file, LargerThanLimit());
             continue;
         }
-        QFile in(FromFsName(file.file));
+        QFile in(file.path);
         if (!in.open(QIODevice::ReadOnly)) {
-            sink.refuse(file.folder, file.name, QStringLiteral("cannot be read"));
+            sink.refuse(file, QStringLiteral("cannot be read"));
             continue;
         }
-        const QByteArray bytes = in.read(kMaxSetFileBytes + 1);
-        if (in.error() != QFileDevice::NoError) {
-            sink.refuse(file.folder, file.name, QStringLiteral("cannot be read"));
+        // In pieces, so that a long file lets the caller look up between them.
+        QByteArray bytes;
+        bool failed = false;
+        while (bytes.size() <= kMaxSetFileBytes) {
+            const QByteArray piece = in.read(kPiece);
+            if (in.error() != QFileDevice::NoError) {
+                failed = true;
+                break;
+            }
+            if (piece.isEmpty()) break;
+            bytes.append(piece);
+            if (!budget.read(bytes.size())) return {Kind::TooLarge, {}};
+            if (!sink.keepGoing(read + bytes.size())) return {Kind::Cancelled, {}};
+        }
+        if (failed) {
+            sink.refuse(file, QStringLiteral("cannot be read"));
             continue;
         }
-        if (!budget.read(bytes.size())) return {Kind::TooLarge, {}};
         if (bytes.size() > kMaxSetFileBytes) {
-            sink.refuse(file.folder, file.name, LargerThanLimit());
+            sink.refuse(file, LargerThanLimit());
             continue;
         }
         read += bytes.size();
-        sink.take(file.folder, file.name, bytes);
+        sink.take(file, bytes);
     }
     return {};
-}
-
-}  // namespace
-
-SourceOutcome ReadFolder(const QString& path, const std::array<QString, 8>& rollNames,
-                         SetFileSink& sink, const QString& skipPrefix) {
-    // First the list, so that the reading never meets what it writes.
-    std::vector<ListedFile> files;
-    const SourceOutcome listed = ListSetFiles(path, rollNames, skipPrefix, files);
-    if (listed.kind != SourceOutcome::Kind::Done) return listed;
-    return ReadListedFiles(files, sink);
 }
 
 }  // namespace vx
