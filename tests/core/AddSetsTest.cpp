@@ -2,6 +2,7 @@
 // refused, what the player is asked and told, and that nothing half-made ever shows.
 #include "Archives.h"
 #include "CollectionHelpers.h"
+#include "OtherRun.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 #include "collection/AddSets.h"
@@ -614,14 +615,15 @@ TEST_F(AddSetsTest, AFolderWithNoNameOfItsOwnIsRefusedByItsPath) {
 }
 
 TEST_F(AddSetsTest, HalfMadeSetsOfAKilledRunStayHiddenAndGoAtTheNextAdd) {
-    // A run killed while adding left its hidden folder, holding a complete-looking sheet.
-    const QString dead =
-        folder.file(QStringLiteral("Shipsets/") + kStagePrefix + QStringLiteral("999999999-1"));
-    const QString alive = folder.file(QStringLiteral("Shipsets/") + kStagePrefix +
-                                      QStringLiteral("1-1"));  // a running process's
+    startWith(1, true);
+    // Runs killed while adding (after this one started) left their hidden folders, holding a
+    // complete-looking sheet; a run still adding has one too.
+    const OtherRun killed(folder.path, OtherRun::State::Ended);
+    const OtherRun adding(folder.path, OtherRun::State::Live);
+    const QString dead = shipsets() + u'/' + killed.name(TransientKind::AddStage);
+    const QString alive = shipsets() + u'/' + adding.name(TransientKind::AddStage);
     WriteBytes(dead + QStringLiteral("/ships.bm2"), SheetBytes(1));
     WriteBytes(alive + QStringLiteral("/ships.bm2"), SheetBytes(1));
-    startWith(1, true);
     EXPECT_EQ(main().CollectionNames, QStringList{SetName(0)});
 
     main().fraCollection_OLEDragDrop(

@@ -39,6 +39,9 @@ void frmMain::Form_Load() {
     Guarded(shell, QStringLiteral("Error On Load : frmMain.Load() :"), AfterFailure::EndProgram,
             [&] {
                 app.fileSystem = std::make_unique<FileSystem>();
+                // Before anything is written, so that no other run takes this one's files
+                // for leftovers.
+                runLock = std::make_unique<RunLock>(app.programDir);
 
                 auto load = [&](const char* file) {
                     return app.loadProgramPicture(QString::fromLatin1(file));
@@ -61,6 +64,9 @@ void frmMain::Form_Load() {
 
                 app.RollNames = kRollNames;
                 Checkini(app);
+                // An interrupted save is repaired here, before the leftovers go: the repair
+                // completes or undoes it from the files the killed save staged.
+                RemoveLeftovers(app);
                 ResetSlots();
                 // A game folder whose ships cannot be shown (moved, deleted, a bad sheet) is
                 // told, and the window opens without them; the chooser then follows it.
@@ -89,8 +95,10 @@ void frmMain::Form_Unload() {
     if (!MayDropPendingMix(*this, QStringLiteral("Save the changes to the current ships before "
                                                  "you exit?")))
         return;
+    RemoveLeftoversIn(app.programDir, app.programDir);
     WriteNewini(app);
     app.fileSystem.reset();
+    runLock.reset();
     app.shell.endProgram(0);
 }
 

@@ -4,7 +4,9 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/Pictures.h"
+#include "base/StagingFolder.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
@@ -12,27 +14,15 @@
 #include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <deque>
-#include <filesystem>
-#include <system_error>
+#include <utility>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-#endif
-
-namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
@@ -44,54 +34,6 @@ constexpr int kMaxListedRefusals = 20;
 
 QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
-}
-
-// Renames a staged set folder to its name in the collection, never over an existing entry:
-// fails with 58 when the name was taken meanwhile.
-void MoveIntoPlace(const QString& from, const QString& to) {
-#ifdef __linux__
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EEXIST) Raise(err::FileAlreadyExists);
-    // Only a file system without the no-replace rename goes on to the plain one.
-    if (errno != EINVAL && errno != ENOSYS) Raise(ErrorFromErrno(errno));
-#endif
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(ToFsPath(to), ec))) Raise(err::FileAlreadyExists);
-    fs::rename(ToFsPath(from), ToFsPath(to), ec);
-    if (ec) Raise(ErrorFromErrno(ec.value()));
-}
-
-bool ProcessAlive(qint64 pid) {
-#ifndef _WIN32
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-#else
-    Q_UNUSED(pid);
-    return true;  // left in place: such folders stay hidden either way
-#endif
-}
-
-// Hidden set folders that an earlier run left behind when it was killed while adding.
-void RemoveStaleStages(const FileSystem& files, const QString& collectionDir) {
-    const qint64 self = QCoreApplication::applicationPid();
-    std::vector<QString> stale;
-    const QStringList names =
-        QDir(collectionDir)
-            .entryList({kStagePrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool isNumber = false;
-        const qint64 pid = name.mid(kStagePrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
-        if (isNumber && pid != self && !ProcessAlive(pid))
-            stale.push_back(JoinPath(collectionDir, name));
-    }
-    for (const QString& path : stale) {
-        try {
-            files.DeleteFolder(path);
-        } catch (const Error&) {
-            // Still hidden; the next add tries again.
-        }
-    }
 }
 
 // The name a set at the top of an archive gets: the archive's name without its extensions
@@ -106,10 +48,10 @@ QString ArchiveBaseName(const QString& fileName) {
 
 // One set found in a source, on its way into the collection.
 struct PendingSet {
-    QString candidate;  // the name it would get: its folder's, or the source's
-    QString source;     // the file or folder it came from (its name only)
-    QString stage;      // its hidden folder inside Shipsets, once a file was written
-    QString refusal;    // why it cannot be added; empty while it can
+    QString candidate;    // the name it would get: its folder's, or the source's
+    QString source;       // the file or folder it came from (its name only)
+    StagingFolder stage;  // its hidden folder inside Shipsets, once a file was written
+    QString refusal;      // why it cannot be added; empty while it can
     bool hasSheet = false;
 };
 
@@ -137,7 +79,6 @@ private:
     bool keepGoing(std::int64_t bytesRead) override;
 
     PendingSet& setFor(const QString& folder);
-    QString makeStage();
     void dropStage(PendingSet& set) noexcept;
     bool readSource(const QString& path);
     QString checkStaged(const QString& stage) const;
@@ -166,43 +107,21 @@ PendingSet& AddRun::setFor(const QString& folder) {
     PendingSet set;
     set.candidate = folder.isEmpty() ? topName : folder.section(u'/', -1);
     set.source = sourceName;
-    sets.push_back(set);
+    sets.push_back(std::move(set));
     setsByFolder.insert(key, sets.size() - 1);
     return sets.back();
 }
 
-QString AddRun::makeStage() {
-    static int counter = 0;
-    const QString owner = QString::number(QCoreApplication::applicationPid()) + u'-';
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString path =
-            JoinPath(collectionDir, kStagePrefix + owner + QString::number(++counter));
-        try {
-            app.fs().CreateFolder(path);
-            return path;
-        } catch (const Error& e) {
-            if (e.number() != err::FileAlreadyExists) throw;
-        }
-    }
-    Raise(err::FileAlreadyExists);
-}
-
 void AddRun::dropStage(PendingSet& set) noexcept {
-    if (set.stage.isEmpty()) return;
-    try {
-        app.fs().DeleteFolder(set.stage);
-    } catch (const Error&) {
-        // Hidden from the scan; a later add removes it.
-    }
-    set.stage.clear();
+    set.stage.discard();
 }
 
 void AddRun::take(const QString& folder, const QString& name, const QByteArray& bytes) {
     PendingSet& set = setFor(folder);
     if (name.startsWith(QStringLiteral("ships."))) set.hasSheet = true;
     if (!set.refusal.isEmpty()) return;
-    if (set.stage.isEmpty()) set.stage = makeStage();
-    WriteFileAtomically(JoinPath(set.stage, name), bytes);
+    if (set.stage.isEmpty()) set.stage = StagingFolder(collectionDir, TransientKind::AddStage);
+    WriteFileAtomically(JoinPath(set.stage.path(), name), bytes);
 }
 
 void AddRun::refuse(const QString& folder, const QString& name, const QString& reason) {
@@ -251,7 +170,7 @@ bool AddRun::readSource(const QString& path) {
     if (isFolder) {
         topName = sourceName;
         countsProgress = false;
-        outcome = ReadFolder(path, app.RollNames, *this, kStagePrefix);
+        outcome = ReadFolder(path, app.RollNames, *this, kTransientPrefix);
     } else if (info.isFile()) {
         topName = ArchiveBaseName(sourceName);
         countsProgress = true;
@@ -336,9 +255,7 @@ void AddRun::place(PendingSet& set) {
         SetNameProblem problem = CheckNewSetName(app, name);
         if (problem == SetNameProblem::None) {
             try {
-                SyncFolder(set.stage);
-                MoveIntoPlace(set.stage, JoinPath(collectionDir, name));
-                set.stage.clear();
+                set.stage.placeAs(JoinPath(collectionDir, name));
                 added.push_back(name);
                 return;
             } catch (const Error& e) {
@@ -360,7 +277,7 @@ bool AddRun::run(const QStringList& sources) {
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
     if (!files.FolderExists(shipsets)) files.CreateFolder(shipsets);
     collectionDir = FileSystem::Resolve(shipsets);
-    RemoveStaleStages(files, collectionDir);
+    RemoveLeftoversIn(collectionDir, app.programDir);
 
     // Archives of some size are unpacked behind a progress dialog.
     std::int64_t archiveBytes = 0;
@@ -380,7 +297,7 @@ bool AddRun::run(const QStringList& sources) {
 
     for (PendingSet& set : sets) {
         if (!set.hasSheet) continue;  // a folder of other files, not a set
-        if (set.refusal.isEmpty()) set.refusal = checkStaged(set.stage);
+        if (set.refusal.isEmpty()) set.refusal = checkStaged(set.stage.path());
         if (set.refusal.isEmpty()) place(set);
         if (!set.refusal.isEmpty()) {
             dropStage(set);

@@ -12,10 +12,6 @@ namespace vx {
 // Archives larger than this are unpacked behind a progress dialog with Cancel.
 inline constexpr std::int64_t kProgressFromBytes = 4ll * 1024 * 1024;
 
-// The name prefix of the hidden folders inside Shipsets in which each new set is put together
-// before it is renamed into place. The scan never lists them (their names start with a dot).
-inline const QString kStagePrefix = QStringLiteral(".vantorix-add-");
-
 // File, Add Ship Set...: the player chooses an archive or a folder, and the sets in it are
 // added.
 void ChooseAndAddSets(MainState& m);

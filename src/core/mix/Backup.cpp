@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/ShipTables.h"
 #include "mix/SaveSteps.h"
 
@@ -147,6 +148,8 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                     else
                         created.push_back(target);
                 }
+                // What ended runs left there goes before the folder is written again.
+                RemoveLeftoversIn(graphics, app.programDir);
                 std::vector<StagedFile> staged;
                 StageOutputs(outputs, staged, step);
                 CommitAll(staged);
