@@ -3,6 +3,7 @@
 #include "Archives.h"
 #include "BitmapSamples.h"
 #include "CollectionHelpers.h"
+#include "OtherRun.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 #include "collection/AddSets.h"
@@ -632,14 +633,15 @@ TEST_F(AddSetsTest, AFolderWithNoNameOfItsOwnIsRefusedByItsPath) {
 }
 
 TEST_F(AddSetsTest, HalfMadeSetsOfAKilledRunStayHiddenAndGoAtTheNextAdd) {
-    // A run killed while adding left its hidden folder, holding a complete-looking sheet.
-    const QString dead =
-        folder.file(QStringLiteral("Shipsets/") + kStagePrefix + QStringLiteral("999999999-1"));
-    const QString alive = folder.file(QStringLiteral("Shipsets/") + kStagePrefix +
-                                      QStringLiteral("1-1"));  // a running process's
+    startWith(1, true);
+    // Runs killed while adding (after this one started) left their hidden folders, holding a
+    // complete-looking sheet; a run still adding has one too.
+    const OtherRun killed(folder.path, OtherRun::State::Ended);
+    const OtherRun adding(folder.path, OtherRun::State::Live);
+    const QString dead = shipsets() + u'/' + killed.name(TransientKind::AddStage);
+    const QString alive = shipsets() + u'/' + adding.name(TransientKind::AddStage);
     WriteBytes(dead + QStringLiteral("/ships.bm2"), SheetBytes(1));
     WriteBytes(alive + QStringLiteral("/ships.bm2"), SheetBytes(1));
-    startWith(1, true);
     EXPECT_EQ(main().CollectionNames, QStringList{SetName(0)});
 
     main().fraCollection_OLEDragDrop(
@@ -702,7 +704,7 @@ TEST_F(AddSetsTest, FlatRollsCountInTheCapAndAreWrittenWhileStaging) {
     shell().onMessage = [&](const QString& text) {
         if (!text.startsWith(QStringLiteral("Folder [s0]"))) return;
         for (const QString& entry : Tree(shipsets()))
-            if (entry.startsWith(kStagePrefix) && entry.count(u'/') == 1)
+            if (entry.startsWith(kTransientPrefix) && entry.count(u'/') == 1)
                 stagedWhenAsked.push_back(entry.section(u'/', 1));
     };
     shell().inputs.push_back(QStringLiteral("First"));

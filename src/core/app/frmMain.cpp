@@ -40,6 +40,9 @@ void frmMain::Form_Load() {
     Guarded(shell, QStringLiteral("Error On Load : frmMain.Load() :"), AfterFailure::EndProgram,
             [&] {
                 app.fileSystem = std::make_unique<FileSystem>();
+                // Before anything is written, so that no other run takes this one's files
+                // for leftovers.
+                runLock = std::make_unique<RunLock>(app.programDir);
                 RepairAtStart();
 
                 auto load = [&](const char* file) {
@@ -63,6 +66,9 @@ void frmMain::Form_Load() {
 
                 app.RollNames = kRollNames;
                 Checkini(app);
+                // What ended runs left goes, after the repair above: a record the repair
+                // could not act on keeps the staged files it names for the next try.
+                if (!app.fs().FileExists(SaveJournalPath(app))) RemoveLeftovers(app);
                 ResetSlots();
                 // A game folder whose ships cannot be shown (moved, deleted, a bad sheet) is
                 // told, and the window opens without them; the chooser then follows it.
@@ -99,8 +105,10 @@ void frmMain::Form_Unload() {
     if (!MayDropPendingMix(*this, QStringLiteral("Save the changes to the current ships before "
                                                  "you exit?")))
         return;
+    RemoveLeftoversIn(app.programDir, app.programDir);
     WriteNewini(app);
     app.fileSystem.reset();
+    runLock.reset();
     app.shell.endProgram(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/frmChooseDir.h"
 #include "base/AuxWindows.h"
+#include "base/Leftovers.h"
 #include "base/MainState.h"
 
 #include <memory>
@@ -90,6 +91,9 @@ public:
     // What was read from the program's start for Form_Load (the game's sheet and the
     // collection's reads); Form_Load takes from it and releases it.
     std::unique_ptr<StartupPrefetch> prefetch;
+    // Held from start-up to shut-down: tells other runs that this one's temporary files and
+    // hidden folders are in use.
+    std::unique_ptr<RunLock> runLock;
 };
 
 }  // namespace vx

@@ -1,8 +1,8 @@
 #include "base/AtomicWriter.h"
 
 #include "base/FileSystem.h"
+#include "base/Leftovers.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -262,12 +262,11 @@ StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> 
         const QFileInfo folder(QFileInfo(staged.target_).path());
         if (!folder.isDir()) FailOpening(err::PathNotFound, folder.exists() ? ENOTDIR : ENOENT);
 
-        // A temporary name beside the target, unique to this process and write.
-        static std::uint64_t counter = 0;
+        // A temporary name beside the target, never given before (a transient name of this
+        // run, so that what a killed run leaves is known as a leftover).
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString candidate = staged.target_ + QStringLiteral(".vx") +
-                                      QString::number(QCoreApplication::applicationPid()) + u'-' +
-                                      QString::number(++counter) + QStringLiteral(".tmp");
+            const QString candidate = JoinPath(QFileInfo(staged.target_).path(),
+                                               NewTransientName(TransientKind::Temporary));
             QFile file(candidate);
             errno = 0;
             if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {

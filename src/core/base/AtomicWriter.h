@@ -87,12 +87,13 @@ private:
 };
 
 // Writes the blocks, in order, to a temporary file beside `path` (the name matched without
-// regard to case) and flushes it to disk; every write and the flush are checked. An existing
-// target's mode bits are given to the new file. Fails with a WriteError: 75 for a read-only
-// target, a folder or a symbolic link at the target, 76 when the folder is missing, 61 when
-// the disk is full (or the file may grow no further); nothing is left behind then. Where no
-// temporary file can be made beside a writable target, the content is kept for an overwrite
-// in place at commit().
+// regard to case) and flushes it to disk; every write and the flush are checked. The
+// temporary file has a transient name of this run (base/Leftovers.h), so that one a killed
+// run leaves is known as a leftover. An existing target's mode bits are given to the new
+// file. Fails with a WriteError: 75 for a read-only target, a folder or a symbolic link at
+// the target, 76 when the folder is missing, 61 when the disk is full (or the file may grow
+// no further); nothing is left behind then. Where no temporary file can be made beside a
+// writable target, the content is kept for an overwrite in place at commit().
 [[nodiscard]] StagedFile StageFile(const QString& path,
                                    std::initializer_list<QByteArrayView> blocks,
                                    const WriteStep* step = nullptr);

@@ -4,7 +4,9 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/Pictures.h"
+#include "base/StagingFolder.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
@@ -12,7 +14,6 @@
 #include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,21 +22,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <deque>
-#include <filesystem>
 #include <optional>
-#include <system_error>
+#include <utility>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-#endif
-
-namespace fs = std::filesystem;
 
 namespace vx {
 namespace {
@@ -53,54 +43,6 @@ QString FileNameOf(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-// Renames a staged set folder to its name in the collection, never over an existing entry:
-// fails with 58 when the name was taken meanwhile.
-void MoveIntoPlace(const QString& from, const QString& to) {
-#ifdef __linux__
-    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno == EEXIST) Raise(err::FileAlreadyExists);
-    // Only a file system without the no-replace rename goes on to the plain one.
-    if (errno != EINVAL && errno != ENOSYS) Raise(ErrorFromErrno(errno));
-#endif
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(ToFsPath(to), ec))) Raise(err::FileAlreadyExists);
-    fs::rename(ToFsPath(from), ToFsPath(to), ec);
-    if (ec) Raise(ErrorFromErrno(ec.value()));
-}
-
-bool ProcessAlive(qint64 pid) {
-#ifndef _WIN32
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-#else
-    Q_UNUSED(pid);
-    return true;  // left in place: such folders stay hidden either way
-#endif
-}
-
-// Hidden set folders that an earlier run left behind when it was killed while adding.
-void RemoveStaleStages(const FileSystem& files, const QString& collectionDir) {
-    const qint64 self = QCoreApplication::applicationPid();
-    std::vector<QString> stale;
-    const QStringList names =
-        QDir(collectionDir)
-            .entryList({kStagePrefix + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        bool isNumber = false;
-        const qint64 pid = name.mid(kStagePrefix.size()).section(u'-', 0, 0).toLongLong(&isNumber);
-        if (isNumber && pid != self && !ProcessAlive(pid))
-            stale.push_back(JoinPath(collectionDir, name));
-    }
-    for (const QString& path : stale) {
-        try {
-            files.DeleteFolder(path);
-        } catch (const Error&) {
-            // Still hidden; the next add tries again.
-        }
-    }
-}
-
 // The name a set at the top of an archive gets: the archive's name without its extensions
 // ("Cool Ships.tar.gz" gives "Cool Ships").
 QString ArchiveBaseName(const QString& fileName) {
@@ -113,10 +55,10 @@ QString ArchiveBaseName(const QString& fileName) {
 
 // One set found in a source, on its way into the collection.
 struct PendingSet {
-    QString candidate;  // the name it would get: its folder's, or the source's
-    QString source;     // the file or folder it came from (its name only)
-    QString stage;      // its hidden folder inside Shipsets, once a file was written
-    QString refusal;    // why it cannot be added; empty while it can
+    QString candidate;    // the name it would get: its folder's, or the source's
+    QString source;       // the file or folder it came from (its name only)
+    StagingFolder stage;  // its hidden folder inside Shipsets, once a file was written
+    QString refusal;      // why it cannot be added; empty while it can
     bool hasSheet = false;
     QSet<QString> listed;          // the names of its files, as the listing found them
     QSet<QString> arrived;         // those read (or refused) so far
@@ -237,7 +179,6 @@ private:
     }
     PendingSet& setFor(const QString& folder);
     PendingSet* listedSet(const SourceFile& file);
-    QString makeStage();
     void dropStage(PendingSet& set) noexcept;
     void refuseSource(SourcePlan& plan, const QString& reason);
     std::optional<bool> endedBy(SourcePlan& plan, const SourceOutcome& outcome);
@@ -273,35 +214,13 @@ PendingSet& AddRun::setFor(const QString& folder) {
     PendingSet set;
     set.candidate = folder.isEmpty() ? topName : folder.section(u'/', -1);
     set.source = current->name;
-    sets.push_back(set);
+    sets.push_back(std::move(set));
     setsByFolder.insert(key, sets.size() - 1);
     return sets.back();
 }
 
-QString AddRun::makeStage() {
-    static int counter = 0;
-    const QString owner = QString::number(QCoreApplication::applicationPid()) + u'-';
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        const QString path =
-            JoinPath(collectionDir, kStagePrefix + owner + QString::number(++counter));
-        try {
-            app.fs().CreateFolder(path);
-            return path;
-        } catch (const Error& e) {
-            if (e.number() != err::FileAlreadyExists) throw;
-        }
-    }
-    Raise(err::FileAlreadyExists);
-}
-
 void AddRun::dropStage(PendingSet& set) noexcept {
-    if (set.stage.isEmpty()) return;
-    try {
-        app.fs().DeleteFolder(set.stage);
-    } catch (const Error&) {
-        // Hidden from the scan; a later add removes it.
-    }
-    set.stage.clear();
+    set.stage.discard();
 }
 
 void AddRun::list(const SourceFile& file) {
@@ -354,8 +273,8 @@ void AddRun::take(const SourceFile& file, const QByteArray& bytes) {
         cancelled = true;
         return;
     }
-    if (set->stage.isEmpty()) set->stage = makeStage();
-    WriteFileAtomically(JoinPath(set->stage, file.name), bytes);
+    if (set->stage.isEmpty()) set->stage = StagingFolder(collectionDir, TransientKind::AddStage);
+    WriteFileAtomically(JoinPath(set->stage.path(), file.name), bytes);
     if (set->arrived.size() == set->listed.size()) finish(*set);
 }
 
@@ -429,7 +348,7 @@ bool AddRun::listSource(SourcePlan& plan) {
                      QStringLiteral("is a whole drive; choose the folder that holds the sets"));
     } else if (plan.isFolder) {
         topName = plan.name;
-        outcome = ListSourceFolder(plan.path, app.RollNames, kStagePrefix, *this, plan.files);
+        outcome = ListSourceFolder(plan.path, app.RollNames, kTransientPrefix, *this, plan.files);
         for (const SourceFile& file : plan.files)
             plan.readBytes += std::max<std::int64_t>(file.size, 0);
     } else if (info.isFile()) {
@@ -477,14 +396,14 @@ bool AddRun::finish(PendingSet& set) {
     if (!set.refusal.isEmpty()) return true;
     std::vector<int> missing;
     set.refusal = set.stage.isEmpty() ? QStringLiteral("has no ships picture")
-                                      : checkStaged(set.stage, missing);
+                                      : checkStaged(set.stage.path(), missing);
     if (set.refusal.isEmpty() && !tick()) return false;
     if (!set.refusal.isEmpty()) {
         dropStage(set);
         return true;
     }
     // The scan's own writer of flat rolls, pointed at the hidden folder inside Shipsets.
-    const QString stageName = QFileInfo(set.stage).fileName();
+    const QString stageName = QFileInfo(set.stage.path()).fileName();
     QStringList written;
     for (const int s : missing) {
         QString failure;
@@ -500,7 +419,7 @@ bool AddRun::finish(PendingSet& set) {
         if (!tick()) return false;
     }
     if (!written.isEmpty()) set.mended = FlatRollsWritten(written);
-    SyncFolder(set.stage);
+    SyncFolder(set.stage.path());
     progress.add(kSetWork / 2);
     return tick();
 }
@@ -556,7 +475,7 @@ void AddRun::place(PendingSet& set) {
         SetNameProblem problem = CheckNewSetName(app, name);
         if (problem == SetNameProblem::None) {
             try {
-                MoveIntoPlace(set.stage, JoinPath(collectionDir, name));
+                set.stage.placeAs(JoinPath(collectionDir, name));
                 set.addedAs = name;
                 added.push_back(name);
                 return;
@@ -604,7 +523,7 @@ void AddRun::takeBack() noexcept {
     for (PendingSet& set : sets) {
         if (set.addedAs.isEmpty()) continue;
         try {
-            MoveIntoPlace(JoinPath(collectionDir, set.addedAs), set.stage);
+            set.stage.takeBack(JoinPath(collectionDir, set.addedAs));
             set.addedAs.clear();
         } catch (const Error&) {
             added.push_back(set.addedAs);
@@ -617,7 +536,7 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
     if (!files.FolderExists(shipsets)) files.CreateFolder(shipsets);
     collectionDir = FileSystem::Resolve(shipsets);
-    RemoveStaleStages(files, collectionDir);
+    RemoveLeftoversIn(collectionDir, app.programDir);
 
     // Archives of some size are listed behind the progress dialog already: their listing
     // reads them once, and the reading once more.

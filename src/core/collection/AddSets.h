@@ -26,10 +26,6 @@ std::int64_t FlatRollBytes();
 // a window of their own.
 inline constexpr int kSummaryNames = 25;
 
-// The name prefix of the hidden folders inside Shipsets in which each new set is put together
-// before it is renamed into place. The scan never lists them (their names start with a dot).
-inline const QString kStagePrefix = QStringLiteral(".vantorix-add-");
-
 // File, Add Ship Set...: the player chooses an archive or a folder, and the sets in it are
 // added.
 void ChooseAndAddSets(MainState& m);

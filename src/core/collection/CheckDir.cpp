@@ -2,6 +2,7 @@
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/Leftovers.h"
 #include "base/Pictures.h"
 #include "collection/LoadCollection.h"
 #include "ships/ShipGraphics.h"
@@ -72,6 +73,8 @@ bool GenerateRoll(MainState& m, int ship, const QString& setName, QString& failu
     AppState& app = m.app;
     try {
         const QImage sheet = LoadSetSheet(app, setName);
+        // A run killed while writing a roll here left its temporary file.
+        RemoveLeftoversIn(SetFolder(app, setName), app.programDir);
         WriteFileAtomically(SetRollBase(app, setName, ship) + QStringLiteral(".bmp"),
                             EncodeBitmap(FlatRoll(sheet, ship)));
         return true;

@@ -3,13 +3,12 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
-#include "collection/AddSets.h"
+#include "base/Leftovers.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -22,8 +21,8 @@ namespace fs = std::filesystem;
 namespace vx {
 namespace {
 
-// Renames the set folder `folder` to a hidden name beside it, the name an add gives its
-// stages, and gives that name. Fails with the folder named when the system refuses.
+// Renames the set folder `folder` to a hidden, transient name beside it, and gives that name. Fails
+// with the folder named when the system refuses.
 QString HideSetFolder(const AppState& app, const QString& folder) {
     const QString resolved = FileSystem::Resolve(folder);
     const fs::path from = ToFsPath(resolved);
@@ -31,12 +30,9 @@ QString HideSetFolder(const AppState& app, const QString& folder) {
     const fs::file_status status = fs::symlink_status(from, ec);
     if (!fs::is_directory(status) && !fs::is_symlink(status))
         RaiseFor(err::PathNotFound, resolved, ENOENT);
-    static int counter = 0;
     for (;;) {
         const QString hidden =
-            JoinPath(QFileInfo(resolved).path(),
-                     kStagePrefix + QString::number(QCoreApplication::applicationPid()) +
-                         QStringLiteral("-removed") + QString::number(++counter));
+            JoinPath(QFileInfo(resolved).path(), NewTransientName(TransientKind::Removal));
         if (app.fs().FolderExists(hidden)) continue;
         fs::rename(from, ToFsPath(hidden), ec);
         if (ec) RaiseFor(ErrorFromErrno(ec.value()), resolved, ec.value());
@@ -104,7 +100,8 @@ void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
                 // The set leaves the collection in one step, renamed to a hidden folder, so that a
                 // failure leaves it whole or gone, never with its pictures deleted; the hidden
                 // folder is then deleted with what it holds (links removed as links, never
-                // followed), and one left behind by a failure is deleted by a later add.
+                // followed), and one left behind by a failure goes with the leftovers at the next
+                // start.
                 const QString hidden = HideSetFolder(app, SetFolder(app, name));
                 const bool deleted =
                     Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/ShipTables.h"
 #include "mix/SaveJournal.h"
 #include "mix/SaveSteps.h"
@@ -145,6 +146,8 @@ void RestoreGameShips(MainState& m, const WriteStep* step) {
                 RepairUnfinishedSave(m);
                 const QString folder = BackupFolder(app);
                 const QString graphics = GraphicsFolder(app);
+                // What ended runs left there goes before the folder is written again.
+                RemoveLeftoversIn(graphics, app.programDir);
                 // The copies go back in, then the files the saves created go, all or nothing.
                 JournaledCommit commit(app, QStringLiteral("restore"), step);
                 const Manifest manifest = ReadManifest(folder);

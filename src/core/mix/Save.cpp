@@ -1,5 +1,6 @@
 #include "base/Error.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/Pictures.h"
 #include "mix/Backup.h"
 #include "mix/SaveJournal.h"
@@ -49,6 +50,11 @@ void SaveIntoGame(MainState& m, const WriteStep* step) {
             QStringList targets;
             for (const SaveOutput& output : outputs) targets.push_back(output.target);
 
+            // What ended runs left in the two folders goes before they are written again
+            // (after the repair of an interrupted save, which may need it).
+            RemoveLeftoversIn(JoinPath(app.ContinuumDir, QStringLiteral("graphics")),
+                              app.programDir);
+            RemoveLeftoversIn(BackupFolder(app), app.programDir);
             // Everything is written beside its target before any target is replaced; the
             // backup of the game's own files goes in first. The commit is journaled, so the
             // game ends up entirely as before or entirely as saved even if the program is

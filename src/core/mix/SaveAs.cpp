@@ -1,6 +1,8 @@
 #include "base/Error.h"
 #include "base/Guard.h"
+#include "base/Leftovers.h"
 #include "base/Pictures.h"
+#include "base/StagingFolder.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "mix/SaveJournal.h"
@@ -10,9 +12,11 @@
 #include "ships/SetNames.h"
 #include "ships/ShipGraphics.h"
 
+#include <QFileInfo>
+
 namespace vx {
 
-void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
+void SaveSetAs(MainState& m, const QString& folder, const WriteStep* step) {
     AppState& app = m.app;
     // The new sheet, and every slot's roll: a byte copy of the collection ship's roll, or of
     // the game's own, recoloured where the slot has a colouring.
@@ -21,7 +25,7 @@ void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
     RecolourBands(m, sheet, SaveTarget::Collection);
     RecolourRolls(m, rolls);
     const std::vector<SaveOutput> outputs =
-        MixOutputs(app, SetFolder(app, name), QStringLiteral(".bmp"), sheet, rolls);
+        MixOutputs(app, folder, QStringLiteral(".bmp"), sheet, rolls);
 
     std::vector<StagedFile> staged;
     StageOutputs(outputs, staged, step);
@@ -30,25 +34,44 @@ void SaveSetAs(MainState& m, const QString& name, const WriteStep* step) {
 
 namespace {
 
-// Makes the new set's folder, and the collection folder first when it is missing; false when
-// the system refuses the name.
-bool CreateSetFolder(const AppState& app, const QString& folder) {
-    const FileSystem& fs = app.fs();
-    bool madeCollection = false;
-    for (;;) {
-        try {
-            fs.CreateFolder(folder);
-            return true;
-        } catch (const Error& e) {
-            if (e.number() == err::PathNotFound && !madeCollection) {
-                fs.CreateFolder(app.programPath(QStringLiteral("Shipsets")));
-                madeCollection = true;
-                continue;
-            }
-            if (e.number() != err::BadFileName) throw;
-            return false;
-        }
+// The hidden folder in Shipsets in which the new set is written, the collection folder made
+// first when it is missing.
+StagingFolder MakeSetStage(const AppState& app) {
+    const QString collection = app.programPath(QStringLiteral("Shipsets"));
+    try {
+        return StagingFolder(collection, TransientKind::SaveAsStage);
+    } catch (const Error& e) {
+        if (e.number() != err::PathNotFound) throw;
     }
+    app.fs().CreateFolder(collection);
+    return StagingFolder(collection, TransientKind::SaveAsStage);
+}
+
+// Whether the system takes `name` for the set's folder: a folder of that name is made inside
+// the hidden one (the same file system, where the scan never looks) and removed again; false
+// when the system refuses the name. A file of that name in the collection is no folder for a
+// set either, and fails with 58.
+bool TakesName(const AppState& app, const StagingFolder& stage, const QString& name) {
+    const QString target = FileSystem::Resolve(SetFolder(app, name));
+    const QFileInfo taken(target);
+    if (taken.exists() || taken.isSymLink()) Raise(err::FileAlreadyExists);
+    const QString trial = JoinPath(stage.path(), name);
+    try {
+        app.fs().CreateFolder(trial);
+    } catch (const Error& e) {
+        if (e.number() != err::BadFileName) throw;
+        return false;
+    }
+    app.fs().DeleteFolder(trial);
+    return true;
+}
+
+// A failure names the file where the player will look for it: in the set's own folder, not in
+// the hidden one it was being written in.
+void NameInPlace(Error& e, const QString& stage, const QString& folder) {
+    auto* write = dynamic_cast<WriteError*>(&e);
+    if (write && e.file().startsWith(stage + u'/'))
+        e.setCause(folder + e.file().mid(stage.size()), write->systemCode());
 }
 
 }  // namespace
@@ -60,19 +83,27 @@ void SaveAs(MainState& m, const WriteStep* step) {
             [&] {
                 m.StopAnimation();
                 RepairUnfinishedSave(m);
-                const FileSystem& fs = app.fs();
                 // A refused name is told and the box opens again holding what was typed, so that
                 // the player mends it; Cancel (an empty text) ends Save As with the mix pending.
                 // Nothing is created for a name the collection cannot take.
                 m.lblStatus.caption.clear();
                 QString name = AskSetName(shell);
                 std::optional<BusyWindow> busy;
+                // The set is written into a hidden folder and renamed into place once complete,
+                // so that the collection never holds half of it, even when the program is
+                // killed meanwhile (the hidden folder is then a leftover of the next start).
+                StagingFolder stage;
                 for (;; name = AskSetName(shell, name)) {
                     if (name.isEmpty()) return;
                     SetNameProblem problem = CheckNewSetName(app, name);
                     if (problem == SetNameProblem::None) {
                         busy.emplace(m);
-                        if (CreateSetFolder(app, SetFolder(app, name))) break;
+                        if (stage.isEmpty()) {
+                            RemoveLeftoversIn(app.programPath(QStringLiteral("Shipsets")),
+                                              app.programDir);
+                            stage = MakeSetStage(app);
+                        }
+                        if (TakesName(app, stage, name)) break;
                         busy.reset();
                         problem = SetNameProblem::Refused;
                     }
@@ -84,16 +115,16 @@ void SaveAs(MainState& m, const WriteStep* step) {
                     shell, QStringLiteral("Error Saving Set into Collection. Sub SaveSetAs() :"),
                     AfterFailure::GoOnWithReason, [&] {
                         try {
-                            SaveSetAs(m, name, step);
-                        } catch (const Error&) {
-                            // No half set may stay in the collection: the folder made a moment
-                            // ago goes, links inside it removed as links.
-                            try {
-                                fs.DeleteFolder(folder);
-                            } catch (const Error&) {
-                            }
+                            SaveSetAs(m, stage.path(), step);
+                            stage.placeAs(folder);
+                        } catch (Error& e) {
+                            // No half set may stay in the collection: the hidden folder goes,
+                            // links inside it removed as links.
+                            NameInPlace(e, stage.path(), folder);
+                            stage.discard();
                             throw;
                         }
+                        SyncFolder(QFileInfo(FileSystem::Resolve(folder)).path());
                     });
                 if (!saved) return;  // the mix stays pending, the collection as it was
 

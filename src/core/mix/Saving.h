@@ -19,15 +19,16 @@ namespace vx {
 // `step` is the writers' test seam.
 void SaveIntoGame(MainState& m, const WriteStep* step = nullptr);
 
-// Save As: asks for a set name, creates the set folder in the collection and stores the mix
-// there (SaveSetAs), then shows the collection again with the new set and says so on the
-// status line ("ShipSet saved into collection as [name]"). A failure is told with its reason;
-// no half set stays, and the mix stays pending.
+// Save As: asks for a set name, stores the mix (SaveSetAs) in a hidden folder of the
+// collection and renames that to the name once the set is complete, then shows the collection
+// again with the new set and says so on the status line ("ShipSet saved into collection as
+// [name]"). A failure is told with its reason; no half set stays, even when the program is
+// killed, and the mix stays pending.
 void SaveAs(MainState& m, const WriteStep* step = nullptr);
 
-// Writes the mix into the existing, empty set folder `name`: "Ships.bmp" and the eight rolls
+// Writes the mix into the existing, empty folder `folder`: "Ships.bmp" and the eight rolls
 // as ".bmp", all staged first and then put in place. Changes no slot, label or button. Fails
 // with a classic number; the caller reports it.
-void SaveSetAs(MainState& m, const QString& name, const WriteStep* step = nullptr);
+void SaveSetAs(MainState& m, const QString& folder, const WriteStep* step = nullptr);
 
 }  // namespace vx

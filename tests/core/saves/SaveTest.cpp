@@ -64,7 +64,10 @@ TEST_F(Save, WritesTheNewShipsBandAndRollAndShowsThem) {
         ProgramFolder scratch;
         return ReadBytes(scratch.addGame(kGameSeed) + QStringLiteral("/graphics/jvroll.bm2"));
     }());
-    EXPECT_TRUE(QDir(graphics()).entryList(QDir::Files).filter(QStringLiteral(".tmp")).isEmpty());
+    EXPECT_TRUE(QDir(graphics())
+                    .entryList(QDir::Files | QDir::Hidden)
+                    .filter(QStringLiteral(".tmp"))
+                    .isEmpty());
 
     // The busy window came and went; the main window took no input while events ran.
     EXPECT_EQ(shell().windowLog,
