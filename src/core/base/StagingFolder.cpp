@@ -24,16 +24,21 @@ namespace vx {
 StagingFolder::StagingFolder(const QString& parent, TransientKind kind) {
     const QString folder = FileSystem::Resolve(parent);
     const FileSystem files;
+    if (!files.FolderExists(folder)) Raise(err::PathNotFound);
     for (int attempt = 0;; ++attempt) {
+        // Made directly, not through the file system's name matching: a transient name is
+        // this run's own and needs no look for other spellings, which would list the parent
+        // (the whole collection) once for every set an add stages.
         const QString path = JoinPath(folder, NewTransientName(kind));
-        try {
-            files.CreateFolder(path);
+        std::error_code ec;
+        if (fs::create_directory(ToFsPath(path), ec)) {
             path_ = path;
             return;
-        } catch (const Error& e) {
-            // Names never repeat in a run; one taken is a stranger's, and the next is tried.
-            if (e.number() != err::FileAlreadyExists || attempt == 100) throw;
         }
+        // Names never repeat in a run; one taken is a stranger's, and the next is tried.
+        if (ec && ec != std::errc::file_exists)
+            RaiseFor(ErrorFromErrno(ec.value()), path, ec.value());
+        if (attempt == 100) Raise(err::FileAlreadyExists);
     }
 }
 

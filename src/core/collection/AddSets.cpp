@@ -199,6 +199,7 @@ private:
     int setsListed = 0;
     std::int64_t archiveBytes = 0;  // of all the sources that are archives
     QString collectionDir;
+    QSet<QString> taken;          // case-folded names of the entries in the collection's folder
     std::deque<PendingSet> sets;  // stable references while sets are added
     std::vector<SourcePlan> plans;
 
@@ -472,10 +473,12 @@ QString AddRun::checkStaged(const QString& stage, std::vector<int>& missing) {
 void AddRun::place(PendingSet& set) {
     QString name = set.candidate;
     for (;;) {
-        SetNameProblem problem = CheckNewSetName(app, name);
+        SetNameProblem problem =
+            CheckNewSetName(name, [&] { return taken.contains(name.toCaseFolded()); });
         if (problem == SetNameProblem::None) {
             try {
                 set.stage.placeAs(JoinPath(collectionDir, name));
+                taken.insert(name.toCaseFolded());
                 set.addedAs = name;
                 added.push_back(name);
                 return;
@@ -536,6 +539,12 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
     if (!files.FolderExists(shipsets)) files.CreateFolder(shipsets);
     collectionDir = FileSystem::Resolve(shipsets);
+    // The collection's names, listed once: a name checked against the folder itself would
+    // list it again for every set, which grows with the square of the sets added.
+    for (const QString& entry :
+         QDir(collectionDir)
+             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        taken.insert(entry.toCaseFolded());
     RemoveLeftoversIn(collectionDir, app.programDir);
 
     // Archives of some size are listed behind the progress dialog already: their listing

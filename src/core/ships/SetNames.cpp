@@ -54,9 +54,12 @@ QString InvalidNameReason(SetNameProblem problem, const QString& name) {
 }  // namespace
 
 SetNameProblem CheckNewSetName(const AppState& app, const QString& name) {
+    return CheckNewSetName(name, [&] { return app.fs().FolderExists(SetFolder(app, name)); });
+}
+
+SetNameProblem CheckNewSetName(const QString& name, const std::function<bool()>& isTaken) {
     if (name.contains(u'/') || name.contains(u'\\')) return SetNameProblem::Invalid;
-    if (name == u"." || name == u".." || app.fs().FolderExists(SetFolder(app, name)))
-        return SetNameProblem::Taken;
+    if (name == u"." || name == u".." || isTaken()) return SetNameProblem::Taken;
     if (!IsPortableFileName(name)) return SetNameProblem::Invalid;
     if (name.startsWith(u'.')) return SetNameProblem::LeadingDot;
     return SetNameProblem::None;

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vx {
 
 // Why a name typed for a new set cannot be used.
@@ -22,6 +24,9 @@ enum class SetNameProblem {
 // and Linux can both store and must not start with a dot, since the scan never shows such a
 // folder.
 SetNameProblem CheckNewSetName(const AppState& app, const QString& name);
+// The same rule, where `isTaken` tells whether the collection holds an entry of that name in
+// any letter case (for a caller that keeps the collection's names at hand).
+SetNameProblem CheckNewSetName(const QString& name, const std::function<bool()>& isTaken);
 
 // Tells the player why the name cannot be used: "Folder [name] allready Exists", or, titled
 // "Error : Invalid Name", the one reason that holds (the characters a folder name cannot
