@@ -6,20 +6,45 @@
 #include "base/ShipTables.h"
 #include "ships/DisplayCurrent.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the system's macros
+#endif
+#include <windows.h>
+#endif
 
 namespace vx {
 
 QString ProgramFolderBeforeToolkit() {
-#ifdef __linux__
+#if defined(__linux__)
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return {};
     return QFileInfo(FromFsName(exe)).path();
+#elif defined(_WIN32)
+    // The module's own path, made canonical as the toolkit makes it (each name in its
+    // spelling on disk, "/" between them).
+    std::wstring exe(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        if (length == 0) return {};
+        if (length < exe.size()) {
+            exe.resize(length);
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    const QFileInfo info(QDir::fromNativeSeparators(QString::fromStdWString(exe)));
+    return info.exists() ? QFileInfo(info.canonicalFilePath()).path() : QString();
 #else
     return {};
 #endif

@@ -6,6 +6,13 @@
 #include <cstring>
 #include <limits>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the system's macros
+#endif
+#include <windows.h>
+#endif
+
 namespace vx {
 
 QString StandardDescription(int number) {
@@ -78,6 +85,10 @@ QString SystemWords(int errnoValue) {
             return QStringLiteral("a symbolic link is in the way");
         case EISDIR:
             return QStringLiteral("a folder is in the way");
+#ifdef _WIN32
+        case EBUSY:
+            return QStringLiteral("in use by another program");
+#endif
         default: {
             QString words = QString::fromLocal8Bit(std::strerror(errnoValue));
             if (words.size() > 1 && words[1].isLower()) words[0] = words[0].toLower();
@@ -106,8 +117,15 @@ int ErrorFromErrno(int errnoValue) {
         case EPERM:
             return err::PermissionDenied;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             return err::DiskFull;
+#ifdef _WIN32
+        case EBUSY:
+            // A file another program holds open: the classic answer to a locked file.
+            return err::PermissionDenied;
+#endif
         case EEXIST:
             return err::FileAlreadyExists;
         case ENAMETOOLONG:
@@ -117,6 +135,50 @@ int ErrorFromErrno(int errnoValue) {
             return err::PathFileAccess;
     }
 }
+
+int ErrnoOf(const std::error_code& code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category())
+        return ErrnoFromWindowsError(static_cast<unsigned long>(code.value()));
+#endif
+    return code.value();
+}
+
+#ifdef _WIN32
+int ErrnoFromWindowsError(unsigned long windowsError) {
+    switch (windowsError) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_CURRENT_DIRECTORY:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+            return EINVAL;
+        case ERROR_DIR_NOT_EMPTY:
+            return ENOTEMPTY;
+        default:
+            return EIO;
+    }
+}
+#endif
 
 std::int16_t Checked16(long long value) {
     if (value < std::numeric_limits<std::int16_t>::min() ||

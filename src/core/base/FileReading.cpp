@@ -126,7 +126,7 @@ QByteArray RegularFile::readAt(std::uint64_t offset, std::uint64_t length) const
 FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
 #ifdef _WIN32
     FileBytes result;
-    QFile file(FileSystem::Resolve(path));
+    QFile file(path);  // the system finds the name in any case
     if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
     result.size = static_cast<std::uint64_t>(file.size());

@@ -6,13 +6,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the system's macros
+#endif
+#include <windows.h>
+#undef CopyFile  // FileSystem::CopyFile, not the system's macro
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +38,22 @@ bool EntryExists(const QString& path) {
     return fs::exists(fs::symlink_status(ToFsPath(path), ec));
 }
 
+#ifdef _WIN32
+// The name on disk of the entry `path` names, its last component `name` in the spelling its
+// folder holds it under (the system matches names without regard to case, so `name` may
+// spell it otherwise); empty when there is none.
+QString NameOnDisk(const QString& path, const QString& name) {
+    // No name holds a wildcard, which the search would expand.
+    if (name.contains(u'*') || name.contains(u'?')) return {};
+    WIN32_FIND_DATAW found;
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE search = ::FindFirstFileExW(native.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    ::FindClose(search);
+    return QString::fromWCharArray(found.cFileName);
+}
+#else
 // The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
 // when several do, so the choice is stable.
 QString FindIgnoringCase(const QString& folder, const QString& name) {
@@ -43,10 +68,12 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
     }
     return best;
 }
+#endif
 
 [[noreturn]] void RaiseFromCode(const std::error_code& ec, const QString& path = {}) {
-    if (path.isEmpty()) Raise(ErrorFromErrno(ec.value()));
-    RaiseFor(ErrorFromErrno(ec.value()), path, ec.value());
+    const int code = ErrnoOf(ec);
+    if (path.isEmpty()) Raise(ErrorFromErrno(code));
+    RaiseFor(ErrorFromErrno(code), path, code);
 }
 
 #ifdef _WIN32
@@ -215,7 +242,12 @@ void DeleteTree(const fs::path& path) {
 }  // namespace
 
 QString FileSystem::Resolve(const QString& path) {
+#ifdef _WIN32
+    // The system finds every name in any case; each component is looked up for its spelling.
+    if (path.isEmpty()) return path;
+#else
     if (path.isEmpty() || EntryExists(path)) return path;
+#endif
 
     // Split off the root ("/", "C:/", or nothing for a relative path).
     qsizetype pos = PathRootLength(path);
@@ -229,8 +261,13 @@ QString FileSystem::Resolve(const QString& path) {
         const QString separators = path.mid(pos + component.size(), end - pos - component.size());
 
         QString next = current + component;
+#ifdef _WIN32
+        if (component != u"." && component != u"..") {
+            const QString match = NameOnDisk(next, component);
+#else
         if (component != u"." && component != u".." && !EntryExists(next)) {
             const QString match = FindIgnoringCase(current, component);
+#endif
             if (match.isEmpty()) return current + path.mid(pos);  // the rest does not exist
             next = current + match;
         }
@@ -240,14 +277,27 @@ QString FileSystem::Resolve(const QString& path) {
     return current;
 }
 
+namespace {
+
+// The path for a look-up that needs no spelling: Windows finds any case by itself.
+fs::path LookUp(const QString& path) {
+#ifdef _WIN32
+    return ToFsPath(path);
+#else
+    return ToFsPath(FileSystem::Resolve(path));
+#endif
+}
+
+}  // namespace
+
 bool FileSystem::FileExists(const QString& path) const {
     std::error_code ec;
-    return fs::is_regular_file(ToFsPath(Resolve(path)), ec);
+    return fs::is_regular_file(LookUp(path), ec);
 }
 
 bool FileSystem::FolderExists(const QString& path) const {
     std::error_code ec;
-    return fs::is_directory(ToFsPath(Resolve(path)), ec);
+    return fs::is_directory(LookUp(path), ec);
 }
 
 void FileSystem::CreateFolder(const QString& path) const {
@@ -259,8 +309,10 @@ void FileSystem::CreateFolder(const QString& path) const {
     if (!FolderExists(info.path())) Raise(err::PathNotFound);
     std::error_code ec;
     if (!fs::create_directory(ToFsPath(resolved), ec)) {
-        if (ec == std::errc::filename_too_long || ec == std::errc::invalid_argument ||
-            ec == std::errc::illegal_byte_sequence)
+        // The folder it goes in exists, so a name the system cannot find is one it refuses
+        // (Windows reports a name past its limit so).
+        const int code = ErrnoOf(ec);
+        if (code == ENAMETOOLONG || code == EINVAL || code == EILSEQ || code == ENOENT)
             Raise(err::BadFileName);
         RaiseFromCode(ec ? ec : std::make_error_code(std::errc::file_exists), resolved);
     }
