@@ -10,13 +10,25 @@
 
 #include <QApplication>
 
+#ifdef _WIN32
+#include "DemoWorld.h"
+#endif
+
 #include <memory>
 #include <utility>
 
 int main(int argc, char** argv) {
+    const QString programFolder = vx::ProgramFolderBeforeToolkit();
+#ifdef _WIN32
+    // A portable folder, unzipped anywhere: the first start in a folder with neither settings
+    // nor a collection draws the demo world there, as the install does on Linux.
+    if (!programFolder.isEmpty())
+        (void)vx::demo::MakeFirstRunWorld(programFolder,
+                                          programFolder + QStringLiteral("/demo-game"));
+#endif
     // What start-up reads first (the game's sheet, the collection) and the desktop's font
     // configuration are read on worker threads while the toolkit starts.
-    auto prefetch = std::make_unique<vx::StartupPrefetch>(vx::ProgramFolderBeforeToolkit());
+    auto prefetch = std::make_unique<vx::StartupPrefetch>(programFolder);
     vx::WorkerThread fonts(vx::LoadFontConfiguration);
 
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen; the

@@ -115,17 +115,16 @@ int ErrorFromErrno(int errnoValue) {
             return err::PathNotFound;
         case EACCES:
         case EPERM:
+#ifdef _WIN32
+        case EBUSY:  // a file another program holds open, as a locked file always was
+#endif
             return err::PermissionDenied;
         case ENOSPC:
 #ifdef EDQUOT
         case EDQUOT:
 #endif
             return err::DiskFull;
-#ifdef _WIN32
-        case EBUSY:
-            // A file another program holds open: the classic answer to a locked file.
-            return err::PermissionDenied;
-#endif
+
         case EEXIST:
             return err::FileAlreadyExists;
         case ENAMETOOLONG:

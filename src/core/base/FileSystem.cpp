@@ -77,6 +77,31 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
 }
 
 #ifdef _WIN32
+// Deletes a file whatever its attributes. The read-only attribute refuses deletion, so it is
+// cleared for the delete and then put back through a handle held open meanwhile: it belongs
+// to the file, not to the name, so a file hard-linked from elsewhere keeps it there.
+void DeleteFileOfAnyAttribute(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        std::error_code ec;
+        if (!fs::remove(path, ec) && ec) RaiseFromCode(ec, FromFsName(path));
+        return;
+    }
+    const HANDLE file = ::CreateFileW(
+        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    (void)::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    const bool deleted = ::DeleteFileW(path.c_str());
+    const int code = deleted ? 0 : ErrnoFromWindowsError(::GetLastError());
+    if (file != INVALID_HANDLE_VALUE) {
+        FILE_BASIC_INFO info{};  // zero times: left as they are
+        info.FileAttributes = attributes;
+        (void)::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+        ::CloseHandle(file);
+    }
+    if (!deleted) RaiseFor(ErrorFromErrno(code), FromFsName(path), code);
+}
+
 void DeleteTree(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
@@ -94,8 +119,8 @@ void DeleteTree(const fs::path& path) {
         if (ec) RaiseFromCode(ec);
         for (const fs::path& child : children) DeleteTree(child);
     } else if (!fs::is_symlink(status)) {
-        // The read-only attribute refuses deletion on Windows.
-        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+        DeleteFileOfAnyAttribute(path);
+        return;
     }
     if (!fs::remove(path, ec) && ec) RaiseFromCode(ec);
 }
