@@ -6,9 +6,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vx::test {
 namespace {
@@ -146,6 +148,7 @@ TEST_F(RemoveSet, HardLinkedReadOnlyFileOutsideKeepsItsMode) {
 }
 
 TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
+    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
     // Outside the collection: a folder and a file that links in a set point to.
     const QString outside = folder.file(QStringLiteral("Outside"));
     WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
@@ -224,6 +227,10 @@ TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanIsToldAndTheMixStays) {
 // A folder tree inside the set deeper than the longest path the system takes goes with the set,
 // and nothing of it is left behind, hidden or not.
 TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree is made one level at a time with openat and mkdirat, which "
+                    "Windows lacks";
+#else
     startWith(2, true);
     const std::string set = FsPath(folder.file(QStringLiteral("Shipsets/Set0"))).string();
     int fd = ::open(set.c_str(), O_RDONLY | O_DIRECTORY);
@@ -247,6 +254,7 @@ TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Set1")});
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+#endif
 }
 
 }  // namespace

@@ -190,8 +190,10 @@ TEST_F(Save, ABmpGameIsSavedIntoItsOwnFilesAndRestored) {
 
 TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
     startWith(1, true);
-    ASSERT_TRUE(QFile::rename(graphics(QStringLiteral("ships.bm2")),
-                              graphics(QStringLiteral("SHIPS.BM2"))));
+    // Made anew under the other spelling (Wine renames no file to another case of its name).
+    const QByteArray sheet = ReadBytes(graphics(QStringLiteral("ships.bm2")));
+    ASSERT_TRUE(QFile::remove(graphics(QStringLiteral("ships.bm2"))));
+    WriteBytes(graphics(QStringLiteral("SHIPS.BM2")), sheet);
     ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("SHIPS.BM2")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     Drag(*this, 1, 1);
@@ -201,9 +203,14 @@ TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
     EXPECT_EQ(sheets, QStringList{QStringLiteral("SHIPS.BM2")});
     EXPECT_EQ(Band(Picture(graphics(QStringLiteral("SHIPS.BM2"))), 1),
               Band(MakeSheet(SetSeed(0)), 1));
+#ifdef _WIN32
+    // Windows has no mode bits: the file is still writable, not read-only.
+    EXPECT_TRUE(QFile::permissions(graphics(QStringLiteral("SHIPS.BM2"))) & QFile::WriteOwner);
+#else
     EXPECT_EQ(
         QFile::permissions(graphics(QStringLiteral("SHIPS.BM2"))) & QFile::Permissions(0x7077),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
 }
 
 // A read-only game file: the save is refused with the file and the reason, the game stays as
