@@ -18,17 +18,9 @@
 #include <utility>
 
 int main(int argc, char** argv) {
-    const QString programFolder = vx::ProgramFolderBeforeToolkit();
-#ifdef _WIN32
-    // A portable folder, unzipped anywhere: the first start in a folder with neither settings
-    // nor a collection draws the demo world there, as the install does on Linux.
-    if (!programFolder.isEmpty())
-        (void)vx::demo::MakeFirstRunWorld(programFolder,
-                                          programFolder + QStringLiteral("/demo-game"));
-#endif
     // What start-up reads first (the game's sheet, the collection) and the desktop's font
     // configuration are read on worker threads while the toolkit starts.
-    auto prefetch = std::make_unique<vx::StartupPrefetch>(programFolder);
+    auto prefetch = std::make_unique<vx::StartupPrefetch>(vx::ProgramFolderBeforeToolkit());
     vx::WorkerThread fonts(vx::LoadFontConfiguration);
 
     // Whole scale factors only, so that ship pictures stay pixel-exact on any screen; the
@@ -39,6 +31,15 @@ int main(int argc, char** argv) {
     // The program's style draws the menu bar's one picture itself, so that making the view
     // does not load the image-format plug-ins for it.
     QApplication::setStyle(new vx::ProgramStyle);
+#ifdef _WIN32
+    // A portable folder, unzipped anywhere: the first start in a folder with neither settings
+    // nor a collection draws the demo world there, as the install does on Linux. Drawn once the
+    // application is made, whose folder the image plug-ins are then looked for in; the
+    // prefetch, started before, found nothing to read there, and start-up reads it all.
+    (void)vx::demo::MakeFirstRunWorld(
+        QCoreApplication::applicationDirPath(),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/demo-game"));
+#endif
 
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());
