@@ -103,6 +103,19 @@ void DeleteFileOfAnyAttribute(const fs::path& path) {
 }
 
 void DeleteTree(const fs::path& path) {
+    // A link (a symbolic link or a junction) is a reparse point, which the standard library
+    // here follows: it goes as itself, and what it points to is never entered.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            (void)::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        if (!(folder ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str()))) {
+            const int code = ErrnoFromWindowsError(::GetLastError());
+            RaiseFor(ErrorFromErrno(code), FromFsName(path), code);
+        }
+        return;
+    }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) RaiseFromCode(ec);
