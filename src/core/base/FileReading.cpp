@@ -10,7 +10,14 @@
 #include <cerrno>
 #include <limits>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+
+#ifndef NOMINMAX
+#define NOMINMAX  // std::min and std::max, not the system's macros
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,7 +135,18 @@ FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
     FileBytes result;
     QFile file(path);  // the system finds the name in any case
     if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // A file another program holds open without letting others read it is named so.
+        const HANDLE probe =
+            ::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+        if (probe != INVALID_HANDLE_VALUE)
+            ::CloseHandle(probe);
+        else if (::GetLastError() == ERROR_SHARING_VIOLATION)
+            RaiseFor(err::PermissionDenied, path, EBUSY);
+        Raise(err::PermissionDenied);
+    }
     result.size = static_cast<std::uint64_t>(file.size());
     result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
     if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);
