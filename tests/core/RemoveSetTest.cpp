@@ -6,7 +6,16 @@
 
 #include <filesystem>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <string>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -180,6 +189,75 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
               QByteArray("not part of any set"));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+}
+
+#ifdef _WIN32
+// Makes the new folder `link` a junction to the folder `target`; false where the system
+// cannot (Wine).
+bool MakeJunction(const QString& target, const QString& link) {
+    if (!QDir().mkpath(link)) return false;
+    const std::wstring substitute =
+        L"\\??\\" + QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()).toStdWString();
+    const HANDLE folder = ::CreateFileW(
+        QDir::toNativeSeparators(link).toStdWString().c_str(), GENERIC_WRITE, 0, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    // A mount point's reparse data: the tag, its length, then the substitute name and an
+    // empty print name, each ended by a null character.
+    const auto nameBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    std::string data(8 + 8 + nameBytes + 2 * sizeof(wchar_t), '\0');
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    const auto length = static_cast<WORD>(data.size() - 8);
+    const WORD offsets[4] = {0, nameBytes, static_cast<WORD>(nameBytes + sizeof(wchar_t)), 0};
+    std::memcpy(data.data(), &tag, sizeof tag);
+    std::memcpy(data.data() + 4, &length, sizeof length);
+    std::memcpy(data.data() + 8, offsets, sizeof offsets);
+    std::memcpy(data.data() + 16, substitute.data(), nameBytes);
+    DWORD returned = 0;
+    const bool made =
+        ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                          static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
+    ::CloseHandle(folder);
+    if (!made) QDir().rmdir(link);
+    return made;
+}
+#endif
+
+// Windows' own links to folders: a junction inside a set, and a set that is a junction. Each
+// goes as itself; what it points to is kept.
+TEST_F(RemoveSet, JunctionsAreRemovedAndWhatTheyPointToIsKept) {
+#ifdef _WIN32
+    const QString outside = folder.file(QStringLiteral("Outside"));
+    WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
+    WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
+    for (const char* roll :
+         {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
+        WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
+                        QStringLiteral(".bm2"),
+                    MakeRoll(77));
+    const QString set0 = folder.addSet(SetName(0), SetSeed(0));
+    if (!MakeJunction(outside, set0 + QStringLiteral("/linked folder")))
+        GTEST_SKIP() << "no junction can be made here (Wine cannot make one)";
+    ASSERT_TRUE(MakeJunction(outside + QStringLiteral("/linkedset"),
+                             folder.file(QStringLiteral("Shipsets/Set9"))));
+    startWith(0);
+    ASSERT_EQ(main().CollectionNames,
+              (QStringList{QStringLiteral("Set0"), QStringLiteral("Set9")}));
+
+    shell().answers = {Answer::Yes, Answer::Yes};
+    main().cmdRemove_Click(1);  // Set9, the junction
+    main().cmdRemove_Click(0);  // Set0, holding one
+    EXPECT_EQ(main().CollectionCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(set0));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set9"))));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
+              QByteArray("not part of any set"));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
+    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+#else
+    GTEST_SKIP() << "junctions are Windows' own; LinksAreRemovedAndWhatTheyPointToIsKept has "
+                    "the links of this system";
+#endif
 }
 
 TEST_F(RemoveSet, AfterPagingTheViewStaysOnTheList) {
