@@ -2,6 +2,7 @@
 #include "app/SettingsFile.h"
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,12 +15,7 @@
 #include <functional>
 #include <optional>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #include "CollectionHelpers.h"
 #include "app/frmChooseDir.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,13 +10,6 @@
 #include <functional>
 #include <set>
 #include <vector>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace vx::test {
 namespace {

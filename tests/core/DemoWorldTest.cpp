@@ -1,6 +1,7 @@
 #include "DemoWorld.h"
 #include "Fixtures.h"
 #include "base/Pictures.h"
+#include "base/WindowsApi.h"
 #include "ships/ShipGraphics.h"
 
 #include <QDir>
@@ -12,13 +13,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace vx::test {
 namespace {

@@ -1,4 +1,5 @@
 #include "CollectionHelpers.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,11 +8,6 @@
 #include <filesystem>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#include <winioctl.h>
 
 #include <cstring>
 #include <string>
@@ -156,9 +152,8 @@ TEST_F(RemoveSet, HardLinkedReadOnlyFileOutsideKeepsItsMode) {
     EXPECT_EQ(ReadBytes(outside), QByteArray("shared with the set"));
 }
 
-TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
-    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
-    // Outside the collection: a folder and a file that links in a set point to.
+// Outside the collection: a file and a whole set, which links in the collection point to.
+QString MakeOutside(const ProgramFolder& folder) {
     const QString outside = folder.file(QStringLiteral("Outside"));
     WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
     WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
@@ -167,6 +162,21 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
         WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
                         QStringLiteral(".bm2"),
                     MakeRoll(77));
+    return outside;
+}
+
+::testing::AssertionResult OutsideIsWhole(const QString& outside) {
+    if (ReadBytes(outside + QStringLiteral("/precious.txt")) != "not part of any set")
+        return ::testing::AssertionFailure() << "precious.txt changed";
+    for (const char* file : {"ships.bm2", "shroll.bm2"})
+        if (!QFileInfo::exists(outside + QStringLiteral("/linkedset/") + QLatin1String(file)))
+            return ::testing::AssertionFailure() << "linkedset/" << file << " is gone";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
+    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
+    const QString outside = MakeOutside(folder);
     const QString set0 = folder.addSet(SetName(0), SetSeed(0));
     fs::create_directory_symlink(FsPath(outside), FsPath(set0 + QStringLiteral("/linked folder")));
     fs::create_symlink(FsPath(outside + QStringLiteral("/precious.txt")),
@@ -185,10 +195,7 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
     EXPECT_FALSE(QFileInfo::exists(set0));
     EXPECT_FALSE(
         fs::exists(fs::symlink_status(FsPath(folder.file(QStringLiteral("Shipsets/Set9"))))));
-    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
-              QByteArray("not part of any set"));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+    EXPECT_TRUE(OutsideIsWhole(outside));
 }
 
 #ifdef _WIN32
@@ -227,14 +234,7 @@ bool MakeJunction(const QString& target, const QString& link) {
 // goes as itself; what it points to is kept.
 TEST_F(RemoveSet, JunctionsAreRemovedAndWhatTheyPointToIsKept) {
 #ifdef _WIN32
-    const QString outside = folder.file(QStringLiteral("Outside"));
-    WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
-    WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
-    for (const char* roll :
-         {"wbroll", "jvroll", "sproll", "lvroll", "teroll", "weroll", "nwroll", "shroll"})
-        WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
-                        QStringLiteral(".bm2"),
-                    MakeRoll(77));
+    const QString outside = MakeOutside(folder);
     const QString set0 = folder.addSet(SetName(0), SetSeed(0));
     if (!MakeJunction(outside, set0 + QStringLiteral("/linked folder")))
         GTEST_SKIP() << "no junction can be made here (Wine cannot make one)";
@@ -250,10 +250,7 @@ TEST_F(RemoveSet, JunctionsAreRemovedAndWhatTheyPointToIsKept) {
     EXPECT_EQ(main().CollectionCount, 0);
     EXPECT_FALSE(QFileInfo::exists(set0));
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set9"))));
-    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
-              QByteArray("not part of any set"));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+    EXPECT_TRUE(OutsideIsWhole(outside));
 #else
     GTEST_SKIP() << "junctions are Windows' own; LinksAreRemovedAndWhatTheyPointToIsKept has "
                     "the links of this system";

@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ShipTables.h"
+#include "base/WindowsApi.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
@@ -26,13 +27,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace vx::test {
 namespace {

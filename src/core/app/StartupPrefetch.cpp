@@ -4,6 +4,7 @@
 #include "base/FileSystem.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
+#include "base/WindowsApi.h"
 #include "ships/DisplayCurrent.h"
 
 #include <QDir>
@@ -13,13 +14,6 @@
 #include <string>
 #include <system_error>
 #include <utility>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
-#endif
 
 namespace vx {
 

@@ -1,6 +1,7 @@
 #include "base/AtomicWriter.h"
 
 #include "base/FileSystem.h"
+#include "base/WindowsApi.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,11 +14,6 @@
 
 #ifdef _WIN32
 #include <io.h>
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
-#undef CopyFile  // FileSystem::CopyFile, not the system's macro
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

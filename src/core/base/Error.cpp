@@ -1,17 +1,11 @@
 #include "base/Error.h"
 
 #include "base/Paths.h"
+#include "base/WindowsApi.h"
 
 #include <cerrno>
 #include <cstring>
 #include <limits>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
-#endif
 
 namespace vx {
 

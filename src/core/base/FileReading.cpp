@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/WindowsApi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 #ifdef _WIN32
 #include <QDir>
 
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

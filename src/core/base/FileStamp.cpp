@@ -1,6 +1,7 @@
 #include "base/FileStamp.h"
 
 #include "base/FileSystem.h"
+#include "base/WindowsApi.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -9,10 +10,6 @@
 #ifdef _WIN32
 #include <QDir>
 
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
 #else
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -2,6 +2,7 @@
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/WindowsApi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +17,6 @@
 #ifdef _WIN32
 #include <QDir>
 
-#ifndef NOMINMAX
-#define NOMINMAX  // std::min and std::max, not the system's macros
-#endif
-#include <windows.h>
-#undef CopyFile  // FileSystem::CopyFile, not the system's macro
 #else
 #include <dirent.h>
 #include <fcntl.h>

@@ -2,16 +2,10 @@
 // when a write fails.
 #include "SaveHelpers.h"
 
+#include "base/WindowsApi.h"
 #include "ships/DisplayCurrent.h"
 
 #include <QFile>
-
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
 
 namespace vx::test {
 namespace {
