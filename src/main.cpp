@@ -10,6 +10,10 @@
 
 #include <QApplication>
 
+#ifdef _WIN32
+#include "DemoWorld.h"
+#endif
+
 #include <memory>
 #include <utility>
 
@@ -27,6 +31,15 @@ int main(int argc, char** argv) {
     // The program's style draws the menu bar's one picture itself, so that making the view
     // does not load the image-format plug-ins for it.
     QApplication::setStyle(new vx::ProgramStyle);
+#ifdef _WIN32
+    // A portable folder, unzipped anywhere: the first start in a folder with neither settings
+    // nor a collection draws the demo world there, as the install does on Linux. Drawn once the
+    // application is made, whose folder the image plug-ins are then looked for in; the
+    // prefetch, started before, found nothing to read there, and start-up reads it all.
+    (void)vx::demo::MakeFirstRunWorld(
+        QCoreApplication::applicationDirPath(),
+        QCoreApplication::applicationDirPath() + QStringLiteral("/demo-game"));
+#endif
 
     vx::QtShell shell;
     vx::AppState state(shell, QCoreApplication::applicationDirPath());

@@ -415,9 +415,12 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
         world.main().cmdAll_Click(1);  // a pending mix
         TestShell& sh = world.shell();
         for (const QString& text : c.typed) sh.inputs.push_back(text);
+        // Windows has no file named after a device: the archive holding "con" is named
+        // otherwise there.
+        const bool unnamable = c.folderName == u"Bad:Name" ||
+                               (kNativePathStyle == PathStyle::Windows && c.folderName == u"con");
         const QString path =
-            archive(c.folderName == u"Bad:Name" ? QStringLiteral("bad.zip")
-                                                : c.folderName + QStringLiteral(".zip"),
+            archive(unnamable ? QStringLiteral("bad.zip") : c.folderName + QStringLiteral(".zip"),
                     ArchiveFormat::Zip, SetEntries(c.folderName, 3));
         world.main().fraCollection_OLEDragDrop({path});
 
@@ -456,6 +459,7 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
 }
 
 TEST_F(AddSetsTest, AFolderIsSearchedLikeAnArchiveWithoutFollowingLinks) {
+    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
     startWith(1, true);
     const QString outside = download(QStringLiteral("elsewhere"));
     WriteBytes(outside + QStringLiteral("/wbroll.bm2"), RollBytes(7, 0));
@@ -609,7 +613,8 @@ TEST_F(AddSetsTest, AFolderWithNoNameOfItsOwnIsRefusedByItsPath) {
     startWith(1, true);
     const QStringList before = Tree(shipsets());
     const QString refused =
-        QStringLiteral("[/]: is a whole drive; choose the folder that holds the sets");
+        u'[' + DisplayPath(QStringLiteral("/")) +
+        QStringLiteral("]: is a whole drive; choose the folder that holds the sets");
 
     shell().chosen.push_back(QStringLiteral("/"));
     main().mnuAddSet_Click();

@@ -2,6 +2,7 @@
 #include "app/SettingsFile.h"
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,43 @@
 #include <functional>
 #include <optional>
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vx::test {
 namespace {
 
+QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                  QDir::NoDotAndDotDot);
+}
+
+#ifdef _WIN32
+std::wstring Native(const QString& path) {
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+bool HasReadOnlyAttribute(const QString& path) {
+    const DWORD attributes = ::GetFileAttributesW(Native(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+void SetReadOnlyAttribute(const QString& path, bool readOnly) {
+    ASSERT_TRUE(::SetFileAttributesW(Native(path).c_str(),
+                                     readOnly ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL))
+        << path.toStdString();
+}
+
+// Why the tests that run the writer in a forked child cannot run here.
+constexpr const char* kNoChild =
+    "the writer runs in a forked child with a file-size limit (setrlimit) or as another user, "
+    "which Windows lacks";
+#else
 unsigned ModeOf(const QString& path) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return 0xffff;
@@ -31,11 +60,6 @@ unsigned ModeOf(const QString& path) {
 
 void SetMode(const QString& path, unsigned mode) {
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
-}
-
-QStringList Entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                  QDir::NoDotAndDotDot);
 }
 
 // What a child process reports: its exit code and what it wrote to `out`.
@@ -94,6 +118,7 @@ std::optional<OrdinaryUser> Nobody() {
     if (!entry || entry->pw_uid == 0) return std::nullopt;
     return OrdinaryUser{entry->pw_uid, entry->pw_gid};
 }
+#endif
 
 class AtomicWriterTest : public ::testing::Test {
 protected:
@@ -102,6 +127,26 @@ protected:
 };
 
 TEST_F(AtomicWriterTest, ReadOnlyIsTheOwnersMissingWriteBitAndSuchATargetIsKept) {
+#ifdef _WIN32
+    // Windows has no mode bits: the read-only attribute says it.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "writable");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Ships.BM2"));
+        WriteBytes(path, "old");
+        SetReadOnlyAttribute(path, readOnly);
+        EXPECT_EQ(IsReadOnly(path), readOnly);
+
+        // Written under another spelling: the file keeps its name and its attribute.
+        const int error = ErrorOf(
+            [&] { WriteFileAtomically(folder.filePath(QStringLiteral("ships.bm2")), "new"); });
+        EXPECT_EQ(error, readOnly ? err::PathFileAccess : 0);
+        EXPECT_EQ(ReadBytes(path), QByteArray(readOnly ? "old" : "new"));
+        EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("Ships.BM2")});
+        EXPECT_EQ(HasReadOnlyAttribute(path), readOnly);
+        SetReadOnlyAttribute(path, false);  // so that the folder can go
+    }
+#else
     struct Case {
         unsigned mode;
         bool readOnly;
@@ -129,10 +174,23 @@ TEST_F(AtomicWriterTest, ReadOnlyIsTheOwnersMissingWriteBitAndSuchATargetIsKept)
         SetMode(path, c.mode);
         EXPECT_EQ(ModeOf(path), c.mode);
     }
+#endif
     EXPECT_FALSE(IsReadOnly(file(QStringLiteral("missing"))));
 }
 
 TEST_F(AtomicWriterTest, ALinkOrAFolderAtTheTargetIsRefused) {
+#ifdef _WIN32
+    // The folder and the missing folder; a symbolic link needs a privilege here, and Qt's
+    // links are shortcut files.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Folder")));
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(file(QStringLiteral("folder")), "new"); }),
+              err::PathFileAccess);
+    EXPECT_TRUE(Entries(file(QStringLiteral("Folder"))).isEmpty());
+    EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("Folder")});
+    EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(file(QStringLiteral("no/folder/x")), "x"); }),
+              err::PathNotFound);
+    GTEST_SKIP() << "symbolic links need a privilege on Windows; the folder cases passed";
+#else
     const QString real = file(QStringLiteral("real.ini"));
     WriteBytes(real, "real");
     ASSERT_TRUE(QFile::link(real, file(QStringLiteral("link.ini"))));
@@ -154,6 +212,42 @@ TEST_F(AtomicWriterTest, ALinkOrAFolderAtTheTargetIsRefused) {
                            QStringLiteral("link.ini"), QStringLiteral("real.ini")}));
     EXPECT_EQ(ErrorOf([&] { WriteFileAtomically(file(QStringLiteral("no/folder/x")), "x"); }),
               err::PathNotFound);
+#endif
+}
+
+// The game, running, holds its pictures open without letting others delete them; Windows
+// then refuses to replace them. The write fails with 70, the file named as in use, the old
+// file stays and nothing is left beside it; once the game lets go, the same write goes through.
+TEST_F(AtomicWriterTest, AFileAnotherProgramHoldsOpenIsKeptAndToldInUse) {
+#ifdef _WIN32
+    const QString path = file(QStringLiteral("ships.bm2"));
+    for (const DWORD sharing :
+         {DWORD{0}, DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+        SCOPED_TRACE(testing::Message() << "shared as " << sharing);
+        WriteBytes(path, "old");
+        const HANDLE held = ::CreateFileW(Native(path).c_str(), GENERIC_READ, sharing, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        int number = 0;
+        QString reason;
+        try {
+            WriteFileAtomically(file(QStringLiteral("SHIPS.BM2")), "new");
+        } catch (const Error& e) {
+            number = e.number();
+            reason = e.reason();
+        }
+        ::CloseHandle(held);
+        EXPECT_EQ(number, err::PermissionDenied);
+        EXPECT_EQ(reason, DisplayPath(path) + QStringLiteral(": in use by another program"));
+        EXPECT_EQ(ReadBytes(path), QByteArray("old"));
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ships.bm2")});
+        WriteFileAtomically(file(QStringLiteral("SHIPS.BM2")), "new");
+        EXPECT_EQ(ReadBytes(path), QByteArray("new"));
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("ships.bm2")});
+    }
+#else
+    GTEST_SKIP() << "Linux replaces a file whatever other programs hold it open";
+#endif
 }
 
 TEST_F(AtomicWriterTest, StagedFilesReplaceTheirTargetsOnlyWhenCommitted) {
@@ -181,6 +275,9 @@ TEST_F(AtomicWriterTest, StagedFilesReplaceTheirTargetsOnlyWhenCommitted) {
 // A full disk, for real: the child may write files no larger than `limit` bytes. Whatever the
 // size, the old file stays byte for byte, no temporary file is left, and the failure is 61.
 TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFileWhole) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoChild;
+#else
     struct Case {
         const char* what;
         qsizetype oldSize, newSize;
@@ -211,11 +308,15 @@ TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFileWhole) {
         EXPECT_TRUE(ReadBytes(path) == old);
         EXPECT_EQ(Entries(folder.path()), QStringList{QStringLiteral("Data.bin")});
     }
+#endif
 }
 
 // The settings file is never emptied by a full disk: exit tells of the failure and the next
 // start still finds the game folder.
 TEST_F(AtomicWriterTest, AFullDiskNeverEmptiesTheSettingsFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << kNoChild;
+#else
     const QString ini = file(QStringLiteral("zVantorix.ini"));
     WriteBytes(ini, "/games/Continuum\r\n");
     const ChildResult child = RunInChild(
@@ -238,8 +339,19 @@ TEST_F(AtomicWriterTest, AFullDiskNeverEmptiesTheSettingsFile) {
     AppState app(shell, dir.path());
     Checkini(app);
     EXPECT_EQ(app.ContinuumDir, QStringLiteral("/games/Continuum"));
+#endif
 }
 
+#ifdef _WIN32
+// A folder the user may not write needs an access list on Windows (its read-only attribute
+// does not stop new files), and the full disk a forked child.
+TEST(ReadOnlyFolderTest, AWritableFileIsRewrittenInPlace) {
+    GTEST_SKIP() << kNoChild;
+}
+TEST(ReadOnlyFolderTest, AFullDiskLeavesTheFileInPlaceIntact) {
+    GTEST_SKIP() << kNoChild;
+}
+#else
 // An ordinary user's file in a folder that user may not write: no temporary file can be made
 // beside it, so the file itself is overwritten in place, with the same care.
 class ReadOnlyFolderTest : public ::testing::Test {
@@ -325,6 +437,7 @@ TEST_F(ReadOnlyFolderTest, AFullDiskLeavesTheFileInPlaceIntact) {
         EXPECT_EQ(Entries(locked), QStringList{QStringLiteral("zVantorix.ini")});
     }
 }
+#endif
 
 }  // namespace
 }  // namespace vx::test

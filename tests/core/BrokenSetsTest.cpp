@@ -185,6 +185,7 @@ TEST_F(BrokenSets, PagingAndRemovalGoOnWithBrokenSetsAmongThePages) {
 // A roll that is a dangling link counts as missing; its flat roll is never written through the
 // link, so the set is refused with the roll-writing message naming it.
 TEST_F(BrokenSets, FlatRollIsNeverWrittenThroughALink) {
+    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
     const QString set = folder.addSet(QStringLiteral("Linked"), 5);
     QFile::remove(set + QStringLiteral("/wbroll.bm2"));
     const QString outside = folder.file(QStringLiteral("Outside/written.bmp"));
@@ -206,6 +207,9 @@ TEST_F(BrokenSets, FlatRollIsNeverWrittenThroughALink) {
 // A folder name that is not UTF-8 cannot be opened: the player is told once which folder to
 // rename, not at every scan, and the other sets are unaffected.
 TEST_F(BrokenSets, FolderNameThatIsNotTextIsToldOnceAndSkipped) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names are UTF-16 text: no folder name holds bytes that are not text";
+#endif
     const QString good = folder.addSet(SetName(0), SetSeed(0));
     const fs::path bad = FsPath(folder.file(QStringLiteral("Shipsets"))) /
                          "bad\xE9\xFF"

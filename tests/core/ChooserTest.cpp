@@ -1,5 +1,6 @@
 #include "CollectionHelpers.h"
 #include "app/frmChooseDir.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 namespace vx::test {
 namespace {
@@ -98,7 +100,7 @@ TEST_F(Chooser, OkIsEnabledOnlyOnACompleteGameFolder) {
             d.Dir1_Change(dir);
             EXPECT_EQ(d.lblSelectDir.caption, dir);
             EXPECT_EQ(d.cmdOK.enabled, c.reason.isEmpty());
-            EXPECT_EQ(d.lblReason.caption, c.reason);
+            EXPECT_EQ(d.lblReason.caption, DisplayPath(c.reason));  // native separators
         });
         EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
     }
@@ -203,6 +205,10 @@ TEST_F(Chooser, TheDirectoryListShowsVisibleFoldersAndAWayUp) {
 }
 
 TEST_F(Chooser, TheDriveListOffersTheRootTheHomeAndWinesDrives) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lists its own drives, not Wine's prefixes "
+                    "(DriveList.OnWindowsTheSystemsOwnDrives)";
+#endif
     QTemporaryDir home;
     const QString wine = home.path() + QStringLiteral("/.wine");
     QDir().mkpath(wine + QStringLiteral("/drive_c/Games"));
@@ -237,6 +243,10 @@ TEST_F(Chooser, TheDriveListOffersTheRootTheHomeAndWinesDrives) {
 // its own; folders that are no prefix are left out, and a place reached through a link is
 // offered once.
 TEST(DriveList, OffersTheDriveCOfEveryWinePrefixUnderItsOwnCaption) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lists its own drives, not Wine's prefixes "
+                    "(DriveList.OnWindowsTheSystemsOwnDrives)";
+#endif
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     struct Layout {
@@ -300,6 +310,10 @@ TEST(DriveList, OffersTheDriveCOfEveryWinePrefixUnderItsOwnCaption) {
 
 // The drive list is made afresh each time the chooser opens: a prefix made meanwhile appears.
 TEST_F(Chooser, APrefixMadeWhileTheProgramRunsAppearsAtTheNextOpening) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lists its own drives, not Wine's prefixes "
+                    "(DriveList.OnWindowsTheSystemsOwnDrives)";
+#endif
     QTemporaryDir home;
     startWith(0);
     main().chooseDir = std::make_unique<frmChooseDir>(program->app);
@@ -322,6 +336,29 @@ TEST_F(Chooser, AMissingIconEndsTheProgram) {
     folder.removeResource(QStringLiteral("zMultiS.ico"));
     EXPECT_THROW(main().mnuContDir_Click(), ProgramEnded);
     EXPECT_EQ(shell().texts(), QStringList{QStringLiteral("Error frmChooseDir.Load() :53")});
+}
+
+// On Windows the drive list is the system's own drives, each a folder that can be entered,
+// under its root as a caption ("C:\\"), in the order of their letters.
+TEST(DriveList, OnWindowsTheSystemsOwnDrives) {
+#ifdef _WIN32
+    std::vector<DriveEntry> expected;
+    const DWORD letters = ::GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        const QString root = QChar(u'A' + i) + QStringLiteral(":/");
+        if ((letters & (1u << i)) && QFileInfo(root).isDir())
+            expected.push_back({QDir::toNativeSeparators(root), root});
+    }
+    ASSERT_FALSE(expected.empty());
+    const std::vector<DriveEntry> drives = AvailableDrives();
+    ASSERT_EQ(drives.size(), expected.size());
+    for (size_t i = 0; i < drives.size(); ++i) {
+        EXPECT_EQ(drives[i].caption, expected[i].caption);
+        EXPECT_EQ(drives[i].path, expected[i].path);
+    }
+#else
+    GTEST_SKIP() << "Linux has no drive letters: its list is the root, the home and Wine's drives";
+#endif
 }
 
 }  // namespace

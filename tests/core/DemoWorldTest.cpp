@@ -1,6 +1,7 @@
 #include "DemoWorld.h"
 #include "Fixtures.h"
 #include "base/Pictures.h"
+#include "base/WindowsApi.h"
 #include "ships/ShipGraphics.h"
 
 #include <QDir>
@@ -15,6 +16,23 @@
 
 namespace vx::test {
 namespace {
+
+// How many names the file has. The C library of Windows always says 1; the system itself
+// counts them.
+std::uintmax_t LinkCount(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    return known ? info.nNumberOfLinks : 0;
+#else
+    return std::filesystem::hard_link_count(path);
+#endif
+}
 
 using demo::DrawSheet;
 using demo::kGameSet;
@@ -189,7 +207,7 @@ TEST(DemoWorld, ScanCollectionSetsAreAcceptedAndShareTheirFiles) {
             const auto path = std::filesystem::path(
                 QFile::encodeName(folder.file(QStringLiteral("Shipsets/") + set + u'/' + file))
                     .toStdString());
-            EXPECT_GE(std::filesystem::hard_link_count(path), 2u) << path;
+            EXPECT_GE(LinkCount(path), 2u) << path;
         }
     }
 }
@@ -210,7 +228,8 @@ TEST(DemoWorld, FirstRunDrawsOnlyIntoAnEmptyProgramFolderAndOverNoFile) {
         QDir(program + QStringLiteral("/Shipsets")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList{SetName(0), SetName(1), SetName(2)}));
     EXPECT_EQ(ReadBytes(game + QStringLiteral("/Continuum.exe")), "the player's own");
-    EXPECT_FALSE(QFileInfo::exists(game + QStringLiteral("/continuum.exe")));
+    EXPECT_EQ(QDir(game).entryList({QStringLiteral("*.exe")}, QDir::Files),
+              QStringList{QStringLiteral("Continuum.exe")});  // no second one in another case
     EXPECT_TRUE(QFileInfo::exists(game + QStringLiteral("/graphics/ships.bm2")));
 
     // The player removes a set, changes another and loses the settings file: a second run

@@ -67,7 +67,14 @@ TEST_F(FileSystemTest, ListingSkipsHiddenEntriesAndSortsIgnoringCase) {
                             QStringLiteral("zeta"),       QStringLiteral("Zulu"),
                             QStringLiteral("\u00C9mile"), QStringLiteral("\u00E9t\u00E9")};
     for (const QString& name : mixed) QDir().mkpath(folder.file(QStringLiteral("mixed/") + name));
+#ifdef _WIN32
+    // Names equal but for case are one name there: "alpha" is "ALPHA", made first.
+    QStringList oneOfEach = mixed;
+    oneOfEach.removeOne(QStringLiteral("alpha"));
+    EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("mixed"))), oneOfEach);
+#else
     EXPECT_EQ(fs.ListFolder(folder.file(QStringLiteral("mixed"))), mixed);
+#endif
 }
 
 TEST_F(FileSystemTest, CreateFolderTellsItsFailuresApart) {

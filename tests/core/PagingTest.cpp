@@ -102,7 +102,7 @@ TEST_F(Paging, ASheetThatVanishedEndsTheProgramWithItsMessage) {
     const QStringList texts = shell().texts();
     ASSERT_EQ(texts.size(), 2);
     EXPECT_EQ(texts[0], QStringLiteral("File Not Found ") +
-                            folder.file(QStringLiteral("Shipsets/Set8/ships")) +
+                            DisplayPath(folder.file(QStringLiteral("Shipsets/Set8/ships"))) +
                             QStringLiteral(".bm2/.bmp [BMPorBM2Full]"));
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("Error FastLoad() :")))
         << texts[1].toStdString();

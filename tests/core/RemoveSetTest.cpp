@@ -1,4 +1,5 @@
 #include "CollectionHelpers.h"
+#include "base/WindowsApi.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,11 +9,17 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+
+#include <cstring>
+#include <string>
+#else
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace vx::test {
 namespace {
@@ -154,8 +161,8 @@ TEST_F(RemoveSet, HardLinkedReadOnlyFileOutsideKeepsItsMode) {
     EXPECT_EQ(ReadBytes(outside), QByteArray("shared with the set"));
 }
 
-TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
-    // Outside the collection: a folder and a file that links in a set point to.
+// Outside the collection: a file and a whole set, which links in the collection point to.
+QString MakeOutside(const ProgramFolder& folder) {
     const QString outside = folder.file(QStringLiteral("Outside"));
     WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
     WriteBitmap(outside + QStringLiteral("/linkedset/ships.bm2"), MakeSheet(77));
@@ -164,6 +171,21 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
         WriteBitmap(outside + QStringLiteral("/linkedset/") + QString::fromLatin1(roll) +
                         QStringLiteral(".bm2"),
                     MakeRoll(77));
+    return outside;
+}
+
+::testing::AssertionResult OutsideIsWhole(const QString& outside) {
+    if (ReadBytes(outside + QStringLiteral("/precious.txt")) != "not part of any set")
+        return ::testing::AssertionFailure() << "precious.txt changed";
+    for (const char* file : {"ships.bm2", "shroll.bm2"})
+        if (!QFileInfo::exists(outside + QStringLiteral("/linkedset/") + QLatin1String(file)))
+            return ::testing::AssertionFailure() << "linkedset/" << file << " is gone";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
+    if (!CanMakeSymlinks()) GTEST_SKIP() << kNoSymlinks;
+    const QString outside = MakeOutside(folder);
     const QString set0 = folder.addSet(SetName(0), SetSeed(0));
     fs::create_directory_symlink(FsPath(outside), FsPath(set0 + QStringLiteral("/linked folder")));
     fs::create_symlink(FsPath(outside + QStringLiteral("/precious.txt")),
@@ -182,10 +204,66 @@ TEST_F(RemoveSet, LinksAreRemovedAndWhatTheyPointToIsKept) {
     EXPECT_FALSE(QFileInfo::exists(set0));
     EXPECT_FALSE(
         fs::exists(fs::symlink_status(FsPath(folder.file(QStringLiteral("Shipsets/Set9"))))));
-    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/precious.txt")),
-              QByteArray("not part of any set"));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/ships.bm2")));
-    EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("/linkedset/shroll.bm2")));
+    EXPECT_TRUE(OutsideIsWhole(outside));
+}
+
+#ifdef _WIN32
+// Makes the new folder `link` a junction to the folder `target`; false where the system
+// cannot (Wine).
+bool MakeJunction(const QString& target, const QString& link) {
+    if (!QDir().mkpath(link)) return false;
+    const std::wstring substitute =
+        L"\\??\\" + QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()).toStdWString();
+    const HANDLE folder = ::CreateFileW(
+        QDir::toNativeSeparators(link).toStdWString().c_str(), GENERIC_WRITE, 0, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    // A mount point's reparse data: the tag, its length, then the substitute name and an
+    // empty print name, each ended by a null character.
+    const auto nameBytes = static_cast<WORD>(substitute.size() * sizeof(wchar_t));
+    std::string data(8 + 8 + nameBytes + 2 * sizeof(wchar_t), '\0');
+    const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+    const auto length = static_cast<WORD>(data.size() - 8);
+    const WORD offsets[4] = {0, nameBytes, static_cast<WORD>(nameBytes + sizeof(wchar_t)), 0};
+    std::memcpy(data.data(), &tag, sizeof tag);
+    std::memcpy(data.data() + 4, &length, sizeof length);
+    std::memcpy(data.data() + 8, offsets, sizeof offsets);
+    std::memcpy(data.data() + 16, substitute.data(), nameBytes);
+    DWORD returned = 0;
+    const bool made =
+        ::DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, data.data(),
+                          static_cast<DWORD>(data.size()), nullptr, 0, &returned, nullptr);
+    ::CloseHandle(folder);
+    if (!made) QDir().rmdir(link);
+    return made;
+}
+#endif
+
+// Windows' own links to folders: a junction inside a set, and a set that is a junction. Each
+// goes as itself; what it points to is kept.
+TEST_F(RemoveSet, JunctionsAreRemovedAndWhatTheyPointToIsKept) {
+#ifdef _WIN32
+    const QString outside = MakeOutside(folder);
+    const QString set0 = folder.addSet(SetName(0), SetSeed(0));
+    if (!MakeJunction(outside, set0 + QStringLiteral("/linked folder")))
+        GTEST_SKIP() << "no junction can be made here (Wine cannot make one)";
+    ASSERT_TRUE(MakeJunction(outside + QStringLiteral("/linkedset"),
+                             folder.file(QStringLiteral("Shipsets/Set9"))));
+    startWith(0);
+    ASSERT_EQ(main().CollectionNames,
+              (QStringList{QStringLiteral("Set0"), QStringLiteral("Set9")}));
+
+    shell().answers = {Answer::Yes, Answer::Yes};
+    main().cmdRemove_Click(1);  // Set9, the junction
+    main().cmdRemove_Click(0);  // Set0, holding one
+    EXPECT_EQ(main().CollectionCount, 0);
+    EXPECT_FALSE(QFileInfo::exists(set0));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("Shipsets/Set9"))));
+    EXPECT_TRUE(OutsideIsWhole(outside));
+#else
+    GTEST_SKIP() << "junctions are Windows' own; LinksAreRemovedAndWhatTheyPointToIsKept has "
+                    "the links of this system";
+#endif
 }
 
 TEST_F(RemoveSet, AfterPagingTheViewStaysOnTheList) {
@@ -233,6 +311,10 @@ TEST_F(RemoveSet, AFolderThatVanishedSinceTheScanIsToldAndTheMixStays) {
 // A folder tree inside the set deeper than the longest path the system takes goes with the set,
 // and nothing of it is left behind, hidden or not.
 TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree is made one level at a time with openat and mkdirat, which "
+                    "Windows lacks";
+#else
     startWith(2, true);
     const std::string set = FsPath(folder.file(QStringLiteral("Shipsets/Set0"))).string();
     int fd = ::open(set.c_str(), O_RDONLY | O_DIRECTORY);
@@ -256,6 +338,7 @@ TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Set1")});
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
+#endif
 }
 
 // A tree deeper than the path limit in one-letter folders, with a wide folder on the way and,

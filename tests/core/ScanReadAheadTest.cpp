@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace vx::test {
 namespace {
@@ -34,8 +36,14 @@ TEST_F(ScanReadAheadTest, MessagesAndSetsInListingOrder) {
     QFile::remove(setFile(3, QStringLiteral("ships.bm2")));    // refused
     QFile::remove(setFile(17, QStringLiteral("teroll.bm2")));  // written as a flat roll
     WriteBitmap(setFile(29, QStringLiteral("ships.bm2")), MakeSheet(1, 361, 1152));
-    QFile::remove(setFile(38, QStringLiteral("ships.bm2")));  // a pipe under the sheet's name
+    // Something other than a file under the sheet's name: a pipe (Windows keeps none in a
+    // folder: a folder there).
+    QFile::remove(setFile(38, QStringLiteral("ships.bm2")));
+#ifdef _WIN32
+    ASSERT_TRUE(QDir().mkdir(setFile(38, QStringLiteral("ships.bm2"))));
+#else
     ASSERT_EQ(::mkfifo(QFile::encodeName(setFile(38, QStringLiteral("ships.bm2"))), 0600), 0);
+#endif
     // Files named in another case are found through the folder's listing.
     for (const char* file : {"ships.bm2", "wbroll.bm2", "shroll.bm2"})
         QFile::rename(setFile(41, QLatin1String(file)),

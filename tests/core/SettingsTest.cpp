@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -89,6 +91,9 @@ TEST_F(SettingsTest, FileThatCannotBeOpenedIsReported) {
 // A named pipe or a device under the settings file's name is no file to read: opening it never
 // waits (a pipe would block for good until something writes into it) and it is a read error.
 TEST_F(SettingsTest, PipeOrDeviceUnderTheNameIsAReadErrorAndNeverBlocks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no named pipe or device link in a folder";
+#else
     const QByteArray path = QFile::encodeName(ini());
     for (const bool pipe : {true, false}) {
         SCOPED_TRACE(pipe ? "named pipe" : "link to /dev/zero");
@@ -119,6 +124,7 @@ TEST_F(SettingsTest, PipeOrDeviceUnderTheNameIsAReadErrorAndNeverBlocks) {
         EXPECT_TRUE(app.ContinuumDir.isEmpty());
     }
     ::unlink(path.constData());
+#endif
 }
 
 TEST_F(SettingsTest, UnwritableProgramFolderReportsCreateThenRead) {
@@ -148,7 +154,9 @@ TEST_F(SettingsTest, NameMatchesWithoutRegardToCase) {
     Checkini(app);
     EXPECT_EQ(app.ContinuumDir, QStringLiteral("/upper"));
     WriteNewini(app);
-    EXPECT_FALSE(QFile::exists(ini()));  // the existing file was rewritten, no second one
+    // The existing file was rewritten under its own name, no second one made.
+    EXPECT_EQ(QDir(folder.path).entryList({QStringLiteral("*.ini")}, QDir::Files),
+              QStringList{QStringLiteral("ZVANTORIX.INI")});
     EXPECT_EQ(ReadBytes(folder.file(QStringLiteral("ZVANTORIX.INI"))), QByteArray("/upper\r\n"));
 }
 

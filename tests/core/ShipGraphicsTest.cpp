@@ -64,7 +64,7 @@ TEST_F(ShipGraphicsTest, BMPorBM2FullPrefersBm2AndReportsMissingFiles) {
     const QString none = folder.file(QStringLiteral("pics/none"));
     QDir().mkpath(none + QStringLiteral(".bm2"));  // a folder of that name does not count
     EXPECT_EQ(BMPorBM2Full(app, none), QString());
-    EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("File Not Found ") + none +
+    EXPECT_EQ(shell.texts(), QStringList{QStringLiteral("File Not Found ") + DisplayPath(none) +
                                          QStringLiteral(".bm2/.bmp [BMPorBM2Full]")});
 }
 

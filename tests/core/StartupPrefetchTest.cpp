@@ -8,6 +8,7 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/ShipTables.h"
+#include "base/WindowsApi.h"
 #include "collection/CollectionView.h"
 #include "collection/LoadCollection.h"
 #include "ships/DisplayCurrent.h"
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -43,12 +45,45 @@ QByteArray BitmapBytes(const QImage& image) {
     return bytes;
 }
 
+#ifdef _WIN32
+// The C library of Windows keeps file times to the second only; the system keeps them to
+// 100 ns, as the program's stamps read them.
+using FileTime = FILETIME;
+FileTime TimeOf(const QString& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    EXPECT_TRUE(::GetFileAttributesExW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                                       GetFileExInfoStandard, &data));
+    return data.ftLastWriteTime;
+}
+void SetTime(const QString& path, const FileTime& time, std::chrono::seconds shift = 0s) {
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = time.dwLowDateTime;
+    ticks.HighPart = time.dwHighDateTime;
+    ticks.QuadPart += static_cast<ULONGLONG>(shift.count()) * 10000000u;
+    const FILETIME shifted{ticks.LowPart, ticks.HighPart};
+    const HANDLE file = ::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(),
+                                      FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(::SetFileTime(file, nullptr, nullptr, &shifted));
+    ::CloseHandle(file);
+}
+#else
+using FileTime = std::filesystem::file_time_type;
+FileTime TimeOf(const QString& path) {
+    return std::filesystem::last_write_time(ToFsPath(path));
+}
+void SetTime(const QString& path, const FileTime& time, std::chrono::seconds shift = 0s) {
+    std::filesystem::last_write_time(ToFsPath(path), time + shift);
+}
+#endif
+
 // Rewrites a file in place (the same file on disk) and sets its modification time to what it
 // was, moved by `shift`.
 void Rewrite(const QString& path, const QByteArray& bytes, std::chrono::seconds shift = 0s) {
-    const std::filesystem::file_time_type time = std::filesystem::last_write_time(ToFsPath(path));
+    const FileTime time = TimeOf(path);
     WriteBytes(path, bytes);
-    std::filesystem::last_write_time(ToFsPath(path), time + shift);
+    SetTime(path, time, shift);
 }
 
 // Puts another file of the same time in a file's place, as a program saving through a
@@ -56,15 +91,14 @@ void Rewrite(const QString& path, const QByteArray& bytes, std::chrono::seconds 
 void Replace(const QString& path, const QByteArray& bytes) {
     const QString next = path + QStringLiteral(".new");
     WriteBytes(next, bytes);
-    std::filesystem::last_write_time(ToFsPath(next),
-                                     std::filesystem::last_write_time(ToFsPath(path)));
+    SetTime(next, TimeOf(path));
     std::filesystem::rename(ToFsPath(next), ToFsPath(path));
 }
 
 // The program's folder known before the toolkit starts is the one the toolkit gives later,
 // so that start-up can take what was read there.
 TEST(ProgramFolderBeforeToolkit, IsTheToolkitsProgramFolder) {
-#ifdef __linux__
+#if defined(__linux__) || defined(_WIN32)
     EXPECT_EQ(ProgramFolderBeforeToolkit(), QCoreApplication::applicationDirPath());
 #else
     EXPECT_TRUE(ProgramFolderBeforeToolkit().isEmpty());

@@ -29,7 +29,7 @@ TEST_F(ToolTips, WithoutAGameTheFrameSaysHowToChooseOne) {
 TEST_F(ToolTips, SlotsTellWhereTheirShipComesFromAndItsColouring) {
     startWith(10, true);
     main().UpdateToolTips();
-    EXPECT_EQ(main().Frame1.toolTip, QStringLiteral("Game folder: ") + game);
+    EXPECT_EQ(main().Frame1.toolTip, QStringLiteral("Game folder: ") + DisplayPath(game));
     EXPECT_EQ(SlotTip(main(), 5), QStringLiteral("The game's own Weasal, in its own colours"));
 
     // A Javelin of Set1 dropped on slot 0, a whole set on the others.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <system_error>
+
 namespace vx::test {
 
 QRgb SheetPixel(int seed, int x, int y) {
@@ -59,6 +62,18 @@ QImage MakeRoll(int seed, int width, int height) {
     return ::testing::AssertionSuccess();
 }
 
+bool CanMakeSymlinks() {
+    static const bool can = [] {
+        const QTemporaryDir dir;
+        std::error_code ec;
+        std::filesystem::create_symlink(
+            std::filesystem::path(dir.filePath(QStringLiteral("target")).toStdWString()),
+            std::filesystem::path(dir.filePath(QStringLiteral("link")).toStdWString()), ec);
+        return !ec;
+    }();
+    return can;
+}
+
 int ErrorOf(const std::function<void()>& f) {
     try {
         f();
@@ -86,7 +101,14 @@ QByteArray ReadBytes(const QString& path) {
     return file.readAll();
 }
 
-ProgramFolder::ProgramFolder() : path(dir_.path()) {
+// On Windows the temporary folder's path may hold short names ("RUNNER~1") or another case;
+// the program finds names in their spelling on disk, so the tests start from that spelling.
+ProgramFolder::ProgramFolder()
+#ifdef _WIN32
+    : path(QFileInfo(dir_.path()).canonicalFilePath()) {
+#else
+    : path(dir_.path()) {
+#endif
     writeResources();
 }
 

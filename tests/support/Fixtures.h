@@ -29,6 +29,12 @@ QRgb SheetPixel(int seed, int x, int y);
 // Whether a picture shows nothing but black.
 ::testing::AssertionResult IsBlack(const QImage& image);
 
+// Whether this system lets the tests make symbolic links (Windows needs a privilege for them,
+// and Wine cannot make them at all), and what a test of links that cannot run says.
+bool CanMakeSymlinks();
+inline constexpr const char* kNoSymlinks =
+    "symbolic links cannot be made here (Windows needs a privilege for them; Wine has none)";
+
 // The classic error number `f` fails with, 0 when it succeeds.
 int ErrorOf(const std::function<void()>& f);
 

@@ -155,9 +155,11 @@ TEST_F(ChooserView, TheReasonLineTellsWhyOkIsDisabled) {
         }
         dialog.close();
     });
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("graphics/shroll.bm2 or .bmp is missing"),
-                                 QStringLiteral("graphics/ships.bm2 is 360 x 1000, needs 360 x "
-                                                "1152")}));
+    // The files named with the system's own separators.
+    EXPECT_EQ(seen, (QStringList{
+                        DisplayPath(QStringLiteral("graphics/shroll.bm2 or .bmp is missing")),
+                        DisplayPath(QStringLiteral("graphics/ships.bm2 is 360 x 1000, needs 360 x "
+                                                   "1152"))}));
 }
 
 // The drive list's pop-up, a window of its own over the black dialog, has an edge that shows: a

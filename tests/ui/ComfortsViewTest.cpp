@@ -119,7 +119,7 @@ TEST(MainViewToolTips, TellTheGameFolderTheSlotsSourcesAndCutNames) {
     ASSERT_TRUE(p.started && p.exposed);
     frmMain& f = p.program->main;
     EXPECT_EQ(p.widget<QWidget>(QStringLiteral("Frame1"))->toolTip(),
-              QStringLiteral("Game folder: ") + f.app.ContinuumDir);
+              QStringLiteral("Game folder: ") + DisplayPath(f.app.ContinuumDir));
     EXPECT_EQ(p.widget<QWidget>(QStringLiteral("picThumbCurrent(1)"))->toolTip(),
               QStringLiteral("The game's own Javelin, in its own colours"));
 

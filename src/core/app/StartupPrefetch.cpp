@@ -4,22 +4,41 @@
 #include "base/FileSystem.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
+#include "base/WindowsApi.h"
 #include "ships/DisplayCurrent.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
 namespace vx {
 
 QString ProgramFolderBeforeToolkit() {
-#ifdef __linux__
+#if defined(__linux__)
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) return {};
     return QFileInfo(FromFsName(exe)).path();
+#elif defined(_WIN32)
+    // The module's own path, made canonical as the toolkit makes it (each name in its
+    // spelling on disk, "/" between them).
+    std::wstring exe(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size()));
+        if (length == 0) return {};
+        if (length < exe.size()) {
+            exe.resize(length);
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    const QFileInfo info(QDir::fromNativeSeparators(QString::fromStdWString(exe)));
+    return info.exists() ? QFileInfo(info.canonicalFilePath()).path() : QString();
 #else
     return {};
 #endif

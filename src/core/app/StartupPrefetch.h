@@ -11,8 +11,8 @@
 namespace vx {
 
 // The program's folder as the toolkit will give it (QCoreApplication::applicationDirPath),
-// known before the toolkit starts: on Linux the folder of /proc/self/exe. Empty where the
-// system does not tell it that way.
+// known before the toolkit starts: on Linux the folder of /proc/self/exe, on Windows that of
+// the program's module. Empty where the system does not tell it that way.
 QString ProgramFolderBeforeToolkit();
 
 // What start-up will read first, read from the very start of the program while the toolkit

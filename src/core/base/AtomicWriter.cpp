@@ -2,6 +2,7 @@
 
 #include "base/FileSystem.h"
 #include "base/Leftovers.h"
+#include "base/WindowsApi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +36,10 @@ int WriteFailure(int code) {
         case EDQUOT:
 #endif
             return err::DiskFull;
+#ifdef _WIN32
+        case EBUSY:  // another program holds the file open
+            return ErrorFromErrno(code);
+#endif
         default:
             return err::PathFileAccess;
     }
@@ -60,7 +65,10 @@ int WriteErrorCode(const QFile& file) {
 bool SyncToDisk(QFile& file) {
     if (!file.flush()) return false;
 #ifdef _WIN32
-    return _commit(file.handle()) == 0;
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    if (handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle)) return true;
+    errno = ErrnoFromWindowsError(::GetLastError());
+    return false;
 #else
     return ::fsync(file.handle()) == 0;
 #endif
@@ -102,6 +110,41 @@ void CopyAttributes(QFile& file, const fs::file_status& old, const fs::path& old
 #else
     (void)file;
     (void)oldPath;
+#endif
+}
+
+#ifdef _WIN32
+// Whether another program holds the file open without letting others delete it (the game,
+// running, holds its pictures so): the replace is then refused as access denied.
+bool HeldOpenElsewhere(const std::wstring& path) {
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+#endif
+
+// Puts the file `from` in the place of `to` in one step, replacing what is there; 0 or the
+// errno value of the failure (EBUSY: another program holds `to` open).
+int MoveOver(const QString& from, const QString& to) {
+#ifdef _WIN32
+    // The system's replace, written through: done once the move is on disk.
+    const std::wstring source = ToFsPath(from).wstring();
+    const std::wstring target = ToFsPath(to).wstring();
+    if (::MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED && HeldOpenElsewhere(target)) return EBUSY;
+    return ErrnoFromWindowsError(error);
+#else
+    std::error_code ec;
+    fs::rename(ToFsPath(from), ToFsPath(to), ec);
+    return ec ? ec.value() : 0;
 #endif
 }
 
@@ -179,10 +222,8 @@ void NameTarget(WriteError& e, const QString& target) {
 }  // namespace
 
 void RenameOver(const QString& from, const QString& to) {
-    std::error_code ec;
-    fs::rename(ToFsPath(from), ToFsPath(to), ec);
-    if (ec) {
-        WriteError e(WriteFailure(ec.value()), ec.value(), true);
+    if (const int code = MoveOver(from, to)) {
+        WriteError e(WriteFailure(code), code, true);
         NameTarget(e, to);
         throw e;
     }

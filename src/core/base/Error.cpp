@@ -1,6 +1,7 @@
 #include "base/Error.h"
 
 #include "base/Paths.h"
+#include "base/WindowsApi.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,6 +79,10 @@ QString SystemWords(int errnoValue) {
             return QStringLiteral("a symbolic link is in the way");
         case EISDIR:
             return QStringLiteral("a folder is in the way");
+#ifdef _WIN32
+        case EBUSY:
+            return QStringLiteral("in use by another program");
+#endif
         default: {
             QString words = QString::fromLocal8Bit(std::strerror(errnoValue));
             if (words.size() > 1 && words[1].isLower()) words[0] = words[0].toLower();
@@ -104,10 +109,16 @@ int ErrorFromErrno(int errnoValue) {
             return err::PathNotFound;
         case EACCES:
         case EPERM:
+#ifdef _WIN32
+        case EBUSY:  // a file another program holds open, as a locked file always was
+#endif
             return err::PermissionDenied;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             return err::DiskFull;
+
         case EEXIST:
             return err::FileAlreadyExists;
         case ENAMETOOLONG:
@@ -117,6 +128,50 @@ int ErrorFromErrno(int errnoValue) {
             return err::PathFileAccess;
     }
 }
+
+int ErrnoOf(const std::error_code& code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category())
+        return ErrnoFromWindowsError(static_cast<unsigned long>(code.value()));
+#endif
+    return code.value();
+}
+
+#ifdef _WIN32
+int ErrnoFromWindowsError(unsigned long windowsError) {
+    switch (windowsError) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_CURRENT_DIRECTORY:
+            return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_USER_MAPPED_FILE:
+            return EBUSY;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return EEXIST;
+        case ERROR_FILENAME_EXCED_RANGE:
+            return ENAMETOOLONG;
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_DIRECTORY:
+            return EINVAL;
+        case ERROR_DIR_NOT_EMPTY:
+            return ENOTEMPTY;
+        default:
+            return EIO;
+    }
+}
+#endif
 
 std::int32_t Checked32(long long value) {
     if (value < std::numeric_limits<std::int32_t>::min() ||

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <system_error>
 
 namespace vx {
 
@@ -28,7 +29,8 @@ constexpr int InvalidPicture = 481;
 // The text that goes with a classic error number ("File not found" for 53).
 QString StandardDescription(int number);
 
-// The system's own words for an errno value, in lower case: "permission denied", "disk full".
+// The system's own words for an errno value, in lower case: "permission denied", "disk full";
+// on Windows EBUSY, a file another program holds open, is "in use by another program".
 QString SystemWords(int errnoValue);
 
 // A failure carrying a classic error number. Guarded routines catch it and show their
@@ -65,6 +67,16 @@ private:
 
 // The classic number for a C library errno value from a failed file operation.
 int ErrorFromErrno(int errnoValue);
+
+// The errno value for a failure the standard library reports: its errno value, or on Windows
+// the errno value that stands for its Windows error code.
+int ErrnoOf(const std::error_code& code);
+
+#ifdef _WIN32
+// The errno value for a Windows error code (GetLastError): a file another program holds open
+// (a sharing or lock violation) is EBUSY, a name too long ENAMETOOLONG, a full disk ENOSPC.
+int ErrnoFromWindowsError(unsigned long windowsError);
+#endif
 
 // 32-bit signed arithmetic that fails with an overflow error instead of wrapping.
 std::int32_t Checked32(long long value);

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/WindowsApi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +11,10 @@
 #include <cerrno>
 #include <limits>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,9 +135,20 @@ QByteArray RegularFile::readAt(std::uint64_t offset, std::uint64_t length) const
 FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
 #ifdef _WIN32
     FileBytes result;
-    QFile file(FileSystem::Resolve(path));
+    QFile file(path);  // the system finds the name in any case
     if (!QFileInfo(file.fileName()).isFile()) Raise(err::FileNotFound);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) Raise(err::PermissionDenied);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // A file another program holds open without letting others read it is named so.
+        const HANDLE probe =
+            ::CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, 0, nullptr);
+        if (probe != INVALID_HANDLE_VALUE)
+            ::CloseHandle(probe);
+        else if (::GetLastError() == ERROR_SHARING_VIOLATION)
+            RaiseFor(err::PermissionDenied, path, EBUSY);
+        Raise(err::PermissionDenied);
+    }
     result.size = static_cast<std::uint64_t>(file.size());
     result.bytes = file.read(static_cast<qint64>(std::min<std::uint64_t>(limit, result.size)));
     if (file.error() != QFileDevice::NoError) Raise(err::PathFileAccess);

@@ -1,12 +1,16 @@
 #include "base/FileStamp.h"
 
 #include "base/FileSystem.h"
+#include "base/WindowsApi.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #endif
@@ -30,12 +34,29 @@ FileStamp StampOf(const QString& path) {
 
 FileStamp FolderFiles::stamp(const QString& name) const {
 #ifdef _WIN32
-    const QFileInfo info(JoinPath(folder_, name));
+    // The file's number on its volume comes only from a handle, opened to read nothing.
+    const std::wstring native = QDir::toNativeSeparators(JoinPath(folder_, name)).toStdWString();
     FileStamp stamp;
-    if (!info.exists()) return stamp;
+    const HANDLE file = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (!known) return stamp;
+    const auto join = [](DWORD high, DWORD low) {
+        return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    // File times count 100 ns from 1601; 11644473600 s lie between then and 1970.
+    constexpr std::int64_t kTicksTo1970 = 116444736000000000;
     stamp.exists = true;
-    stamp.size = info.size();
-    stamp.modified = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    stamp.size = static_cast<std::int64_t>(join(info.nFileSizeHigh, info.nFileSizeLow));
+    stamp.modified = (static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
+                                                     info.ftLastWriteTime.dwLowDateTime)) -
+                      kTicksTo1970) *
+                     100;
+    stamp.identity = join(info.nFileIndexHigh, info.nFileIndexLow);
     return stamp;
 #else
     struct stat status {};

@@ -2,17 +2,22 @@
 
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
+#include "base/WindowsApi.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <QDir>
+
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +34,22 @@ bool EntryExists(const QString& path) {
     return fs::exists(fs::symlink_status(ToFsPath(path), ec));
 }
 
+#ifdef _WIN32
+// The name on disk of the entry `path` names, its last component `name` in the spelling its
+// folder holds it under (the system matches names without regard to case, so `name` may
+// spell it otherwise); empty when there is none.
+QString NameOnDisk(const QString& path, const QString& name) {
+    // No name holds a wildcard, which the search would expand.
+    if (name.contains(u'*') || name.contains(u'?')) return {};
+    WIN32_FIND_DATAW found;
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    const HANDLE search = ::FindFirstFileExW(native.c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return {};
+    ::FindClose(search);
+    return QString::fromWCharArray(found.cFileName);
+}
+#else
 // The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
 // when several do, so the choice is stable.
 QString FindIgnoringCase(const QString& folder, const QString& name) {
@@ -43,14 +64,54 @@ QString FindIgnoringCase(const QString& folder, const QString& name) {
     }
     return best;
 }
+#endif
 
 [[noreturn]] void RaiseFromCode(const std::error_code& ec, const QString& path = {}) {
-    if (path.isEmpty()) Raise(ErrorFromErrno(ec.value()));
-    RaiseFor(ErrorFromErrno(ec.value()), path, ec.value());
+    const int code = ErrnoOf(ec);
+    if (path.isEmpty()) Raise(ErrorFromErrno(code));
+    RaiseFor(ErrorFromErrno(code), path, code);
 }
 
 #ifdef _WIN32
+// Deletes a file whatever its attributes. The read-only attribute refuses deletion, so it is
+// cleared for the delete and then put back through a handle held open meanwhile: it belongs
+// to the file, not to the name, so a file hard-linked from elsewhere keeps it there.
+void DeleteFileOfAnyAttribute(const fs::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY)) {
+        std::error_code ec;
+        if (!fs::remove(path, ec) && ec) RaiseFromCode(ec, FromFsName(path));
+        return;
+    }
+    const HANDLE file = ::CreateFileW(
+        path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    (void)::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+    const bool deleted = ::DeleteFileW(path.c_str());
+    const int code = deleted ? 0 : ErrnoFromWindowsError(::GetLastError());
+    if (file != INVALID_HANDLE_VALUE) {
+        FILE_BASIC_INFO info{};  // zero times: left as they are
+        info.FileAttributes = attributes;
+        (void)::SetFileInformationByHandle(file, FileBasicInfo, &info, sizeof info);
+        ::CloseHandle(file);
+    }
+    if (!deleted) RaiseFor(ErrorFromErrno(code), FromFsName(path), code);
+}
+
 void DeleteTree(const fs::path& path) {
+    // A link (a symbolic link or a junction) is a reparse point, which the standard library
+    // here follows: it goes as itself, and what it points to is never entered.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const bool folder = attributes & FILE_ATTRIBUTE_DIRECTORY;
+        if (attributes & FILE_ATTRIBUTE_READONLY)
+            (void)::SetFileAttributesW(path.c_str(), attributes & ~DWORD{FILE_ATTRIBUTE_READONLY});
+        if (!(folder ? ::RemoveDirectoryW(path.c_str()) : ::DeleteFileW(path.c_str()))) {
+            const int code = ErrnoFromWindowsError(::GetLastError());
+            RaiseFor(ErrorFromErrno(code), FromFsName(path), code);
+        }
+        return;
+    }
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec) RaiseFromCode(ec);
@@ -67,8 +128,8 @@ void DeleteTree(const fs::path& path) {
         if (ec) RaiseFromCode(ec);
         for (const fs::path& child : children) DeleteTree(child);
     } else if (!fs::is_symlink(status)) {
-        // The read-only attribute refuses deletion on Windows.
-        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
+        DeleteFileOfAnyAttribute(path);
+        return;
     }
     if (!fs::remove(path, ec) && ec) RaiseFromCode(ec);
 }
@@ -243,7 +304,12 @@ void DeleteTree(const fs::path& path) {
 }  // namespace
 
 QString FileSystem::Resolve(const QString& path) {
+#ifdef _WIN32
+    // The system finds every name in any case; each component is looked up for its spelling.
+    if (path.isEmpty()) return path;
+#else
     if (path.isEmpty() || EntryExists(path)) return path;
+#endif
 
     // Split off the root ("/", "C:/", or nothing for a relative path).
     qsizetype pos = PathRootLength(path);
@@ -257,8 +323,13 @@ QString FileSystem::Resolve(const QString& path) {
         const QString separators = path.mid(pos + component.size(), end - pos - component.size());
 
         QString next = current + component;
+#ifdef _WIN32
+        if (component != u"." && component != u"..") {
+            const QString match = NameOnDisk(next, component);
+#else
         if (component != u"." && component != u".." && !EntryExists(next)) {
             const QString match = FindIgnoringCase(current, component);
+#endif
             if (match.isEmpty()) return current + path.mid(pos);  // the rest does not exist
             next = current + match;
         }
@@ -268,14 +339,27 @@ QString FileSystem::Resolve(const QString& path) {
     return current;
 }
 
+namespace {
+
+// The path for a look-up that needs no spelling: Windows finds any case by itself.
+fs::path LookUp(const QString& path) {
+#ifdef _WIN32
+    return ToFsPath(path);
+#else
+    return ToFsPath(FileSystem::Resolve(path));
+#endif
+}
+
+}  // namespace
+
 bool FileSystem::FileExists(const QString& path) const {
     std::error_code ec;
-    return fs::is_regular_file(ToFsPath(Resolve(path)), ec);
+    return fs::is_regular_file(LookUp(path), ec);
 }
 
 bool FileSystem::FolderExists(const QString& path) const {
     std::error_code ec;
-    return fs::is_directory(ToFsPath(Resolve(path)), ec);
+    return fs::is_directory(LookUp(path), ec);
 }
 
 void FileSystem::CreateFolder(const QString& path) const {
@@ -287,8 +371,10 @@ void FileSystem::CreateFolder(const QString& path) const {
     if (!FolderExists(info.path())) Raise(err::PathNotFound);
     std::error_code ec;
     if (!fs::create_directory(ToFsPath(resolved), ec)) {
-        if (ec == std::errc::filename_too_long || ec == std::errc::invalid_argument ||
-            ec == std::errc::illegal_byte_sequence)
+        // The folder it goes in exists, so a name the system cannot find is one it refuses
+        // (Windows reports a name past its limit so).
+        const int code = ErrnoOf(ec);
+        if (code == ENAMETOOLONG || code == EINVAL || code == EILSEQ || code == ENOENT)
             Raise(err::BadFileName);
         RaiseFromCode(ec ? ec : std::make_error_code(std::errc::file_exists), resolved);
     }

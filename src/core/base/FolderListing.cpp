@@ -77,7 +77,7 @@ QStringList FileSystem::ListFolder(const QString& path, QStringList* unreadable)
         const QString name = FromFsName(it->path().filename());
         if (!IsHiddenName(folder, name)) names.push_back(name);
     }
-    if (ec) Raise(ErrorFromErrno(ec.value()));
+    if (ec) Raise(ErrorFromErrno(ErrnoOf(ec)));
 #else
     // The entries straight from the system: a listing of thousands of sets costs one small
     // string apiece.

@@ -284,12 +284,17 @@ TEST(PictureBuffer24, SavePictureThatCannotOpenTheFileRaises17) {
     // A symbolic link is not written through, wherever it points.
     const QString victim = dir.filePath(QStringLiteral("victim.bmp"));
     WriteBytes(victim, QByteArray("keep"));
+#ifndef _WIN32
     ASSERT_TRUE(QFile::link(victim, dir.filePath(QStringLiteral("link.dat"))));
+#endif
     const Case cases[] = {
         {dir.filePath(QStringLiteral("missing/temp.dat")),
          QStringLiteral("No such file or directory")},
+#ifndef _WIN32
+        // Windows: Qt's links are shortcut files, and symbolic ones need a privilege.
         {dir.filePath(QStringLiteral("link.dat")),
          QStringLiteral("Too many levels of symbolic links")},
+#endif
         {dir.filePath(QStringLiteral("LOCKED.bmp")), QStringLiteral("Permission denied")},
         {dir.filePath(QStringLiteral("folder.bmp")), QStringLiteral("Is a directory")},
     };
@@ -308,10 +313,19 @@ TEST(PictureBuffer24, SavePictureThatCannotOpenTheFileRaises17) {
     }
     EXPECT_EQ(ReadBytes(readOnly), QByteArray("old"));
     EXPECT_EQ(ReadBytes(victim), QByteArray("keep"));
+#ifdef _WIN32
+    EXPECT_EQ(Entries(dir.path()),
+              (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("locked.bmp"),
+                           QStringLiteral("victim.bmp")}));
+    EXPECT_TRUE(Entries(dir.filePath(QStringLiteral("folder.bmp"))).isEmpty());
+    GTEST_SKIP() << "the other cases passed; the link's needs a symbolic link, which Windows "
+                    "makes only with a privilege (Qt's links are shortcut files)";
+#else
     EXPECT_EQ(Entries(dir.path()),
               (QStringList{QStringLiteral("folder.bmp"), QStringLiteral("link.dat"),
                            QStringLiteral("locked.bmp"), QStringLiteral("victim.bmp")}));
     EXPECT_TRUE(Entries(dir.filePath(QStringLiteral("folder.bmp"))).isEmpty());
+#endif
 }
 
 // Writes blocks in full until the one numbered `failAt` (from 0), which is cut short or

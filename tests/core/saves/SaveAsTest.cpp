@@ -130,7 +130,10 @@ TEST_F(SaveAsTest, ARefusedNameMendedInTheBoxIsSaved) {
     EXPECT_EQ(boxes, (QStringList{QString(), QStringLiteral("name."), QStringLiteral("Set0")}));
     EXPECT_EQ(main().lblStatus.caption, QStringLiteral("ShipSet saved into collection as [name]"));
     EXPECT_EQ(QDir(newSet(QStringLiteral("name"))).entryList(QDir::Files).size(), 9);
-    EXPECT_FALSE(QFileInfo::exists(newSet(QStringLiteral("name."))));
+    // No folder "name." was made (Windows would find "name" under that name too).
+    EXPECT_FALSE(QDir(QFileInfo(newSet(QStringLiteral("name"))).path())
+                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                     .contains(QStringLiteral("name.")));
     EXPECT_EQ(shell().windowLog,
               (QStringList{QStringLiteral("show frmWorking"), QStringLiteral("hide frmWorking")}))
         << "the busy window shows only while the set is written";

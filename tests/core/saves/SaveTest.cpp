@@ -2,6 +2,7 @@
 // when a write fails.
 #include "SaveHelpers.h"
 
+#include "base/WindowsApi.h"
 #include "ships/DisplayCurrent.h"
 
 #include <QFile>
@@ -193,8 +194,10 @@ TEST_F(Save, ABmpGameIsSavedIntoItsOwnFilesAndRestored) {
 
 TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
     startWith(1, true);
-    ASSERT_TRUE(QFile::rename(graphics(QStringLiteral("ships.bm2")),
-                              graphics(QStringLiteral("SHIPS.BM2"))));
+    // Made anew under the other spelling (Wine renames no file to another case of its name).
+    const QByteArray sheet = ReadBytes(graphics(QStringLiteral("ships.bm2")));
+    ASSERT_TRUE(QFile::remove(graphics(QStringLiteral("ships.bm2"))));
+    WriteBytes(graphics(QStringLiteral("SHIPS.BM2")), sheet);
     ASSERT_TRUE(QFile::setPermissions(graphics(QStringLiteral("SHIPS.BM2")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     Drag(*this, 1, 1);
@@ -204,9 +207,42 @@ TEST_F(Save, ReplacesAFileOfAnotherSpellingAndKeepsItsNameAndMode) {
     EXPECT_EQ(sheets, QStringList{QStringLiteral("SHIPS.BM2")});
     EXPECT_EQ(Band(Picture(graphics(QStringLiteral("SHIPS.BM2"))), 1),
               Band(MakeSheet(SetSeed(0)), 1));
+#ifdef _WIN32
+    // Windows has no mode bits: the file is still writable, not read-only.
+    EXPECT_TRUE(QFile::permissions(graphics(QStringLiteral("SHIPS.BM2"))) & QFile::WriteOwner);
+#else
     EXPECT_EQ(
         QFile::permissions(graphics(QStringLiteral("SHIPS.BM2"))) & QFile::Permissions(0x7077),
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+#endif
+}
+
+// The game running holds its sheet open: the save tells the player the sheet is in use, the
+// sheet keeps its bytes and the program goes on; once the game lets go, the same mix saves.
+TEST_F(Save, ASheetTheRunningGameHoldsOpenIsToldInUse) {
+#ifdef _WIN32
+    startWith(1, true);
+    Drag(*this, 1, 1);
+    const QString sheet = graphics(QStringLiteral("ships.bm2"));
+    const QByteArray before = ReadBytes(sheet);
+    // Held open as a program that lets no other one share it.
+    const HANDLE held =
+        ::CreateFileW(QDir::toNativeSeparators(sheet).toStdWString().c_str(), GENERIC_READ, 0,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    answer(Answer::Yes);
+    main().cmdSave_Click();
+    ::CloseHandle(held);
+    EXPECT_EQ(shell().texts().last(),
+              FailureText(QStringLiteral("Error Saving into Current. cmdSave_Click :70"), sheet,
+                          QStringLiteral("in use by another program")));
+    EXPECT_EQ(ReadBytes(sheet), before);
+    answer(Answer::Yes);
+    main().cmdSave_Click();
+    EXPECT_EQ(Band(Picture(sheet), 1), Band(MakeSheet(SetSeed(0)), 1));
+#else
+    GTEST_SKIP() << "Linux replaces a file whatever other programs hold it open";
+#endif
 }
 
 // A read-only game file: the save is refused with the file and the reason, the game stays as
