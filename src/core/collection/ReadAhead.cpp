@@ -6,6 +6,7 @@
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <utility>
 
@@ -137,15 +138,24 @@ void SetReadAhead::work() {
             wake_.wait(lock);
             continue;
         }
-        const int index = next_++;
-        std::optional<ReadAheadSet> earlier = takeEarlier(index);
+        // A few sets at a time: the workers and the caller then meet at the lock once for
+        // them all instead of once a set.
+        const int first = next_;
+        const int count =
+            std::min({kBatch, static_cast<int>(sets_.size()) - first, window_ - (first - taken_)});
+        next_ += count;
+        std::array<std::optional<ReadAheadSet>, kBatch> earlier;
+        for (int i = 0; i < count; ++i) earlier[static_cast<size_t>(i)] = takeEarlier(first + i);
         lock.unlock();
-        ReadAheadSet set = read(index, std::move(earlier));
+        std::array<ReadAheadSet, kBatch> done;
+        for (int i = 0; i < count; ++i)
+            done[static_cast<size_t>(i)] =
+                read(first + i, std::move(earlier[static_cast<size_t>(i)]));
         lock.lock();
-        if (index >= taken_) {
-            sets_[static_cast<size_t>(index)] = std::move(set);
-            ready_.notify_all();
-        }
+        for (int i = 0; i < count; ++i)
+            if (first + i >= taken_)
+                sets_[static_cast<size_t>(first + i)] = std::move(done[static_cast<size_t>(i)]);
+        ready_.notify_all();
     }
 }
 

@@ -95,6 +95,8 @@ private:
     std::optional<ReadAheadSet> takeEarlier(int index);
     void work();
 
+    static constexpr int kBatch = 4;  // the sets a worker takes at a time
+
     const FolderFiles parent_;
     const QStringList names_;
     QStringList folders_;  // JoinPath(parent, name) for each name
