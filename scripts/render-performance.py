@@ -196,7 +196,7 @@ def number(value):
 
 
 def unit_of(figure):
-    return {"time_ms": "ms", "time_us": "µs"}.get(figure, "× floor")
+    return {"time_ms": "ms", "time_us": "µs", "x_memcpy": "× memcpy"}.get(figure, "× floor")
 
 
 def describe(runs, goal):
