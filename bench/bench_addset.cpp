@@ -1,7 +1,9 @@
-// Adding a 5 MB zip that holds one complete set to a collection of twelve sets (with the
-// game's ships shown), against the floor: unpacking the same zip with libarchive alone and
-// writing its nine files durably (each written and synced, then the folder synced), timed in
-// the same iterations. Reports the minimum and median of each and their ratios.
+// Adding a 5 MB zip that holds one complete set to a collection of 12, 5000 or 20,000 sets
+// (BenchWorld.h, with the game's ships shown), against the floor: unpacking the same zip with
+// libarchive alone and writing its nine files durably (each written and synced, then the
+// folder synced), timed in the same iteration. Reports each iteration's ratio (its minimum and
+// median) and the medians of the two times.
+#include "BenchWorld.h"
 #include "DemoWorld.h"
 #include "QuietShell.h"
 #include "app/frmMain.h"
@@ -66,17 +68,14 @@ bool WriteZip(const QString& path, const std::vector<std::pair<QString, QByteArr
     return ok;
 }
 
-struct World {
+// The zip, made once a run.
+struct Zip {
     QTemporaryDir dir;
-    QString program, game, zip, floorDir;
+    QString zip;
     bool ok = false;
 
-    World() {
-        program = dir.filePath(QStringLiteral("program"));
-        game = dir.filePath(QStringLiteral("game"));
+    Zip() {
         zip = dir.filePath(QStringLiteral("Bench ships.zip"));
-        floorDir = dir.filePath(QStringLiteral("floor"));
-        ok = dir.isValid() && vx::demo::MakeDemoWorld(program, game, 12);
         std::mt19937 random(12);
         const QImage sheet = vx::demo::DrawSheet(30);
         std::vector<std::pair<QString, QByteArray>> files{
@@ -85,13 +84,13 @@ struct World {
             files.push_back({QStringLiteral("Bench/") + vx::kRollNames[static_cast<size_t>(s)] +
                                  QStringLiteral(".bm2"),
                              Noisy(vx::demo::DrawRoll(sheet, s), random)});
-        ok = ok && WriteZip(zip, files);
+        ok = dir.isValid() && WriteZip(zip, files);
     }
 };
 
-const World& TheWorld() {
-    static const World world;
-    return world;
+const Zip& TheZip() {
+    static const Zip zip;
+    return zip;
 }
 
 // libarchive alone: every entry of the zip read and written to a new folder, each file
@@ -134,10 +133,9 @@ int UnpackDurably(const QString& zip, const QString& folder) {
     return written;
 }
 
-using Clock = std::chrono::steady_clock;
-double Millis(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using vx::bench::Clock;
+using vx::bench::Seconds;
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
@@ -145,17 +143,21 @@ double Median(std::vector<double> v) {
 }
 
 void BM_AddSetFromZip(benchmark::State& state) {
-    const World& world = TheWorld();
-    if (!world.ok) {
-        state.SkipWithError("could not make the world or the zip");
+    const int sets = static_cast<int>(state.range(0));
+    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
+    const Zip& zip = TheZip();
+    QTemporaryDir scratch;
+    if (!folder.ok || !zip.ok || !scratch.isValid()) {
+        state.SkipWithError("could not make the program folder or the zip");
         return;
     }
+    const QString floorDir = scratch.filePath(QStringLiteral("floor"));
     QuietShell shell;
-    vx::AppState app(shell, world.program);
+    vx::AppState app(shell, folder.program);
     vx::frmMain main(app);
     app.fileSystem = std::make_unique<vx::FileSystem>();
     app.RollNames = vx::kRollNames;
-    app.ContinuumDir = world.game;
+    app.ContinuumDir = folder.game;
     main.ResetSlots();
     main.BuildCollectionGrid();
     try {
@@ -165,49 +167,55 @@ void BM_AddSetFromZip(benchmark::State& state) {
         state.SkipWithError("start-up ended the program");
         return;
     }
-    const QString added = world.program + QStringLiteral("/Shipsets/Bench");
+    const QString added = folder.program + QStringLiteral("/Shipsets/Bench");
     const QString expected = QStringLiteral("ShipSet(s) added to collection: [Bench]");
 
-    std::vector<double> adds, floors;
+    std::vector<double> adds, floors, ratios;
     for (auto _ : state) {
         shell.messages = 0;
         const auto start = Clock::now();
         try {
-            vx::AddSets(main, {world.zip});
+            vx::AddSets(main, {zip.zip});
         } catch (const QuietShell::Ended&) {
             state.SkipWithError("adding ended the program");
             return;
         }
         const auto addDone = Clock::now();
-        const int written = UnpackDurably(world.zip, world.floorDir);
+        const int written = UnpackDurably(zip.zip, floorDir);
         const auto floorDone = Clock::now();
 
-        if (shell.messages != 1 || shell.lastMessage != expected || main.CollectionCount != 13 ||
-            written != 9) {
+        if (shell.messages != 1 || shell.lastMessage != expected ||
+            main.CollectionCount != sets + 1 || written != 9) {
             state.SkipWithError("the set was not added as expected");
             return;
         }
-        state.SetIterationTime(Millis(addDone - start) / 1000);
-        adds.push_back(Millis(addDone - start));
-        floors.push_back(Millis(floorDone - addDone));
+        state.SetIterationTime(Seconds(addDone - start));
+        adds.push_back(Seconds(addDone - start) * 1e3);
+        floors.push_back(Seconds(floorDone - addDone) * 1e3);
+        ratios.push_back(Seconds(addDone - start) / Seconds(floorDone - addDone));
 
-        state.PauseTiming();
+        // The collection keeps its size from one iteration to the next, on disk and in the
+        // program (untimed).
         app.fs().DeleteFolder(added);
-        QDir(world.floorDir).removeRecursively();
+        QDir(floorDir).removeRecursively();
         vx::ClearCollectionGrid(main);
         vx::LoadCollection(main);
-        state.ResumeTiming();
     }
-    const double addMin = *std::min_element(adds.begin(), adds.end());
-    const double floorMin = *std::min_element(floors.begin(), floors.end());
-    state.counters["zip_MB"] = static_cast<double>(QFile(world.zip).size()) / (1024.0 * 1024.0);
-    state.counters["add_min_ms"] = addMin;
+    state.counters["zip_MB"] = static_cast<double>(QFile(zip.zip).size()) / (1024.0 * 1024.0);
     state.counters["add_median_ms"] = Median(adds);
-    state.counters["floor_min_ms"] = floorMin;
     state.counters["floor_median_ms"] = Median(floors);
-    state.counters["ratio_min"] = addMin / floorMin;
-    state.counters["ratio_median"] = Median(adds) / Median(floors);
+    vx::bench::ReportRatios(state, std::move(ratios));
 }
-BENCHMARK(BM_AddSetFromZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_AddSetFromZip)
+    ->Arg(12)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK(BM_AddSetFromZip)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 }  // namespace

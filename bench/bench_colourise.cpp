@@ -1,10 +1,9 @@
 // The colouriser against a plain memcpy of the same bytes: a whole roll (360 x 1440, as the
 // saves recolour) and one 36 x 36 thumbnail (the dialog's live preview, on every scroll bar
 // movement). Each iteration moves the hue, as the scroll bar does, so nothing carries over.
-// x_memcpy is the recolouring's time over the fastest copy of the same bytes, measured just
-// before and after in the same repetition (for the 36 x 36 picture the clock's own cost
-// inflates the copy, so read its time, not its ratio); run with --benchmark_repetitions and read
-// its min and median.
+// x_memcpy is the median over the iterations of each iteration's recolouring time over its own
+// copy of the same bytes, made right after it (x_memcpy_min the smallest); for the 36 x 36
+// picture the clock's own cost inflates the copy, so read its time, not its ratio.
 #include "QuietShell.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
@@ -89,20 +88,6 @@ void PerPixel(benchmark::State& state, const PictureBuffer24& src) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * src.StorageBytes());
 }
 
-// The floor each recolouring is measured against, in the same repetition: the fastest of a
-// few copies of the same bytes, in seconds.
-double MemcpyFloor(const PictureBuffer24& src, PictureBuffer24& dst) {
-    double best = 1e9;
-    for (int round = 0; round < 30; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy(dst.Bits(), src.Bits(), static_cast<std::size_t>(src.StorageBytes()));
-        benchmark::ClobberMemory();
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        best = std::min(best, spent.count());
-    }
-    return best;
-}
-
 void BM_Memcpy(benchmark::State& state) {
     PictureBuffer24 src, dst;
     src.CreateFromPicture(Make(static_cast<Picture>(state.range(0))));
@@ -135,22 +120,31 @@ void BM_Process(benchmark::State& state) {
         state.SkipWithError("no buffer");
         return;
     }
-    const double before = MemcpyFloor(src, dst);
+    // Each iteration recolours, then copies the same bytes: the ratio is the iteration's own.
+    std::vector<double> ratios;
     int hue = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         colouring.hue = hue;
         hue = (hue + 1) & 255;
+        const auto start = std::chrono::steady_clock::now();
         Recolour(src, dst, colouring, path);
         benchmark::ClobberMemory();
+        const auto recoloured = std::chrono::steady_clock::now();
+        std::memcpy(dst.Bits(), src.Bits(), static_cast<std::size_t>(src.StorageBytes()));
+        benchmark::ClobberMemory();
+        const auto copied = std::chrono::steady_clock::now();
+        const std::chrono::duration<double> work = recoloured - start;
+        const std::chrono::duration<double> floor = copied - recoloured;
+        state.SetIterationTime(work.count());
+        ratios.push_back(work.count() / floor.count());
     }
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    // Copies before and after: a burst of load on the shared machine during one of them does
-    // not make the floor slower.
-    const double floor = std::min(before, MemcpyFloor(src, dst));
-    if (state.iterations() > 0)
+    if (!ratios.empty()) {
+        std::sort(ratios.begin(), ratios.end());
+        const size_t n = ratios.size();
         state.counters["x_memcpy"] =
-            spent.count() / static_cast<double>(state.iterations()) / floor;
+            n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+        state.counters["x_memcpy_min"] = ratios.front();
+    }
     PerPixel(state, src);
 }
 
@@ -202,7 +196,7 @@ double Smallest(const std::vector<double>& values) {
 
 BENCHMARK(BM_Memcpy)->ArgName("picture")->Arg(Roll)->Arg(Preview)->ComputeStatistics("min",
                                                                                      Smallest);
-BENCHMARK(BM_Process)->Apply(Pictures)->ComputeStatistics("min", Smallest);
+BENCHMARK(BM_Process)->Apply(Pictures)->UseManualTime()->ComputeStatistics("min", Smallest);
 BENCHMARK(BM_PlainFormulas)
     ->ArgNames({"picture", "threshold"})
     ->Args({Roll, 10})

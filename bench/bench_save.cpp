@@ -1,7 +1,8 @@
-// Save and Save As of a full mix (eight slots, each with a collection ship and a colouring) on
-// a demo world, against writing the same nine final files durably (temporary file, flush to
-// disk, rename) in the same iteration.
-#include "DemoWorld.h"
+// Save and Save As of a full mix (eight slots, each with a collection ship and a colouring),
+// against writing the same nine final files durably (temporary file, flush to disk, rename,
+// then the folder flushed) in the same iteration. Save into the game runs on twelve sets; Save
+// As on 12, 5000 and 20,000, each iteration's new set removed again afterwards (untimed).
+#include "BenchWorld.h"
 #include "QuietShell.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
@@ -43,30 +44,28 @@ public:
     int unexpected = 0;
 };
 
-// A demo world with the program's icon, started the way start-up does it.
+// A program folder of `sets` sets (BenchWorld.h), started the way start-up does it.
 struct World {
-    QTemporaryDir dir;
-    QString program = dir.filePath(QStringLiteral("program"));
-    QString game = dir.filePath(QStringLiteral("game"));
-    QString floor = dir.filePath(QStringLiteral("floor"));
-    BenchShell shell;
-    vx::AppState app{shell, program};
-    vx::frmMain main{app};
-    bool ok = false;
-
-    World() {
-        ok = dir.isValid() && vx::demo::MakeDemoWorld(program, game, 12) && QDir().mkpath(floor);
-        QImage icon(16, 16, QImage::Format_ARGB32);
-        icon.fill(qRgb(200, 40, 40));
-        ok = ok && icon.save(program + QStringLiteral("/zMultiS.ico"), "ICO");
+    explicit World(int sets) : folder(vx::bench::ProgramWith(sets)), app(shell, folder.program) {
+        ok = folder.ok && scratch.isValid() && QDir().mkpath(floor);
         app.fileSystem = std::make_unique<vx::FileSystem>();
         app.RollNames = vx::kRollNames;
-        app.ContinuumDir = game;
+        app.ContinuumDir = folder.game;
         main.BuildCollectionGrid();
-        vx::LoadCollection(main);
-        vx::DisplayCurrent(main);
-        ok = ok && main.CollectionCount == 12;
+        if (ok) {
+            vx::LoadCollection(main);
+            vx::DisplayCurrent(main);
+        }
+        ok = ok && main.CollectionCount == sets;
     }
+
+    const vx::bench::ProgramFolder& folder;
+    QTemporaryDir scratch;
+    QString floor = scratch.filePath(QStringLiteral("floor"));
+    BenchShell shell;
+    vx::AppState app;
+    vx::frmMain main{app};
+    bool ok = false;
 
     // Eight slots, each a ship of another set, each with its own colouring.
     void mix() {
@@ -78,7 +77,8 @@ struct World {
     }
 };
 
-// The floor: each file to a temporary file, flushed to disk, renamed over its target.
+// The floor: each file to a temporary file, flushed to disk, renamed over its target; then the
+// folder flushed once, so that the renames are on the disk too, as the save's are.
 bool WriteDurably(const QString& folder, const std::vector<std::pair<QString, QByteArray>>& files) {
     for (const auto& [name, bytes] : files) {
         const QByteArray target = QFile::encodeName(folder + u'/' + name);
@@ -91,7 +91,11 @@ bool WriteDurably(const QString& folder, const std::vector<std::pair<QString, QB
         ::close(fd);
         if (!written || std::rename(temp.constData(), target.constData()) != 0) return false;
     }
-    return true;
+    const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (folderFd < 0) return false;
+    const bool flushed = ::fsync(folderFd) == 0;
+    ::close(folderFd);
+    return flushed;
 }
 
 std::vector<std::pair<QString, QByteArray>> FinalFiles(const QString& folder,
@@ -104,27 +108,19 @@ std::vector<std::pair<QString, QByteArray>> FinalFiles(const QString& folder,
     return files;
 }
 
-using Clock = std::chrono::steady_clock;
-double Seconds(Clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-void Report(benchmark::State& state, std::vector<double> ratios) {
-    if (ratios.empty()) return;
-    std::sort(ratios.begin(), ratios.end());
-    state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
-}
+using vx::bench::Clock;
+using vx::bench::ReportRatios;
+using vx::bench::Seconds;
 
 void BM_SaveIntoGame(benchmark::State& state) {
-    World world;
+    World world(12);
     if (!world.ok) {
         state.SkipWithError("could not make the demo world");
         return;
     }
     QStringList names{QStringLiteral("ships.bm2")};
     for (const QString& roll : vx::kRollNames) names.push_back(roll + QStringLiteral(".bm2"));
-    const QString graphics = world.game + QStringLiteral("/graphics");
+    const QString graphics = world.folder.game + QStringLiteral("/graphics");
     // The first save also fills the backup, once for the game folder; it is not timed.
     world.mix();
     vx::SaveIntoGame(world.main);
@@ -152,12 +148,13 @@ void BM_SaveIntoGame(benchmark::State& state) {
         state.SetIterationTime(Seconds(saved - start));
         ratios.push_back(Seconds(saved - start) / Seconds(floorEnd - floorStart));
     }
-    Report(state, ratios);
+    ReportRatios(state, std::move(ratios));
 }
 BENCHMARK(BM_SaveIntoGame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void BM_SaveAs(benchmark::State& state) {
-    World world;
+    const int sets = static_cast<int>(state.range(0));
+    World world(sets);
     if (!world.ok) {
         state.SkipWithError("could not make the demo world");
         return;
@@ -178,16 +175,17 @@ void BM_SaveAs(benchmark::State& state) {
         }
         const auto saved = Clock::now();
         state.PauseTiming();
-        const QString set = world.program + QStringLiteral("/Shipsets/") + world.shell.input;
+        const QString set = world.folder.program + QStringLiteral("/Shipsets/") + world.shell.input;
         const auto files = FinalFiles(set, names);
         state.ResumeTiming();
         const auto floorStart = Clock::now();
         const bool floorOk = WriteDurably(world.floor, files);
         const auto floorEnd = Clock::now();
-        state.PauseTiming();
-        // The collection keeps its size from one iteration to the next.
+        // The collection keeps its size from one iteration to the next, on disk and in the
+        // program.
         world.app.fs().DeleteFolder(set);
-        state.ResumeTiming();
+        vx::ClearCollectionGrid(world.main);
+        vx::LoadCollection(world.main);
         if (!floorOk || files.size() != 9 || world.shell.unexpected) {
             state.SkipWithError("a file is missing or a message was shown");
             return;
@@ -195,8 +193,14 @@ void BM_SaveAs(benchmark::State& state) {
         state.SetIterationTime(Seconds(saved - start));
         ratios.push_back(Seconds(saved - start) / Seconds(floorEnd - floorStart));
     }
-    Report(state, ratios);
+    ReportRatios(state, std::move(ratios));
 }
-BENCHMARK(BM_SaveAs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SaveAs)->Arg(12)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_SaveAs)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(12);
 
 }  // namespace

@@ -1,66 +1,42 @@
-// Start-up's collection scan on 1000 and 5000 complete sets, against a plain single-threaded
-// loop that opens each of the same files and reads its first 2 KB (the header the scan reads).
-#include "DemoWorld.h"
+// The collection scan as start-up runs it, on 1000, 5000 and 20,000 complete sets, against the
+// floor: the same files' headers read by as many threads as the scan reads with
+// (SetReadAhead::DefaultThreads), timed in the same iteration (BenchWorld.h).
+#include "BenchWorld.h"
 #include "QuietShell.h"
-#include "ScanFloor.h"
 #include "app/frmMain.h"
 #include "base/AppState.h"
 #include "base/Shell.h"
 #include "collection/LoadCollection.h"
+#include "collection/ReadAhead.h"
 #include "ships/ShipGraphics.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// A collection, made once for the whole run, and the names of its files.
-struct Collection {
-    QTemporaryDir dir;
-    bool ok = false;
-    std::vector<QByteArray> files;
-
-    explicit Collection(int sets) {
-        ok = dir.isValid() && vx::demo::MakeScanCollection(dir.path(), sets);
-        files = vx::bench::SetFiles(dir.filePath(QStringLiteral("Shipsets")));
-        ok = ok && files.size() == static_cast<size_t>(sets) * 9;
-    }
-};
-
-const Collection& CollectionOf(int sets) {
-    static std::map<int, std::unique_ptr<Collection>> collections;
-    auto& collection = collections[sets];
-    if (!collection) collection = std::make_unique<Collection>(sets);
-    return *collection;
-}
-
 using vx::bench::Clock;
-using vx::bench::OpenAndReadHeaders;
 using vx::bench::Seconds;
 
-// The scan as start-up runs it (a fresh main window with its grid built, the file system
-// service and the roll names in place), timed alone; the plain loop over the same files is
-// timed in the same iteration, so that the ratio compares like with like.
+// A fresh main window with its grid built, the file system service and the roll names in
+// place; the scan is timed alone, then the floor.
 void BM_StartupScan(benchmark::State& state) {
     const int sets = static_cast<int>(state.range(0));
-    const Collection& collection = CollectionOf(sets);
-    if (!collection.ok) {
+    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
+    if (!folder.ok) {
         state.SkipWithError("could not make the collection");
         return;
     }
-    const QString programDir = collection.dir.path();
+    const int threads = vx::SetReadAhead::DefaultThreads();
     double scanSeconds = 0;
-    double loopSeconds = 0;
+    double floorSeconds = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
         vx::QuietShell shell;
-        vx::AppState app(shell, programDir);
+        vx::AppState app(shell, folder.program);
         vx::frmMain main(app);
         app.fileSystem = std::make_unique<vx::FileSystem>();
         app.RollNames = vx::kRollNames;
@@ -74,8 +50,8 @@ void BM_StartupScan(benchmark::State& state) {
             return;
         }
         const auto scanned = Clock::now();
-        const int read = OpenAndReadHeaders(collection.files);
-        const auto looped = Clock::now();
+        const int read = vx::bench::ReadHeaders(folder.setFiles, threads);
+        const auto floored = Clock::now();
 
         if (shell.messages != 0 || main.CollectionCount != sets || read != sets * 9) {
             state.SkipWithError("the scan showed a message or did not accept every set");
@@ -83,35 +59,22 @@ void BM_StartupScan(benchmark::State& state) {
         }
         state.SetIterationTime(Seconds(scanned - start));
         scanSeconds += Seconds(scanned - start);
-        loopSeconds += Seconds(looped - scanned);
-        ratios.push_back(Seconds(scanned - start) / Seconds(looped - scanned));
+        floorSeconds += Seconds(floored - scanned);
+        ratios.push_back(Seconds(scanned - start) / Seconds(floored - scanned));
     }
     const double iterations = static_cast<double>(state.iterations());
-    const double perSet = scanSeconds / iterations / sets;
-    const double perFile = loopSeconds / iterations / (sets * 9.0);
-    state.counters["scan_us_per_set"] = perSet * 1e6;
-    state.counters["loop_us_per_file"] = perFile * 1e6;
-    state.counters["loop_us_per_set"] = perFile * 9e6;
-    state.counters["ratio"] = perSet / (9 * perFile);
+    state.counters["scan_us_per_set"] = scanSeconds / iterations / sets * 1e6;
+    state.counters["floor_us_per_set"] = floorSeconds / iterations / sets * 1e6;
+    state.counters["floor_ms"] = floorSeconds / iterations * 1e3;
+    state.counters["threads"] = threads;
     vx::bench::ReportRatios(state, std::move(ratios));
 }
 BENCHMARK(BM_StartupScan)
     ->Arg(1000)
     ->Arg(5000)
+    ->Arg(20000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
-
-// The plain loop alone, for reference.
-void BM_OpenAndReadHeaders(benchmark::State& state) {
-    const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
-    if (!collection.ok) {
-        state.SkipWithError("could not make the collection");
-        return;
-    }
-    for (auto _ : state) benchmark::DoNotOptimize(OpenAndReadHeaders(collection.files));
-    state.SetItemsProcessed(state.iterations() * static_cast<long long>(collection.files.size()));
-}
-BENCHMARK(BM_OpenAndReadHeaders)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Regenerates docs/PERFORMANCE.md: builds the benchmark program (RelWithDebInfo, in
-# build/bench), runs the benchmarks the page reads with repetitions, and renders the page
-# from their JSON output with scripts/render-performance.py. Takes about six minutes here;
-# with --before about 25 (each round starts both programs afresh).
+# Regenerates docs/PERFORMANCE.md and the headline rows the README quotes from it: builds the
+# benchmark program (RelWithDebInfo, in build/bench), runs the benchmarks the page reads with
+# repetitions, and renders the page from their JSON output with scripts/render-performance.py.
+# Run as root, the cold start-up (BM_ColdStartup) drops the page cache between its steps;
+# otherwise it is skipped and shown as not measured. Takes about 15 minutes here; with
+# --before about twice that (each round starts both programs afresh).
 #
 #   scripts/performance.sh [--bench PROGRAM] [--before PROGRAM] [--output FILE]
 #                          [--repetitions N] [--jobs N]
@@ -28,7 +30,7 @@ while [ $# -gt 0 ]; do
     --output) output=$2; shift 2 ;;
     --repetitions) repetitions=$2; shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
-    *) sed -n '7,15s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+    *) sed -n '9,17s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
   esac
 done
 
@@ -74,3 +76,21 @@ else
 fi
 mv -f "$output.new" "$output"
 echo "Wrote $output" >&2
+
+# The README quotes the table's headline rows, between its two marker lines.
+if [ "$output" = docs/PERFORMANCE.md ]; then
+  if [ -z "$before" ]; then set -- "$results/today.json"; else set -- "$results"/today-*.json; fi
+  scripts/render-performance.py "$@" --headline >"$results/headline.md"
+  python3 - "$results/headline.md" <<'PY'
+import re, sys
+table = open(sys.argv[1], encoding="utf-8").read()
+text = open("README.md", encoding="utf-8").read()
+begin, end = "<!-- performance: begin -->\n", "<!-- performance: end -->"
+if begin not in text or end not in text:
+    sys.exit("README.md has no performance markers")
+head, rest = text.split(begin, 1)
+_, tail = rest.split(end, 1)
+open("README.md", "w", encoding="utf-8").write(head + begin + table + end + tail)
+PY
+  echo "Wrote the headline rows into README.md" >&2
+fi

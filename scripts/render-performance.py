@@ -3,6 +3,7 @@
 
     render-performance.py RESULTS.json... [--before BEFORE.json...] [--source TEXT]
                           [--before-source TEXT]
+    render-performance.py RESULTS.json... --headline
     render-performance.py --filter
 
 RESULTS.json is what `vantorix_bench --benchmark_out_format=json` wrote, run with repetitions
@@ -11,7 +12,7 @@ from those repetitions: the median over them (of the per-repetition counter, or 
 wall-clock time), and the smallest in brackets. With --before, the output of another build
 gets columns of its own, for side-by-side comparisons. --filter prints the benchmark filter
 that selects exactly the benchmarks the page reads, so that scripts/performance.sh runs no
-others.
+others. --headline prints only the rows the README quotes, as a table of their own.
 """
 
 import argparse
@@ -23,82 +24,112 @@ import statistics
 import sys
 import textwrap
 
-def measured(section, what, runs, figure, limit=None, extra=(), compare=None):
+def measured(section, what, runs, figure, limit=None, extra=(), compare=None, headline=False):
     """One goal: what a player (or a maintainer) would call it; the benchmark runs measuring
     it, as regular expressions over the run names (a goal with several runs is met when each
     is); the figure it is judged on; the goal as `(limit, unit)`, or None where the benchmark
-    is there for reference; the figures shown beside it (counter, text); and `compare`, the
-    figure a side-by-side run compares where it is not the main one."""
+    is there for reference; the figures shown beside it (counter, text); `compare`, the
+    figure a side-by-side run compares where it is not the main one; and whether the README
+    quotes the row (`headline`)."""
     return {"section": section, "what": what, "runs": runs, "figure": figure, "goal": limit,
-            "extra": list(extra), "compare": compare or figure}
+            "extra": list(extra), "compare": compare or figure, "headline": headline}
 
 
 def by_hand(section, what, text):
     """A goal of the real program on a display, which the benchmark program cannot measure."""
-    return {"section": section, "what": what, "by_hand": text}
+    return {"section": section, "what": what, "by_hand": text, "headline": False}
 
 
 def process(picture):
     """The colouriser's runs on one picture, at both gray thresholds, in the way it chooses."""
-    return [rf"BM_Process/picture:{picture}/threshold:{t}/path:-1$" for t in (0, 10)]
+    return [rf"BM_Process/picture:{picture}/threshold:{t}/path:-1(/|$)" for t in (0, 10)]
 
 
 FLOOR_RATIO = [("ratio_median", "{} × floor"), ("floor_ms", "floor {} ms")]
 TIME = [("time_ms", "{} ms")]
+TIME_AND_FLOOR = [("time_ms", "{} ms"), ("floor_ms", "floor {} ms")]
 ROLL_TIME = [("time_us", "{} µs")]
+ADD_TIMES = [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]
+
+
+def startup(sets, headline=False):
+    return measured("Start-up", f"start-up headless, {sets} sets", [rf"BM_Startup/{sets}(/|$)"],
+                    "time_ms", extra=FLOOR_RATIO, compare="ratio_median", headline=headline)
+
+
+def scan(sets, headline=False):
+    return measured("Start-up", f"collection scan, {sets} sets", [rf"BM_StartupScan/{sets}(/|$)"],
+                    "ratio_median", (1.2, "× floor"), TIME_AND_FLOOR, headline=headline)
+
+
+def save_as(sets, headline=False):
+    return measured("Saving", f"Save As of the same mix, {sets} sets", [rf"BM_SaveAs/{sets}(/|$)"],
+                    "ratio_median", (2.0, "× floor"), TIME, headline=headline)
+
+
+def add(sets, headline=False):
+    return measured("Adding sets", f"adding a 5 MB zip holding one set to {sets} sets",
+                    [rf"BM_AddSetFromZip/{sets}(/|$)"], "ratio_median", (2.0, "× floor"),
+                    ADD_TIMES, headline=headline)
+
 
 GOALS = [
-    measured("Start-up", "start-up headless, 12 sets", [r"BM_Startup/12(/|$)"], "time_ms",
-         extra=FLOOR_RATIO),
-    measured("Start-up", "start-up headless, 1000 sets", [r"BM_Startup/1000(/|$)"], "time_ms",
-         extra=FLOOR_RATIO, compare="ratio_median"),
-    measured("Start-up", "start-up headless, 5000 sets", [r"BM_Startup/5000(/|$)"], "time_ms",
-         extra=FLOOR_RATIO, compare="ratio_median"),
-    measured("Start-up", "collection scan, 1000 sets", [r"BM_StartupScan/1000(/|$)"],
-         "ratio_median", (1.3, "× floor"), TIME),
-    measured("Start-up", "collection scan, 5000 sets", [r"BM_StartupScan/5000(/|$)"],
-         "ratio_median", (1.3, "× floor"), TIME),
+    startup(12),
+    startup(1000),
+    startup(5000, headline=True),
+    startup(20000),
+    measured("Start-up", "start-up of 5000 sets from a dropped page cache (root only)",
+             [r"BM_ColdStartup/5000(/|$)"], "ratio_median", (1.3, "× floor"), TIME_AND_FLOOR,
+             headline=True),
+    scan(1000),
+    scan(5000, headline=True),
+    scan(20000, headline=True),
     by_hand("Start-up", "first paint of the real window, 5000 sets",
             "150 ms after launch or less"),
     by_hand("Start-up", "first paint of the real window, 12 sets",
             "15 ms after a bare Qt window of the same size, or less"),
     measured("Recolouring", "a ship roll (360 x 1440), gray threshold 0 and 10", process(0),
-         "x_memcpy", (5.0, "× memcpy"), ROLL_TIME),
+             "x_memcpy", None, ROLL_TIME),
     measured("Recolouring", "a roll of noise (360 x 1440), gray threshold 0 and 10", process(2),
-         "x_memcpy", (8.0, "× memcpy"), ROLL_TIME),
+             "x_memcpy", None, ROLL_TIME),
     measured("Recolouring", "the dialog's live preview (36 x 36), gray threshold 0 and 10",
-         process(1), "time_us", (10.0, "µs")),
+             process(1), "time_us", (10.0, "µs")),
     measured("Hue and saturation dialog", "Scroll event (recolouring, numbers, result box)",
-         [r"BM_ScrollEvent(/|$)"], "time_us", (10.0, "µs")),
+             [r"BM_ScrollEvent(/|$)"], "time_us", (10.0, "µs"), headline=True),
     measured("Hue and saturation dialog",
-         "Change event (the same, then temp.dat written and the enlarged view)",
-         [r"BM_ChangeEvent(/|$)"], "time_ms", (2.0, "ms")),
+             "Change event (the same, then temp.dat written and the enlarged view)",
+             [r"BM_ChangeEvent(/|$)"], "time_ms", (2.0, "ms"), headline=True),
     measured("Hue and saturation dialog",
-         "the write of temp.dat alone (staged, flushed, renamed), for reference",
-         [r"BM_TempDatWrite(/|$)"], "time_ms"),
+             "the write of temp.dat alone (staged, flushed, renamed), for reference",
+             [r"BM_TempDatWrite(/|$)"], "time_ms"),
     measured("Saving", "Save of eight recoloured new ships into the game",
-         [r"BM_SaveIntoGame(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
-    measured("Saving", "Save As of the same mix, the collection's rescan included",
-         [r"BM_SaveAs(/|$)"], "ratio_median", (3.0, "× floor"), TIME),
-    measured("Adding sets", "adding a 5 MB zip holding one set to twelve sets",
-         [r"BM_AddSetFromZip(/|$)"], "ratio_median", (2.0, "× floor"),
-         [("add_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]),
+             [r"BM_SaveIntoGame(/|$)"], "ratio_median", (1.5, "× floor"), TIME, headline=True),
+    save_as(12),
+    save_as(5000),
+    save_as(20000, headline=True),
+    add(12),
+    add(5000),
+    add(20000, headline=True),
 ]
 
 # What each floor is, named once below the table.
 FLOORS = [
-    ("start-up and scan", "one thread opening each of the sets' files and reading its first "
-     "2 KB (the header the scan reads), timed in the same iteration (`bench/ScanFloor.h`)"),
-    ("recolouring", "the fastest of 30 `memcpy`s of the same bytes, timed just before and after "
-     "in the same repetition (counter `x_memcpy`)"),
+    ("scan", "the same files opened and their first 2 KB read (the header the scan reads), set "
+     "by set, by as many threads as the scan reads with, timed in the same iteration "
+     "(`bench/BenchWorld.h`)"),
+    ("start-up", "the scan's floor, and the program's own files (icons, splash, settings, the "
+     "game's sheet) read whole, in the same iteration; from a dropped page cache, the cache is "
+     "dropped again before the floor"),
+    ("recolouring", "a `memcpy` of the same bytes right after each recolouring, in the same "
+     "iteration (counter `x_memcpy`, the median of the iterations' ratios; no goal)"),
     ("saves", "writing the same nine final files durably (temporary file, flush to disk, "
-     "rename) in the same iteration"),
+     "rename), then the folder flushed, in the same iteration"),
     ("adding sets", "unpacking the same zip with libarchive alone, each file written and synced, "
      "then the folder, in the same iteration"),
 ]
 
 # The counter holding the smallest single iteration's value of a per-iteration median.
-LOWEST = {"ratio_median": "ratio_min", "add_median_ms": "add_min_ms"}
+LOWEST = {"ratio_median": "ratio_min", "x_memcpy": "x_memcpy_min"}
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
@@ -165,7 +196,7 @@ def number(value):
 
 
 def unit_of(figure):
-    return {"time_ms": "ms", "time_us": "µs"}.get(figure, "× floor")
+    return {"time_ms": "ms", "time_us": "µs", "x_memcpy": "× memcpy"}.get(figure, "× floor")
 
 
 def describe(runs, goal):
@@ -276,9 +307,10 @@ def render(today_paths, before_paths, source, before_source):
                f"{loads(load_end)} at the end. The machine may be shared: expect about 10 % "
                "between runs, more under load.")
     out.append(f"- Each benchmark ran {repetitions(runs)} repetitions; a figure is the median "
-               "over the repetitions, with the smallest in brackets. Ratios are against a floor "
-               "timed in the same iteration or repetition (below), so a ratio moves less with "
-               "the load than a time.")
+               "over the repetitions, with the smallest in brackets. Every ratio is each "
+               "iteration's own, against a floor timed in the same iteration (below); a "
+               "repetition gives the median of its iterations' ratios, and the brackets the "
+               "smallest single iteration's. A ratio moves less with the load than a time.")
     if before is not None:
         out.append(f"- The column \"before\" is {before_source}.")
     out.append("")
@@ -315,18 +347,36 @@ def render(today_paths, before_paths, source, before_source):
                "round against a bare `QWidget` of the same size under Xvfb), which the "
                "benchmark program cannot do, so they are measured by hand.")
     out.append("- Recolouring runs the way the processor allows (AVX2, else SSE2), as the "
-               "program does; each roll iteration moves the hue. The preview's ratio to "
-               "`memcpy` means little (the clock costs as much as the copy), so its goal is a "
-               "time.")
+               "program does; each roll iteration moves the hue. Its ratio to `memcpy` is "
+               "reported and has no goal: what a player feels is the dialog and the Save. The "
+               "preview's ratio means little (the clock costs as much as the copy), so its goal "
+               "is a time.")
+    out.append("- The collections are hard links to two real sets (`bench/BenchWorld.h`), so "
+               "that 20,000 sets cost the disk their folders; from a dropped page cache the "
+               "sets' headers then come from few files, and the cold figures mostly measure "
+               "the folders and their entries.")
     out.append("- Times are wall-clock. The dialog's Change event is almost all the flush of "
                "`temp.dat` to disk, so it follows the disk more than the code.")
     out.append("")
     if before is not None:
         out.append("- \"change\" is today's median against the one before, for the figure the "
-                   "goal is judged on (for the headless start-up of 1000 and 5000 sets, its "
+                   "goal is judged on (for the headless start-up, its "
                    "ratio to the floor); within about 10 % is the noise of a shared machine.")
         out.append("")
     return "\n".join(wrap(line) for line in out)
+
+
+def headline(paths):
+    """The rows the README quotes, as a table of their own."""
+    _, runs = load(paths)
+    out = ["| what | goal | today | met |", "|---|---|---|---|"]
+    for goal in GOALS:
+        if goal["headline"]:
+            cell, met = describe(runs, goal)
+            out.append("| " + " | ".join(c.replace("|", "\\|") for c in
+                                         [goal["what"], goal_cell(goal), cell, met_cell(met)])
+                       + " |")
+    return "\n".join(out) + "\n"
 
 
 def wrap(line):
@@ -348,12 +398,17 @@ def main():
     parser.add_argument("--before-source", default="another build of the benchmark program")
     parser.add_argument("--filter", action="store_true",
                         help="print the benchmark filter of the page's runs and stop")
+    parser.add_argument("--headline", action="store_true",
+                        help="print only the table of the rows the README quotes")
     args = parser.parse_args()
     if args.filter:
         print(benchmark_filter())
         return 0
     if not args.results:
         parser.error("give the JSON file to render")
+    if args.headline:
+        sys.stdout.write(headline(args.results))
+        return 0
     sys.stdout.write(render(args.results, args.before, args.source, args.before_source))
     return 0
 

@@ -159,12 +159,27 @@ FileBytes ReadRegularFile(const QString& path, std::uint64_t limit) {
 }
 
 FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
+    open();
+}
+
+FolderFiles::FolderFiles(const FolderFiles& parent, const QString& name)
+    : folder_(JoinPath(parent.folder_, name)) {
+    if (parent.fd_ < 0) {
+        open();
+        return;
+    }
+    fd_ = parent.fd_;
+    ownsFd_ = false;
+    prefix_ = parent.prefix_ + QFile::encodeName(name) + '/';
+}
+
+void FolderFiles::open() {
 #ifndef _WIN32
     constexpr int kFolderFlags = O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NONBLOCK;
-    fd_ = ::open(QFile::encodeName(folder).constData(), kFolderFlags);
+    fd_ = ::open(QFile::encodeName(folder_).constData(), kFolderFlags);
     if (fd_ < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        const QString resolved = FileSystem::Resolve(folder);
-        if (resolved != folder) {
+        const QString resolved = FileSystem::Resolve(folder_);
+        if (resolved != folder_) {
             fd_ = ::open(QFile::encodeName(resolved).constData(), kFolderFlags);
             if (fd_ >= 0) folder_ = resolved;
         }
@@ -174,14 +189,18 @@ FolderFiles::FolderFiles(const QString& folder) : folder_(folder) {
 
 FolderFiles::~FolderFiles() {
 #ifndef _WIN32
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && ownsFd_) ::close(fd_);
 #endif
+}
+
+QByteArray FolderFiles::relative(const QString& name) const {
+    return prefix_.isEmpty() ? QFile::encodeName(name) : prefix_ + QFile::encodeName(name);
 }
 
 FileBytes FolderFiles::read(const QString& name, std::uint64_t limit) const {
 #ifndef _WIN32
     if (fd_ >= 0) {
-        const int fd = ::openat(fd_, QFile::encodeName(name).constData(), kReadFlags);
+        const int fd = ::openat(fd_, relative(name).constData(), kReadFlags);
         if (fd < 0) RaiseOpenFailure(errno);
         return ReadOpenFile(fd, limit);
     }

@@ -57,9 +57,16 @@ QByteArray ReadWholeFile(const QString& path);
 // name missing so fails with 53 and the caller looks it up without regard to case. The
 // folder's own path is tried as spelled, then resolved. Where the folder cannot be held open
 // (or on Windows) every read falls back to ReadRegularFile on the joined path.
+//
+// A folder may also be taken inside one held open (the second constructor): its files are then
+// opened relative to the outer folder, "name/file", so that the inner folder itself is never
+// opened and closed. A scan of thousands of set folders holds their one parent open instead of
+// each of them.
 class FolderFiles {
 public:
     explicit FolderFiles(const QString& folder);
+    // The folder `name` (as spelled) inside `parent`, which must outlive it.
+    FolderFiles(const FolderFiles& parent, const QString& name);
     ~FolderFiles();
     FolderFiles(const FolderFiles&) = delete;
     FolderFiles& operator=(const FolderFiles&) = delete;
@@ -70,8 +77,15 @@ public:
     FileStamp stamp(const QString& name) const;
 
 private:
+    // Opens folder_ as spelled, else resolved (folder_ then the resolved path).
+    void open();
+    // The name of `name` for the calls relative to fd_.
+    QByteArray relative(const QString& name) const;
+
     QString folder_;
     int fd_ = -1;
+    bool ownsFd_ = true;
+    QByteArray prefix_;  // "name/" inside a parent's folder, else empty
 };
 
 }  // namespace vx

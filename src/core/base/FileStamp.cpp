@@ -60,9 +60,8 @@ FileStamp FolderFiles::stamp(const QString& name) const {
     return stamp;
 #else
     struct stat status {};
-    const QByteArray encoded = QFile::encodeName(name);
     const int result =
-        fd_ >= 0 ? ::fstatat(fd_, encoded.constData(), &status, 0)
+        fd_ >= 0 ? ::fstatat(fd_, relative(name).constData(), &status, 0)
                  : ::stat(QFile::encodeName(JoinPath(folder_, name)).constData(), &status);
     FileStamp stamp;
     if (result != 0) return stamp;

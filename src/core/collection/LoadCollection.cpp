@@ -90,15 +90,13 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
             // is used again for this very listing, each measuring while its file is
             // unchanged.
             const QStringList pictures = SetPictureNames(app.RollNames);
-            QStringList folders;
-            folders.reserve(sets.size());
-            for (const QString& name : sets) folders.push_back(SetFolder(app, name));
             std::vector<ReadAheadSet> earlier;
             if (std::optional<CollectionReadAhead> early = takeEarly ? takeEarly() : std::nullopt;
                 early && early->shipsets == shipsets && early->entries == entries)
                 earlier = std::move(early->measured);
-            SetReadAhead readAhead(std::move(folders), pictures, SetReadAhead::DefaultThreads(),
-                                   SetReadAhead::kAll, std::move(earlier));
+            SetReadAhead readAhead(SetsFolderIn(app.programDir), sets, pictures,
+                                   SetReadAhead::DefaultThreads(), SetReadAhead::kAll,
+                                   std::move(earlier));
             m.CollectionNames.reserve(sets.size());
             for (int i = 0; i < sets.size(); ++i) {
                 if (CheckDir(m, sets[i], readAhead.take(i), problems)) {

@@ -6,6 +6,7 @@
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <utility>
 
@@ -37,19 +38,21 @@ int SetReadAhead::DefaultThreads() {
     return std::clamp(processors - 1, 1, 8);
 }
 
-SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
-                           std::vector<ReadAheadSet> earlier)
-    : SetReadAhead(std::move(folders), std::move(bases), threads, window, std::move(earlier),
-                   false) {}
+SetReadAhead::SetReadAhead(const QString& parent, const QStringList& names, QStringList bases,
+                           int threads, int window, std::vector<ReadAheadSet> earlier)
+    : SetReadAhead(parent, names, std::move(bases), threads, window, std::move(earlier), false) {}
 
-SetReadAhead::SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
-                           std::vector<ReadAheadSet> earlier, bool stamped)
-    : folders_(std::move(folders)),
+SetReadAhead::SetReadAhead(const QString& parent, const QStringList& names, QStringList bases,
+                           int threads, int window, std::vector<ReadAheadSet> earlier, bool stamped)
+    : parent_(parent),
+      names_(names),
       bases_(std::move(bases)),
-      sets_(static_cast<size_t>(folders_.size())),
+      sets_(static_cast<size_t>(names_.size())),
       earlier_(std::move(earlier)),
       window_(std::max(window, 1)),
       stamped_(stamped) {
+    folders_.reserve(names_.size());
+    for (const QString& name : names_) folders_.push_back(JoinPath(parent, name));
     threads_.reserve(
         static_cast<size_t>(std::min<qsizetype>(folders_.size(), std::max(threads, 0))));
     for (int t = 0; t < threads && t < folders_.size(); ++t) {
@@ -70,10 +73,11 @@ SetReadAhead::~SetReadAhead() {
     threads_.clear();  // joins them
 }
 
-std::vector<ReadAheadSet> SetReadAhead::MeasureAll(QStringList folders, QStringList bases,
+std::vector<ReadAheadSet> SetReadAhead::MeasureAll(const QString& parent, const QStringList& names,
+                                                   QStringList bases,
                                                    const std::atomic<bool>* stop) {
-    const int count = static_cast<int>(folders.size());
-    SetReadAhead reads(std::move(folders), std::move(bases), DefaultThreads(), kAll, {}, true);
+    const int count = static_cast<int>(names.size());
+    SetReadAhead reads(parent, names, std::move(bases), DefaultThreads(), kAll, {}, true);
     std::vector<ReadAheadSet> all;
     all.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count && !(stop && *stop); ++i) all.push_back(reads.take(i));
@@ -92,9 +96,9 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
     set.folder = folders_[index];
     set.bases = bases_;
     try {
-        // The folder is held open, once it is first needed, only while its files are looked at
-        // and read.
-        std::optional<FolderFiles> files;
+        // The set's files are opened relative to the parent folder held open, so that the
+        // set's own folder costs no open and close.
+        const FolderFiles files(parent_, names_[index]);
         const qsizetype count = std::min<qsizetype>(bases_.size(), ReadAheadSet::kMaxBases);
         for (qsizetype k = 0; k < count; ++k) {
             ReadAheadFile& file = set.files[static_cast<size_t>(k)];
@@ -102,7 +106,7 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
             std::optional<FileStamp> now;
             // The stamp comes before the measuring: a file changed while it is measured then
             // no longer has it.
-            if (stamped_ || earlier) now = (files ? *files : files.emplace(set.folder)).stamp(name);
+            if (stamped_ || earlier) now = files.stamp(name);
             const ReadAheadFile* before =
                 earlier ? &earlier->files[static_cast<size_t>(k)] : nullptr;
             if (before && before->error != ReadAheadFile::kNotRead && before->stamp == now) {
@@ -110,7 +114,7 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
             } else {
                 file.stamp = now;
                 try {
-                    file.size = PictureSize(files ? *files : files.emplace(set.folder), name);
+                    file.size = PictureSize(files, name);
                     file.error = 0;
                 } catch (const Error& e) {
                     file.error = e.number();
@@ -134,15 +138,24 @@ void SetReadAhead::work() {
             wake_.wait(lock);
             continue;
         }
-        const int index = next_++;
-        std::optional<ReadAheadSet> earlier = takeEarlier(index);
+        // A few sets at a time: the workers and the caller then meet at the lock once for
+        // them all instead of once a set.
+        const int first = next_;
+        const int count =
+            std::min({kBatch, static_cast<int>(sets_.size()) - first, window_ - (first - taken_)});
+        next_ += count;
+        std::array<std::optional<ReadAheadSet>, kBatch> earlier;
+        for (int i = 0; i < count; ++i) earlier[static_cast<size_t>(i)] = takeEarlier(first + i);
         lock.unlock();
-        ReadAheadSet set = read(index, std::move(earlier));
+        std::array<ReadAheadSet, kBatch> done;
+        for (int i = 0; i < count; ++i)
+            done[static_cast<size_t>(i)] =
+                read(first + i, std::move(earlier[static_cast<size_t>(i)]));
         lock.lock();
-        if (index >= taken_) {
-            sets_[static_cast<size_t>(index)] = std::move(set);
-            ready_.notify_all();
-        }
+        for (int i = 0; i < count; ++i)
+            if (first + i >= taken_)
+                sets_[static_cast<size_t>(first + i)] = std::move(done[static_cast<size_t>(i)]);
+        ready_.notify_all();
     }
 }
 
@@ -175,12 +188,12 @@ CollectionReadAhead ReadCollectionAhead(const QString& programDir,
     CollectionReadAhead collection;
     collection.shipsets = JoinPath(programDir, QStringLiteral("ShipSets"));
     collection.entries = FileSystem().ListFolder(collection.shipsets);
-    QStringList folders;
-    folders.reserve(collection.entries.size());
+    QStringList names;
+    names.reserve(collection.entries.size());
     for (const QString& name : collection.entries)
-        if (name != u"." && name != u"..") folders.push_back(SetFolderIn(programDir, name));
+        if (name != u"." && name != u"..") names.push_back(name);
     collection.measured =
-        SetReadAhead::MeasureAll(std::move(folders), SetPictureNames(rollNames), stop);
+        SetReadAhead::MeasureAll(SetsFolderIn(programDir), names, SetPictureNames(rollNames), stop);
     return collection;
 }
 

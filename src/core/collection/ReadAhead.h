@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/FileReading.h"
 #include "base/FileStamp.h"
 #include "base/WorkerThread.h"
 
@@ -61,36 +62,44 @@ class SetReadAhead {
 public:
     static constexpr int kAll = std::numeric_limits<int>::max();
 
-    // `folders` in the order they will be taken; `bases` the picture names without extension.
-    // The workers read up to `window` sets ahead of the one taken.
-    // `earlier`, when given, is what MeasureAll measured for the same folders.
-    SetReadAhead(QStringList folders, QStringList bases, int threads = DefaultThreads(),
-                 int window = kAll, std::vector<ReadAheadSet> earlier = {});
+    // The set folders `names` of the folder `parent`, in the order they will be taken (each
+    // set's folder is JoinPath(parent, name)); `bases` the picture names without extension.
+    // The parent is held open for the whole read, and every file opened relative to it. The
+    // workers read up to `window` sets ahead of the one taken. `earlier`, when given, is what
+    // MeasureAll measured for the same folders.
+    SetReadAhead(const QString& parent, const QStringList& names, QStringList bases,
+                 int threads = DefaultThreads(), int window = kAll,
+                 std::vector<ReadAheadSet> earlier = {});
     ~SetReadAhead();
     SetReadAhead(const SetReadAhead&) = delete;
     SetReadAhead& operator=(const SetReadAhead&) = delete;
 
     // One worker for every processor but the caller's, between one and eight.
     static int DefaultThreads();
-    // The sets' measurings for a scan to come (`earlier` above), in the order of `folders`,
+    // The sets' measurings for a scan to come (`earlier` above), in the order of `names`,
     // each file's stamp kept with its measuring: every set's, or those measured by the time
     // `stop` is set (the scan then measures the rest itself). Waits for them.
-    static std::vector<ReadAheadSet> MeasureAll(QStringList folders, QStringList bases,
+    static std::vector<ReadAheadSet> MeasureAll(const QString& parent, const QStringList& names,
+                                                QStringList bases,
                                                 const std::atomic<bool>* stop = nullptr);
 
     // The reads of set `index` (waiting for them). Sets are taken in increasing order.
     ReadAheadSet take(int index);
 
 private:
-    SetReadAhead(QStringList folders, QStringList bases, int threads, int window,
-                 std::vector<ReadAheadSet> earlier, bool stamped);
+    SetReadAhead(const QString& parent, const QStringList& names, QStringList bases, int threads,
+                 int window, std::vector<ReadAheadSet> earlier, bool stamped);
     // Set `index`, using what was measured of it `earlier` where its files are unchanged.
     ReadAheadSet read(int index, std::optional<ReadAheadSet> earlier) const;
     // What was measured earlier of set `index`, once. Under mutex_.
     std::optional<ReadAheadSet> takeEarlier(int index);
     void work();
 
-    const QStringList folders_;
+    static constexpr int kBatch = 4;  // the sets a worker takes at a time
+
+    const FolderFiles parent_;
+    const QStringList names_;
+    QStringList folders_;  // JoinPath(parent, name) for each name
     const QStringList bases_;
     std::mutex mutex_;
     std::condition_variable wake_;   // workers: a set to read, or stop

@@ -29,7 +29,11 @@ QString GameRollBase(const AppState& app, int ship) {
 }
 
 QString SetFolderIn(const QString& programDir, const QString& setName) {
-    return JoinPath(programDir, QStringLiteral("Shipsets/") + setName);
+    return JoinPath(SetsFolderIn(programDir), setName);
+}
+
+QString SetsFolderIn(const QString& programDir) {
+    return JoinPath(programDir, QStringLiteral("Shipsets"));
 }
 
 QString SetFolder(const AppState& app, const QString& setName) {

@@ -50,6 +50,8 @@ QString GameRollBase(const AppState& app, int ship);
 QString SetFolder(const AppState& app, const QString& setName);
 // The same for the program folder `programDir`.
 QString SetFolderIn(const QString& programDir, const QString& setName);
+// The folder of the sets of the program in `programDir`, as SetFolderIn spells it.
+QString SetsFolderIn(const QString& programDir);
 QString SetSheetBase(const AppState& app, const QString& setName);
 QString SetRollBase(const AppState& app, const QString& setName, int ship);
 
