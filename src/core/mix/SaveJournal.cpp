@@ -1,11 +1,11 @@
 #include "mix/SaveJournal.h"
 
+#include "base/ContentDigest.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Shell.h"
 #include "mix/Backup.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,17 +27,17 @@ namespace {
 
 const QString kJournal = QStringLiteral("zVantorix.journal");
 const QString kDamaged = QStringLiteral("zVantorix.journal.damaged");
-const QByteArray kHeader = QByteArrayLiteral("Vantorix unfinished save 1 ");
+const QByteArray kHeader = QByteArrayLiteral("Vantorix unfinished save 2 ");
 
 // What a file holds: its length and a hash of its bytes.
 struct Digest {
     qint64 size = 0;
-    QByteArray hash;  // BLAKE2b-256, hex
+    QByteArray hash;  // ContentDigest, 64 hex digits
     bool operator==(const Digest&) const = default;
 };
 
 Digest DigestOf(QByteArrayView bytes) {
-    return {bytes.size(), QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256).toHex()};
+    return {bytes.size(), ContentDigest(bytes)};
 }
 
 // A path as it is on disk, never through a link at its end: missing, a regular file (with its
@@ -116,13 +116,13 @@ struct Record {
 
 QJsonValue DigestJson(const Digest& d) {
     return QJsonObject{{QStringLiteral("size"), d.size},
-                       {QStringLiteral("blake2b"), QString::fromLatin1(d.hash)}};
+                       {QStringLiteral("digest"), QString::fromLatin1(d.hash)}};
 }
 
 std::optional<Digest> DigestFrom(const QJsonValue& v) {
     const QJsonObject o = v.toObject();
     const QJsonValue size = o.value(QStringLiteral("size"));
-    const QString hash = o.value(QStringLiteral("blake2b")).toString();
+    const QString hash = o.value(QStringLiteral("digest")).toString();
     if (!size.isDouble() || size.toDouble() < 0 || hash.size() != 64) return std::nullopt;
     return Digest{static_cast<qint64>(size.toDouble()), hash.toLatin1()};
 }
