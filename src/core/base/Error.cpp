@@ -106,7 +106,9 @@ int ErrorFromErrno(int errnoValue) {
         case EPERM:
             return err::PermissionDenied;
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             return err::DiskFull;
         case EEXIST:
             return err::FileAlreadyExists;
