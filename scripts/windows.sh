@@ -42,7 +42,7 @@ as_root() {
 # source entries that `apt-get source` needs (a sources file of our own, nothing else changed).
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine64 wine dpkg-dev cmake ninja-build patch zip unzip xz-utils binutils-mingw-w64-x86-64
+  wine64 wine fonts-wine dpkg-dev cmake ninja-build patch zip unzip xz-utils binutils-mingw-w64-x86-64
   qt6-base-dev qt6-base-dev-tools googletest xvfb xdotool x11-utils
 )
 sources_file=/etc/apt/sources.list.d/vantorix-windows-src.sources
@@ -335,66 +335,85 @@ stop_wine_and_xvfb() {
 # Tests that do not pass under Wine yet, each with its reason (windows/wine-test-exclusions.txt;
 # its lines for test files are the build's, tests/CMakeLists.txt).
 excluded_tests() {
-  grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' -e '^tests/' \
+  grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' -e '^tests/' -e '^first-start-demo-world' \
     "$root/windows/wine-test-exclusions.txt" | awk '{print $1}' || true
 }
 
 run_wine_tests() {
-  local start=$SECONDS args=() count
+  local start=$SECONDS core_args=() ui_filter="" count
   count=$(excluded_tests | wc -l)
   if [ "$count" -gt 0 ]; then
-    args+=(-E "^($(excluded_tests | sed 's/[][.*^$()+?{}|\\]/\\&/g' | paste -sd '|'))\$")
+    # The core tests are one ctest test each; the view tests are one ctest test, whose
+    # GoogleTest cases a negative filter leaves out.
+    core_args+=(-E "^($(excluded_tests | sed 's/[][.*^$()+?{}|\\]/\\&/g' | paste -sd '|'))\$")
+    ui_filter="-$(excluded_tests | paste -sd ':')"
     note "Leaving out $count tests listed in windows/wine-test-exclusions.txt"
   fi
   note "Core and view tests under Wine"
   # A test that hangs is stopped after its time limit and run once more.
-  ctest --test-dir "$build_dir" -L '^(core|ui)$' -j "$jobs" --timeout 300 \
-    --repeat after-timeout:2 --output-on-failure "${args[@]}"
+  local ctest_args=(--test-dir "$build_dir" -j "$jobs" --timeout 120 --repeat after-timeout:2
+    --output-on-failure)
+  local failed=0
+  ctest "${ctest_args[@]}" -L '^core$' "${core_args[@]}" || failed=1
+  env ${ui_filter:+GTEST_FILTER="$ui_filter"} ctest "${ctest_args[@]}" -L '^ui$' || failed=1
   note "Tests under Wine took $((SECONDS - start)) s"
+  return $failed
 }
 
 # The packaged program under Wine, driven like a player: unzip, start, the main window
 # appears; the first set's load-set button, then Save (and Yes), changes the game's sheet.
+# The drive is real X input (xdotool); no window manager runs, so the main window's X window
+# is its client area with the menu bar above it.
 check_package() {
-  local start=$SECONDS work folder game sheet before window
+  local start=$SECONDS work folder
   work=$(mktemp -d)
   unzip -q "$build_dir/vantorix-win64.zip" -d "$work"
   folder=$work/Vantorix
+  if grep -q '^first-start-demo-world' "$root/windows/wine-test-exclusions.txt"; then
+    note "The demo world is drawn by vantorix_demo.exe (listed in windows/wine-test-exclusions.txt)"
+    WINEPATH=$(winepath -w "$build_dir/bin") wine "$build_dir/tools/vantorix_demo.exe" \
+      "$(winepath -w "$folder")" "$(winepath -w "$folder")\\demo-game" >/dev/null
+  fi
   note "Starting the packaged program under Wine"
   wine "$folder/vantorix.exe" >"$work/program.log" 2>&1 &
-  local program=$!
-  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vantorix : Beta$' | head -n 1) ||
-    { echo "the main window did not appear" >&2; cat "$work/program.log" >&2; return 1; }
-  game=$(head -n 1 "$folder/zVantorix.ini" | tr -d '\r')
-  sheet=$(winepath -u "$game" 2>/dev/null)/graphics/ships.bm2
-  [ -f "$sheet" ] || { echo "no game sheet at $sheet (settings: $game)" >&2; return 1; }
-  before=$(sha256sum <"$sheet")
-  # The client area's top-left corner: below whatever frame, title and menu bar Wine draws.
-  local x y w h border
-  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  x=$X y=$Y w=$WIDTH h=$HEIGHT
-  border=$(((w - 678) / 2))
-  local cx=$((x + border)) cy=$((y + h - 398 - border))
-  sleep 1
-  xdotool windowfocus --sync "$window" mousemove $((cx + 504)) $((cy + 48)) click 1
-  sleep 1
-  xdotool mousemove $((cx + 48)) $((cy + 384)) click 1
-  local box
-  box=$(timeout 30 xdotool search --sync --onlyvisible --name '^Save Warning$' | head -n 1) ||
-    { echo "Save asked nothing" >&2; return 1; }
-  xdotool windowfocus --sync "$box" key Return
-  for _ in $(seq 100); do
-    [ "$(sha256sum <"$sheet")" != "$before" ] && break
-    sleep 0.1
-  done
-  local after
-  after=$(sha256sum <"$sheet")
+  local program=$! failure=""
+  drive_package "$folder" || failure=$?
   kill "$program" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
   wait "$program" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  [ -z "$failure" ] || { sed 's/^/  program: /' "$work/program.log" >&2; rm -rf "$work"; return 1; }
   rm -rf "$work"
-  [ "$after" != "$before" ] || { echo "Save did not change the game's sheet" >&2; return 1; }
   note "The packaged program started and saved under Wine ($((SECONDS - start)) s)"
+}
+
+drive_package() { # program folder
+  local folder=$1 window game sheet before
+  window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Vantorix : Beta$' |
+    head -n 1) || { echo "FAILED: the main window did not appear" >&2; return 1; }
+  game=$(head -n 1 "$folder/zVantorix.ini" 2>/dev/null | tr -d '\r')
+  [ -n "$game" ] || { echo "FAILED: the first start made no demo world (no game folder)" >&2; return 1; }
+  sheet=$(winepath -u "$game")/graphics/ships.bm2
+  [ -f "$sheet" ] || { echo "FAILED: no game sheet at $sheet" >&2; return 1; }
+  before=$(sha256sum <"$sheet")
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  local cx=$X cy=$((Y + HEIGHT - 398))
+  sleep 1
+  # Row 0's load-set button (cmdAll), then Save; Yes is the Save Warning's default button.
+  xdotool windowfocus --sync "$window" mousemove $((cx + 504)) $((cy + 48)) click 1 sleep 1 \
+    mousemove $((cx + 48)) $((cy + 384)) click 1
+  timeout 30 xdotool search --sync --onlyvisible --name '^Save Warning$' >/dev/null ||
+    { echo "FAILED: Save asked nothing" >&2; return 1; }
+  local box
+  for _ in $(seq 60); do
+    [ "$(sha256sum <"$sheet")" != "$before" ] && { echo "Save changed the game's sheet" >&2; return 0; }
+    # Until Wine has made the box the active window a key can be lost: press it again.
+    box=$(xdotool search --onlyvisible --name '^Save Warning$' | head -n 1) || true
+    [ -n "$box" ] && xdotool windowfocus --sync "$box" key Return 2>/dev/null
+    sleep 0.5
+  done
+  echo "FAILED: Save did not change the game's sheet" >&2
+  return 1
 }
 
 test_windows() {
