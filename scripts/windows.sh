@@ -345,7 +345,7 @@ run_wine_tests() {
   if [ "$count" -gt 0 ]; then
     # The core tests are one ctest test each; the view tests are one ctest test, whose
     # GoogleTest cases a negative filter leaves out.
-    core_args+=(-E "^($(excluded_tests | sed 's/[][.*^$()+?{}|\\]/\\&/g' | paste -sd '|'))\$")
+    core_args+=(-E "^($(excluded_tests | sed 's/[.]/\\./g' | paste -sd '|'))\$")
     ui_filter="-$(excluded_tests | paste -sd ':')"
     note "Leaving out $count tests listed in windows/wine-test-exclusions.txt"
   fi
@@ -420,6 +420,10 @@ test_windows() {
   wine_prefix
   start_xvfb
   trap stop_wine_and_xvfb EXIT
+  # One Wine server for the whole stage, up before the tests start side by side: the first
+  # tests to start could hang while several of them brought it up at once.
+  wineserver -p
+  wine cmd /c exit >/dev/null 2>&1 || true
   run_wine_tests
   check_package
   stop_wine_and_xvfb
