@@ -212,9 +212,16 @@ build_prefix() {
     return
   fi
   mkdir -p "$cache_root"
+  # What an interrupted build left behind (its process is gone) is removed.
+  local stale
+  for stale in "$cache_root"/.build-*; do
+    [ -d "$stale" ] || continue
+    kill -0 "$(cat "$stale/pid" 2>/dev/null || echo none)" 2>/dev/null || rm -rf "$stale"
+  done
   local work
   work=$(mktemp -d "$cache_root/.build-XXXXXX")
   trap 'rm -rf "$work"' EXIT
+  echo $$ >"$work/pid"
   local staged=$work/prefix start=$SECONDS
   note "Building the Windows prefix (Qt, libarchive, GoogleTest) in $work"
   (cd "$work" && for p in "${source_packages[@]}"; do
@@ -237,7 +244,8 @@ build_prefix() {
   copy_runtime "$staged"
   note "Prefix complete in $((SECONDS - start)) s"
   touch "$staged/.complete"
-  mv -T "$staged" "$prefix"
+  # A build beside this one may have put the same prefix in place first.
+  mv -T "$staged" "$prefix" 2>/dev/null || [ -f "$prefix/.complete" ]
   rm -rf "$work"
   trap - EXIT
   echo "$prefix"
