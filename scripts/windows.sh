@@ -428,8 +428,9 @@ test_windows() {
   wine_prefix
   start_xvfb
   trap stop_wine_and_xvfb EXIT
-  # One Wine server for the whole stage, up before the tests start side by side: the first
-  # tests to start could hang while several of them brought it up at once.
+  # One Wine server for the whole stage, with its services, up before any test starts: the
+  # services a first Wine process starts inherit its output, and ctest waited on that pipe
+  # until the time limit although the test had ended.
   wineserver -p
   wine cmd /c exit >/dev/null 2>&1 || true
   run_wine_tests
