@@ -424,8 +424,15 @@ drive_package() { # program folder
   return 1
 }
 
+# The prefix's temporary folder: what tests leave there (a death test's child under Windows
+# runs its test from the start in a process of its own and ends without cleaning up).
+clear_wine_temp() {
+  find "$WINEPREFIX"/drive_c/users/*/Temp -mindepth 1 -maxdepth 1 -exec rm -rf {} + 2>/dev/null || true
+}
+
 test_windows() {
   wine_prefix
+  clear_wine_temp
   start_xvfb
   trap stop_wine_and_xvfb EXIT
   # One Wine server for the whole stage, with its services, up before any test starts: the
@@ -436,6 +443,7 @@ test_windows() {
   run_wine_tests
   check_package
   stop_wine_and_xvfb
+  clear_wine_temp
   trap - EXIT
 }
 
