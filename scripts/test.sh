@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds Vantorix with warnings as errors (the build itself refuses an
 # include that goes up a floor of the core) and runs every test suite, builds the fuzz targets,
-# then runs the core suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then runs the core suites again under AddressSanitizer and UndefinedBehaviorSanitizer, and
+# then the Windows stage: the cross build, its core and view tests and its packaged program
+# under Wine (scripts/windows.sh; VANTORIX_SKIP_WINDOWS=1 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -25,4 +27,11 @@ if [ "${VANTORIX_SKIP_SANITIZERS:-0}" != 1 ]; then
   cmake --build build/sanitize -j "$jobs" --target core_tests
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L core
+fi
+
+if [ "${VANTORIX_SKIP_WINDOWS:-0}" != 1 ]; then
+  # Qt and libarchive for Windows are built once into the user's cache (scripts/windows.sh).
+  VANTORIX_WINDOWS_JOBS=$jobs scripts/windows.sh build
+  VANTORIX_WINDOWS_JOBS=$jobs scripts/windows.sh package
+  VANTORIX_WINDOWS_JOBS=$jobs scripts/windows.sh test
 fi
