@@ -261,24 +261,23 @@ TEST(InsertSetsTest, TheCollectionShownIsTheOneAFullScanGives) {
     }
 }
 
-// The same through the handlers, against a fresh program that reads the folder afterwards:
-// a collection of 20 sets, slot 0 taking a ship of it, paged to `page`.
-std::unique_ptr<World> StartedAt(int page) {
-    auto world = std::make_unique<World>();
-    MakeCollection(world->folder, 20);
-    world->startWith(0, true);
-    Drag(*world, 1, 0);
-    PageBy(world->main(), page);
-    return world;
-}
-
-// A fresh start on the same folder, then the full scan at the page the insert started from.
-::testing::AssertionResult SeenAsAFullScan(const World& world, int page,
-                                           const QStringList& newSets) {
+// The same through the handlers: a collection of 20 sets, slot 0 taking a ship of it, paged to
+// `page`, gets `act`; then what it shows is compared with a fresh program that starts on the
+// same folder and scans it whole at the page the collection was at.
+void ExpectAsAFullScan(int page, const QStringList& newSets,
+                       const std::function<void(World&)>& act) {
+    World world;
+    MakeCollection(world.folder, 20);
+    world.startWith(0, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    Drag(world, 1, 0);
+    PageBy(world.main(), page);
+    const int pageBefore = world.main().PageOffset;
+    act(world);
     Program fresh(world.folder);
-    if (!fresh.start()) return ::testing::AssertionFailure() << "the fresh start ended";
-    ScanWholeFolder(fresh.main, page, newSets);
-    return Alike(SeenIn(*world.program), SeenIn(fresh));
+    ASSERT_TRUE(fresh.start());
+    ScanWholeFolder(fresh.main, pageBefore, newSets);
+    EXPECT_TRUE(Alike(SeenIn(*world.program), SeenIn(fresh)));
 }
 
 // Rolls whose header says 1000 rows, for the roll the new set's first ship gets.
@@ -312,21 +311,18 @@ TEST(InsertSetsTest, SaveAsShowsWhatAFullScanShows) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<World> world = StartedAt(c.page);
-        if (::testing::Test::HasFatalFailure()) return;
-        frmMain& main = world->main();
-        const int page = main.PageOffset;
-        const ShortRollStep shortRoll;
-        world->shell().inputs.push_back(c.name);
-        SaveAs(main, c.refused ? &shortRoll : nullptr);
-        EXPECT_EQ(main.lblStatus.caption,
-                  QStringLiteral("ShipSet saved into collection as [") + c.name + u']');
-        EXPECT_EQ(main.CollectionNames.contains(c.name), !c.refused);
-        if (c.refused) {
-            EXPECT_TRUE(world->program->problems().contains(
-                c.name + QStringLiteral(": wbroll picture 360 x 1000, needs 360 x 1440")));
-        }
-        EXPECT_TRUE(SeenAsAFullScan(*world, page, {c.name}));
+        ExpectAsAFullScan(c.page, {c.name}, [&](World& world) {
+            const ShortRollStep shortRoll;
+            world.shell().inputs.push_back(c.name);
+            SaveAs(world.main(), c.refused ? &shortRoll : nullptr);
+            EXPECT_EQ(world.main().lblStatus.caption,
+                      QStringLiteral("ShipSet saved into collection as [") + c.name + u']');
+            EXPECT_EQ(world.main().CollectionNames.contains(c.name), !c.refused);
+            if (c.refused) {
+                EXPECT_TRUE(world.program->problems().contains(
+                    c.name + QStringLiteral(": wbroll picture 360 x 1000, needs 360 x 1440")));
+            }
+        });
     }
 }
 
@@ -348,16 +344,12 @@ TEST(InsertSetsTest, AddingSetsShowsWhatAFullScanShows) {
     QTemporaryDir downloads;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::unique_ptr<World> world = StartedAt(c.page);
-        if (::testing::Test::HasFatalFailure()) return;
-        frmMain& main = world->main();
-        const int page = main.PageOffset;
         std::vector<ArchiveEntry> entries;
         int seed = 40;
         for (const QString& name : c.names) {
             const QString prefix = name + u'/';
-            const QImage sheet = MakeSheet(seed);
-            entries.push_back({prefix + QStringLiteral("ships.bm2"), EncodeBitmap(sheet)});
+            entries.push_back(
+                {prefix + QStringLiteral("ships.bm2"), EncodeBitmap(MakeSheet(seed))});
             for (const QString& roll : kRollNames)
                 entries.push_back(
                     {prefix + roll + QStringLiteral(".bm2"), EncodeBitmap(MakeRoll(seed))});
@@ -365,11 +357,12 @@ TEST(InsertSetsTest, AddingSetsShowsWhatAFullScanShows) {
         }
         const QString zip = downloads.filePath(QStringLiteral("%1.zip").arg(c.page));
         ASSERT_TRUE(WriteArchive(zip, ArchiveFormat::Zip, entries));
-        main.fraCollection_OLEDragDrop({zip});
-        EXPECT_EQ(world->shell().texts().value(0),
-                  QStringLiteral("ShipSet(s) added to collection: [") +
-                      c.names.join(QStringLiteral("], [")) + u']');
-        EXPECT_TRUE(SeenAsAFullScan(*world, page, c.names));
+        ExpectAsAFullScan(c.page, c.names, [&](World& world) {
+            world.main().fraCollection_OLEDragDrop({zip});
+            EXPECT_EQ(world.shell().texts().value(0),
+                      QStringLiteral("ShipSet(s) added to collection: [") +
+                          c.names.join(QStringLiteral("], [")) + u']');
+        });
     }
 }
 
