@@ -730,10 +730,9 @@ TEST_F(AddSetsTest, FlatRollsCountInTheCapAndAreWrittenWhileStaging) {
     for (int i = 0; i < 16; ++i)
         mended.push_back((i == 0 ? QStringLiteral("First") : QStringLiteral("s%1").arg(i)) +
                          QStringLiteral(": no rolls: flat rolls were written for all eight ships"));
-    // The empty folder that took the name is the rescan's own line.
-    EXPECT_EQ(
-        program->problems(),
-        mended + QStringList{QStringLiteral("s0: no ships picture (ships.bm2 or ships.bmp)")});
+    // The add places its sets into the collection the program holds, without reading the
+    // others again: the empty folder made behind its back is told at the next full scan.
+    EXPECT_EQ(program->problems(), mended);
     const QImage sheet = LoadPicture(setFile(QStringLiteral("s5"), QStringLiteral("ships.bm2")));
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(ReadBytes(setFile(QStringLiteral("s5"), kRolls[k] + QStringLiteral(".bmp"))),

@@ -30,6 +30,31 @@ TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase) {
               QStringList{QStringLiteral("ALPHA")});
 }
 
+// A name is looked up among a folder's entries in any case: letter for letter, of any length,
+// beyond ASCII, and the first in binary order where two entries match.
+TEST_F(FileSystemTest, AnyEntryMatchingIgnoringCaseIsFound) {
+    const QString sets = folder.file(QStringLiteral("Shipsets"));
+    for (const char* entry : {"Fleet 1", "fleet 10", "\u00DCber", "\u212Aelvin", "dup", "DUP"})
+        QDir().mkpath(sets + u'/' + QString::fromUtf8(entry));
+    struct Case {
+        const char* name;
+        const char* found;  // empty: none
+    };
+    const Case cases[] = {
+        {"FLEET 1", "Fleet 1"},    {"Fleet 10", "fleet 10"}, {"\u00FCBER", "\u00DCber"},
+        {"kelvin", "\u212Aelvin"}, {"Dup", "DUP"},           {"fleet", ""},
+        {"Fleet 1 ", ""},          {"fleet 100", ""},        {"uber", ""},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const QString found = QString::fromUtf8(c.found);
+        EXPECT_EQ(FileSystem::Resolve(sets + u'/' + name + QStringLiteral("/ships.bm2")),
+                  sets + u'/' + (found.isEmpty() ? name : found) + QStringLiteral("/ships.bm2"))
+            << c.name;
+        EXPECT_EQ(fs.FolderExists(sets + u'/' + name), !found.isEmpty()) << c.name;
+    }
+}
+
 TEST_F(FileSystemTest, WritingReplacesTheFileOfAnyCase) {
     WriteBytes(folder.file(QStringLiteral("graphics/ships.bm2")), "old");
     WriteFileAtomically(folder.file(QStringLiteral("Graphics/Ships.bm2")), "new");

@@ -53,15 +53,40 @@ QString NameOnDisk(const QString& path, const QString& name) {
 // The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
 // when several do, so the choice is stable.
 QString FindIgnoringCase(const QString& folder, const QString& name) {
-    std::error_code ec;
-    fs::directory_iterator it(ToFsPath(folder.isEmpty() ? QStringLiteral(".") : folder), ec);
     QString best;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const QString candidate = FromFsName(it->path().filename());
+    auto consider = [&](const QString& candidate) {
         if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
             (best.isEmpty() || candidate < best))
             best = candidate;
+    };
+    // A new set's name is looked up among all the collection's folders: the entries come
+    // straight from the system, and where both names are plain ASCII they are compared as
+    // bytes, so that only an entry that matches, or holds other characters, becomes a string.
+    const QByteArray wanted = QFile::encodeName(name);
+    bool wantedAscii = true;
+    for (const char c : wanted) wantedAscii = wantedAscii && static_cast<unsigned char>(c) < 0x80;
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    DIR* dir =
+        ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
+    if (!dir) return best;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
+        if (wantedAscii) {
+            const size_t length = std::strlen(raw);
+            bool ascii = true;
+            for (size_t i = 0; i < length && ascii; ++i)
+                ascii = static_cast<unsigned char>(raw[i]) < 0x80;
+            // A plain ASCII entry matches only letter for letter, ignoring case.
+            bool same = length == static_cast<size_t>(wanted.size());
+            for (size_t i = 0; ascii && same && i < length; ++i)
+                same = lower(static_cast<unsigned char>(raw[i])) ==
+                       lower(static_cast<unsigned char>(wanted[static_cast<qsizetype>(i)]));
+            if (ascii && !same) continue;
+        }
+        consider(QFile::decodeName(raw));
     }
+    ::closedir(dir);
     return best;
 }
 #endif

@@ -61,4 +61,8 @@ public:
     FolderIndex Index(const QString& folder) const;
 };
 
+// Whether name `a` comes before `b` in ListFolder's order: without regard to case, names equal
+// so in their binary order.
+bool ListedBefore(const QString& a, const QString& b);
+
 }  // namespace vx

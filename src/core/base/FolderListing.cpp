@@ -29,9 +29,9 @@ bool IsHiddenName(const QString& folder, const QString& name) {
 }
 #endif
 
-// Sorts names without regard to case, names equal so in their binary order. Names of plain
-// ASCII (most are) compare through a lower-cased copy made once, which orders them as the
-// case-insensitive comparison does; any other pair is compared by Qt.
+// Sorts names in ListedBefore's order. Names of plain ASCII (most are) compare through a
+// lower-cased copy made once, which orders them as the case-insensitive comparison does; any
+// other pair is compared by ListedBefore itself.
 void SortByName(QStringList& names) {
     struct Key {
         QString name;
@@ -54,8 +54,8 @@ void SortByName(QStringList& names) {
         keys.push_back(std::move(key));
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const int c = a.ascii && b.ascii ? a.lower.compare(b.lower)
-                                         : a.name.compare(b.name, Qt::CaseInsensitive);
+        if (!a.ascii || !b.ascii) return ListedBefore(a.name, b.name);
+        const int c = a.lower.compare(b.lower);
         return c != 0 ? c < 0 : a.name < b.name;
     });
     for (qsizetype i = 0; i < names.size(); ++i)
@@ -63,6 +63,11 @@ void SortByName(QStringList& names) {
 }
 
 }  // namespace
+
+bool ListedBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
 
 QStringList FileSystem::ListFolder(const QString& path, QStringList* unreadable) const {
     const QString folder = Resolve(path);

@@ -68,6 +68,10 @@ public:
     std::int32_t HoverSet = 0;
     std::int32_t HoverShip = 0;
     std::int32_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
+    // The entries of the collection folder the last look refused, in listing order. A scan
+    // tells their problems every time, so sets placed into the collection (InsertNewSets) are
+    // checked together with these, and the problems told are the ones a scan would give.
+    QStringList refusedSetNames;
     // Set folders whose names are not valid text that the player has been told about, so that
     // each is named once a run and not at every scan.
     QStringList toldUnreadableNames;

@@ -702,7 +702,7 @@ void AddSets(MainState& m, const QStringList& sources) {
     QStringList problems;
     if (!add.added.isEmpty()) {
         // The set indexes of the mix change with the list: the mix goes, as after Save As.
-        RescanWithNewSets(m, add.added, &problems);
+        InsertNewSets(m, add.added, &problems);
     }
 
     // The box names at most a screenful; whatever part it cuts goes whole to the window,

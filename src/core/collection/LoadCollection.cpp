@@ -1,6 +1,7 @@
 #include "collection/LoadCollection.h"
 
 #include "base/Error.h"
+#include "base/FileSystem.h"
 #include "base/Guard.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
@@ -9,6 +10,8 @@
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -29,8 +32,19 @@ void TellUnreadableNames(MainState& m, const QStringList& names, QStringList& pr
     }
 }
 
+// Lists the collection folder and checks every entry, in listing order: the accepted sets
+// become CollectionNames, the others refusedSetNames.
+void ReadWholeCollection(MainState& m, const TakeEarlyReads& takeEarly, QStringList& problems);
+
+// Checks the new sets `names` and the entries the last look refused, in listing order, and
+// places each one accepted into CollectionNames where the listing puts it.
+void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems);
+
+// The sets, then the grid: the page (moved to the first of `pageTo`), its rows, the row and
+// paging buttons and the frame caption. With `newSets` only those are checked, into the list
+// held (CheckNewSets); otherwise the whole folder is read (ReadWholeCollection).
 void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
-                    QStringList& problems);
+                    QStringList& problems, const QStringList* newSets = nullptr);
 
 }  // namespace
 
@@ -44,12 +58,11 @@ void TellSetProblems(MainState& m, const QStringList& problems) {
     m.problems->Tell(problems);
 }
 
-void RescanWithNewSets(MainState& m, const QStringList& pageTo, QStringList* problems) {
+void InsertNewSets(MainState& m, const QStringList& names, QStringList* problems) {
     ClearCollectionGrid(m);
-    if (problems)
-        ScanCollection(m, pageTo, {}, *problems);
-    else
-        LoadCollection(m, pageTo);
+    QStringList told;
+    ScanCollection(m, names, {}, problems ? *problems : told, &names);
+    if (!problems) TellSetProblems(m, told);
     // The set indexes of the mix change with the list: the mix goes.
     ShowGameShipsAgain(m);
 }
@@ -68,73 +81,111 @@ void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly) {
 
 namespace {
 
-void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
-                    QStringList& problems) {
+void ReadWholeCollection(MainState& m, const TakeEarlyReads& takeEarly, QStringList& problems) {
     AppState& app = m.app;
-    Guarded(
-        app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
-        AfterFailure::EndProgram, [&] {
-            m.CollectionCount = 0;
-            m.CollectionNames.clear();
-            QStringList unreadable;
-            const QString shipsets = app.programPath(QStringLiteral("ShipSets"));
-            const QStringList entries = app.fs().ListFolder(shipsets, &unreadable);
-            TellUnreadableNames(m, unreadable, problems);
-            QStringList sets;
-            sets.reserve(entries.size());
-            for (const QString& name : entries)
-                if (name != u"." && name != u"..") sets.push_back(name);
-            // The sets' pictures are measured ahead on worker threads; the checks, their
-            // problems and the list stay here, set by set in listing order. What was measured
-            // at the program's start (taken only now, so that its measuring goes on meanwhile)
-            // is used again for this very listing, each measuring while its file is
-            // unchanged.
-            const QStringList pictures = SetPictureNames(app.RollNames);
-            std::vector<ReadAheadSet> earlier;
-            if (std::optional<CollectionReadAhead> early = takeEarly ? takeEarly() : std::nullopt;
-                early && early->shipsets == shipsets && early->entries == entries)
-                earlier = std::move(early->measured);
-            SetReadAhead readAhead(SetsFolderIn(app.programDir), sets, pictures,
-                                   SetReadAhead::DefaultThreads(), SetReadAhead::kAll,
-                                   std::move(earlier));
-            m.CollectionNames.reserve(sets.size());
-            for (int i = 0; i < sets.size(); ++i) {
-                if (CheckDir(m, sets[i], readAhead.take(i), problems)) {
-                    m.CollectionNames.push_back(sets[i]);
-                    m.CollectionCount = Checked32(m.CollectionCount + 1);
+    m.CollectionCount = 0;
+    m.CollectionNames.clear();
+    m.refusedSetNames.clear();
+    QStringList unreadable;
+    const QString shipsets = app.programPath(QStringLiteral("ShipSets"));
+    const QStringList entries = app.fs().ListFolder(shipsets, &unreadable);
+    TellUnreadableNames(m, unreadable, problems);
+    QStringList sets;
+    sets.reserve(entries.size());
+    for (const QString& name : entries)
+        if (name != u"." && name != u"..") sets.push_back(name);
+    // The sets' pictures are measured ahead on worker threads; the checks, their
+    // problems and the list stay here, set by set in listing order. What was measured
+    // at the program's start (taken only now, so that its measuring goes on meanwhile)
+    // is used again for this very listing, each measuring while its file is
+    // unchanged.
+    const QStringList pictures = SetPictureNames(app.RollNames);
+    std::vector<ReadAheadSet> earlier;
+    if (std::optional<CollectionReadAhead> early = takeEarly ? takeEarly() : std::nullopt;
+        early && early->shipsets == shipsets && early->entries == entries)
+        earlier = std::move(early->measured);
+    SetReadAhead readAhead(SetsFolderIn(app.programDir), sets, pictures,
+                           SetReadAhead::DefaultThreads(), SetReadAhead::kAll, std::move(earlier));
+    m.CollectionNames.reserve(sets.size());
+    for (int i = 0; i < sets.size(); ++i) {
+        if (CheckDir(m, sets[i], readAhead.take(i), problems)) {
+            m.CollectionNames.push_back(sets[i]);
+            m.CollectionCount = Checked32(m.CollectionCount + 1);
+        } else {
+            m.refusedSetNames.push_back(sets[i]);
+        }
+    }
+}
+
+void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems) {
+    // A scan checks the entries in listing order and tells what it refused every time: the new
+    // sets go through the same check, in that order, with the entries still there that the last
+    // look refused. The sets it accepted before are as it left them, so they are not read again.
+    QStringList sets;
+    for (const QString& name : m.refusedSetNames) {
+        std::error_code ec;
+        const QString entry = FileSystem::Resolve(SetFolder(m.app, name));
+        if (std::filesystem::exists(std::filesystem::symlink_status(ToFsPath(entry), ec)))
+            sets.push_back(name);
+    }
+    for (const QString& name : names)
+        if (!sets.contains(name)) sets.push_back(name);
+    std::sort(sets.begin(), sets.end(), ListedBefore);
+
+    m.refusedSetNames.clear();
+    for (const QString& name : sets) {
+        const auto at = std::lower_bound(m.CollectionNames.cbegin(), m.CollectionNames.cend(), name,
+                                         ListedBefore);
+        if (at != m.CollectionNames.cend() && *at == name) continue;  // listed already
+        if (CheckDir(m, name, problems)) {
+            m.CollectionNames.insert(at, name);
+            m.CollectionCount = Checked32(m.CollectionCount + 1);
+        } else {
+            m.refusedSetNames.push_back(name);
+        }
+    }
+}
+
+void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
+                    QStringList& problems, const QStringList* newSets) {
+    AppState& app = m.app;
+    Guarded(app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
+            AfterFailure::EndProgram, [&] {
+                if (newSets)
+                    CheckNewSets(m, *newSets, problems);
+                else
+                    ReadWholeCollection(m, takeEarly, problems);
+
+                // After sets were added the page moves to the first of them.
+                int first = -1;
+                for (const QString& name : pageTo) {
+                    const int at = static_cast<int>(m.CollectionNames.indexOf(name));
+                    if (at >= 0 && (first < 0 || at < first)) first = at;
                 }
-            }
+                if (first >= 0) m.PageOffset = Checked32(first);
 
-            // After sets were added the page moves to the first of them.
-            int first = -1;
-            for (const QString& name : pageTo) {
-                const int at = static_cast<int>(m.CollectionNames.indexOf(name));
-                if (at >= 0 && (first < 0 || at < first)) first = at;
-            }
-            if (first >= 0) m.PageOffset = Checked32(first);
+                // After a rescan the list may have shrunk under the page: keep every row on a set
+                // and every earlier set reachable.
+                m.PageOffset = Checked32(
+                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
 
-            // After a rescan the list may have shrunk under the page: keep every row on a set
-            // and every earlier set reachable.
-            m.PageOffset = Checked32(
-                std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
+                const int rows = std::min<int>(kGridRows, m.CollectionCount);
+                for (int j = 0; j < rows; ++j) {
+                    const QString& name = m.CollectionNames[j + m.PageOffset];
+                    m.cmdAll[static_cast<size_t>(j)].enabled = true;
+                    m.cmdRemove[static_cast<size_t>(j)].enabled = true;
+                    DrawCollectionRow(m, j, name);
+                }
+                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
+                if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
 
-            const int rows = std::min<int>(kGridRows, m.CollectionCount);
-            for (int j = 0; j < rows; ++j) {
-                const QString& name = m.CollectionNames[j + m.PageOffset];
-                m.cmdAll[static_cast<size_t>(j)].enabled = true;
-                m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-                DrawCollectionRow(m, j, name);
-            }
-            if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
-            if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
-
-            // The ship count is counted in 64 bits: eight ships a set never overflows it.
-            m.fraCollection.caption =
-                QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
-                QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
-                QStringLiteral(" Ships");
-        });
+                // The ship count is counted in 64 bits: eight ships a set never overflows it.
+                m.fraCollection.caption =
+                    QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
+                    QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
+                    QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
+                    QStringLiteral(" Ships");
+            });
 }
 
 }  // namespace

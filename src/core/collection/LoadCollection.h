@@ -23,12 +23,16 @@ using TakeEarlyReads = std::function<std::optional<CollectionReadAhead>()>;
 // names, each measuring only while its file is unchanged.
 void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly);
 
-// After new sets came into the collection: the grid is scanned afresh (paging to `pageTo` as
-// LoadCollection does), then the mix is dropped, since its set indexes no longer hold, and the
-// game's ships are shown again (ShowGameShipsAgain). With `problems` the scan's problems are
-// added to it for the caller to tell, instead of being shown.
-void RescanWithNewSets(MainState& m, const QStringList& pageTo = {},
-                       QStringList* problems = nullptr);
+// After new sets came into the collection (Save As, an add): each of `names` is checked as the
+// scan checks it (missing rolls written flat) and, when accepted, placed into CollectionNames
+// at its place in the listing's order, without reading the other sets again; the entries the
+// last look refused are checked again with them (one no longer there is left out), since a
+// scan tells their problems every time. Then the grid is drawn as LoadCollection draws it,
+// paged to the first of `names` in the list, the mix is dropped, since its set indexes no
+// longer hold, and the game's ships are shown again (ShowGameShipsAgain). The problems are
+// those a scan of the whole folder would give: shown as LoadCollection shows them or, with
+// `problems`, added to it for the caller to tell.
+void InsertNewSets(MainState& m, const QStringList& names, QStringList* problems = nullptr);
 
 // Shows the lines ("Name: reason") in the problems window, opening it over the main window;
 // with none, an open problems window closes, since what it told no longer holds.

@@ -128,7 +128,7 @@ void SaveAs(MainState& m, const WriteStep* step) {
                     });
                 if (!saved) return;  // the mix stays pending, the collection as it was
 
-                RescanWithNewSets(m, {name});
+                InsertNewSets(m, {name});
                 busy->close();
                 // Told on the status line, not in a box the player must close.
                 m.lblStatus.caption =
