@@ -539,12 +539,13 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
     if (!files.FolderExists(shipsets)) files.CreateFolder(shipsets);
     collectionDir = FileSystem::Resolve(shipsets);
-    // The collection's names, listed once: a name checked against the folder itself would
-    // list it again for every set, which grows with the square of the sets added.
-    for (const QString& entry :
-         QDir(collectionDir)
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        taken.insert(entry.toCaseFolded());
+    // The names the collection's folder held at its last scan, sets and refused entries alike:
+    // a name checked against the folder itself would list it again for every set, which grows
+    // with the square of the sets added. An entry made behind the program's back since then
+    // still takes its name: the rename into place never replaces one.
+    taken.reserve(m.CollectionNames.size() + m.refusedSetNames.size());
+    for (const QStringList* names : {&m.CollectionNames, &m.refusedSetNames})
+        for (const QString& name : *names) taken.insert(name.toCaseFolded());
     RemoveLeftoversIn(collectionDir, app.programDir);
 
     // Archives of some size are listed behind the progress dialog already: their listing
