@@ -750,14 +750,22 @@ TEST_F(AddSetsTest, FlatRollsCountInTheCapAndAreWrittenWhileStaging) {
 // Within a test the program folder lives in memory where the system offers it, so that the
 // 27,000 files of 3,000 sets, each synced to disk by the writer, cost what the add itself does.
 struct InMemoryTemp {
-    InMemoryTemp() : saved(qgetenv("TMPDIR")), had(qEnvironmentVariableIsSet("TMPDIR")) {
-        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) qputenv("TMPDIR", "/dev/shm");
+#ifdef _WIN32
+    // Under Wine the host's memory folder is on its drive Z:; Windows takes TMP first.
+    static constexpr const char* kVariable = "TMP";
+    static constexpr const char* kMemory = "Z:/dev/shm";
+#else
+    static constexpr const char* kVariable = "TMPDIR";
+    static constexpr const char* kMemory = "/dev/shm";
+#endif
+    InMemoryTemp() : saved(qgetenv(kVariable)), had(qEnvironmentVariableIsSet(kVariable)) {
+        if (QFileInfo(QString::fromLatin1(kMemory)).isWritable()) qputenv(kVariable, kMemory);
     }
     ~InMemoryTemp() {
         if (had)
-            qputenv("TMPDIR", saved);
+            qputenv(kVariable, saved);
         else
-            qunsetenv("TMPDIR");
+            qunsetenv(kVariable);
     }
     QByteArray saved;
     bool had;
