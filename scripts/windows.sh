@@ -358,8 +358,11 @@ run_wine_tests() {
     note "Leaving out $count tests listed in windows/wine-test-exclusions.txt"
   fi
   note "Core and view tests under Wine"
-  # A test that hangs is stopped after its time limit and run once more.
-  local ctest_args=(--test-dir "$build_dir" -j "$jobs" --timeout 120 --repeat after-timeout:2
+  # A test that hangs is stopped after its time limit and run once more; so is one that fails,
+  # since under Wine a test process now and then ends at its start with no output (2 in about
+  # 1,300 starts). A test that fails both times fails the stage; the first failure's output
+  # stays in the log.
+  local ctest_args=(--test-dir "$build_dir" -j "$jobs" --timeout 120 --repeat until-pass:2
     --output-on-failure)
   local failed=0
   ctest "${ctest_args[@]}" -L '^core$' "${core_args[@]}" || failed=1

@@ -312,16 +312,19 @@ TEST_F(AddSetsTest, LinksAndPathsOutOfTheFolderAreNeverFollowed) {
     // Every entry named like a set's picture that was passed over is named, with the reason.
     const QString out = QStringLiteral(" leads out of the archive (\"..\" or a path from the top)");
     const QStringList summary = {
-        QStringLiteral("ShipSet(s) added to collection: [Mixed]"),
-        QStringLiteral("Not added:"),
+        QStringLiteral("ShipSet(s) added to collection: [Mixed]"), QStringLiteral("Not added:"),
         QStringLiteral("[dots.zip]: holds no ship set (no ships.bm2 or ships.bmp)"),
-        QStringLiteral("Left out:"),
-        QStringLiteral("[links.tar]: Linked/ships.bm2 is a link"),
+        QStringLiteral("Left out:"), QStringLiteral("[links.tar]: Linked/ships.bm2 is a link"),
         QStringLiteral("[links.tar]: Mixed/wbroll.bm2 is a link"),
         QStringLiteral("[links.tar]: ../Escaped/ships.bm2") + out,
         QStringLiteral("[links.tar]: Set/../../Escaped2/ships.bm2") + out,
         QStringLiteral("[links.tar]: ") + outside + QStringLiteral("/Absolute/ships.bm2") + out,
+#ifdef _WIN32
+        // libarchive reads a backslash as the separator it is on Windows.
+        QStringLiteral("[links.tar]: ../Backslashed/ships.bm2") + out,
+#else
         QStringLiteral("[links.tar]: ..\\Backslashed\\ships.bm2") + out,
+#endif
         QStringLiteral("[links.tar]: Hard/ships.bm2 is a link"),
         QStringLiteral("[dots.zip]: ../Up/ships.bm2") + out,
         QStringLiteral("[dots.zip]: ") + outside + QStringLiteral("/Abs/ships.bm2") + out};
@@ -746,14 +749,22 @@ TEST_F(AddSetsTest, FlatRollsCountInTheCapAndAreWrittenWhileStaging) {
 // Within a test the program folder lives in memory where the system offers it, so that the
 // 27,000 files of 3,000 sets, each synced to disk by the writer, cost what the add itself does.
 struct InMemoryTemp {
-    InMemoryTemp() : saved(qgetenv("TMPDIR")), had(qEnvironmentVariableIsSet("TMPDIR")) {
-        if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) qputenv("TMPDIR", "/dev/shm");
+#ifdef _WIN32
+    // Under Wine the host's memory folder is on its drive Z:; Windows takes TMP first.
+    static constexpr const char* kVariable = "TMP";
+    static constexpr const char* kMemory = "Z:/dev/shm";
+#else
+    static constexpr const char* kVariable = "TMPDIR";
+    static constexpr const char* kMemory = "/dev/shm";
+#endif
+    InMemoryTemp() : saved(qgetenv(kVariable)), had(qEnvironmentVariableIsSet(kVariable)) {
+        if (QFileInfo(QString::fromLatin1(kMemory)).isWritable()) qputenv(kVariable, kMemory);
     }
     ~InMemoryTemp() {
         if (had)
-            qputenv("TMPDIR", saved);
+            qputenv(kVariable, saved);
         else
-            qunsetenv("TMPDIR");
+            qunsetenv(kVariable);
     }
     QByteArray saved;
     bool had;
@@ -901,6 +912,10 @@ TEST_F(AddSetsTest, AFoldersLeftOutEntriesAreNamedWithTheReason) {
     for (const QString& roll : kRolls)
         WriteBytes(pack + QStringLiteral("/Blue/") + roll + QStringLiteral(".bm2"),
                    TinyBitmap(360, 1440, 1));
+#ifdef _WIN32
+    GTEST_SKIP() << "names in another letter case are one name on Windows, and it has no named "
+                    "pipe (a folder of a roll's name is searched as a folder, not left out)";
+#else
     WriteBytes(pack + QStringLiteral("/Blue/SHIPS.bm2"), TinyBitmap(360, 1152, 2));
     ASSERT_EQ(
         ::mkfifo(QFile::encodeName(pack + QStringLiteral("/Blue/weroll.BMP")).constData(), 0644),
@@ -916,6 +931,7 @@ TEST_F(AddSetsTest, AFoldersLeftOutEntriesAreNamedWithTheReason) {
     EXPECT_EQ(ReadBytes(setFile(QStringLiteral("Blue"), QStringLiteral("ships.bm2"))),
               TinyBitmap(360, 1152, 2));
     EXPECT_TRUE(noStages());
+#endif
 }
 
 }  // namespace

@@ -19,8 +19,12 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "base/WindowsApi.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vx::test {
 namespace {
@@ -43,7 +47,23 @@ QStringList TransientIn(const QString& folder) {
 }
 
 void SetChanged(const QString& path, std::chrono::seconds fromNow) {
+#ifdef _WIN32
+    // The standard library here sets no time on a folder: through a handle, which any entry has.
+    const HANDLE entry = ::CreateFileW(ToFsPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(entry, INVALID_HANDLE_VALUE) << path.toStdString();
+    // File times count 100 ns from 1601, 11,644,473,600 s before 1970.
+    const auto since1970 =
+        std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+            (std::chrono::system_clock::now() + fromNow).time_since_epoch());
+    const ULONGLONG ticks = static_cast<ULONGLONG>(since1970.count()) + 116444736000000000ULL;
+    FILETIME written{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    EXPECT_TRUE(::SetFileTime(entry, nullptr, nullptr, &written));
+    ::CloseHandle(entry);
+#else
     fs::last_write_time(ToFsPath(path), fs::file_time_type::clock::now() + fromNow);
+#endif
 }
 
 TEST(TransientNames, EveryKindHasThePatternAndNothingElseMatches) {
@@ -80,8 +100,13 @@ TEST(TransientNames, EveryKindHasThePatternAndNothingElseMatches) {
          }) {
         EXPECT_FALSE(IsTransientName(foreign)) << foreign.toStdString();
     }
+}
 
-    // A forked child is a run of its own.
+// A forked child is a run of its own.
+TEST(TransientNames, AForkedChildIsARunOfItsOwn) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no fork: every process there starts as a run of its own";
+#else
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     const pid_t child = ::fork();
@@ -97,6 +122,7 @@ TEST(TransientNames, EveryKindHasThePatternAndNothingElseMatches) {
     ::close(pipeEnds[0]);
     ::waitpid(child, nullptr, 0);
     EXPECT_NE(QString::fromLatin1(token), ThisRun());
+#endif
 }
 
 // A staged file waits under a temporary name of this run beside its target, and nothing of it
@@ -266,6 +292,7 @@ TEST_F(Leftovers, AFlatRollIsWrittenAfterTheSetFoldersLeftoversGo) {
     EXPECT_TRUE(Exists(set + QStringLiteral("/jvroll.bmp")));
 }
 
+#ifndef _WIN32
 // A child process that takes its lock as start-up does and leaves a temporary file beside the
 // game's sheet and a half-made set, then waits to be killed.
 class ChildRun {
@@ -309,11 +336,17 @@ QStringList OfRun(const QStringList& names, const QString& run) {
         if (ParseTransientName(name)->run == run) found.push_back(name);
     return found;
 }
+#endif
 
 // Another process of the program: while it runs, its files stay through this one's start and
 // saves; once it is killed, a Save removes its temporary file from the game's folder, a Save
 // As its half set, and the next start its lock.
 TEST_F(Leftovers, ALiveRunsEntriesStayUntilItIsKilled) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs fork to run the program's own code in a process that can be killed; "
+                    "a live and an ended run's lock are told apart on Windows in "
+                    "StartUpRemovesOnlyEndedRunsEntriesFromEveryFolderItWrites";
+#else
     prepare(2);
     ChildRun child(folder.path, graphics(), shipsets());
     ASSERT_EQ(child.token().size(), 16);
@@ -339,6 +372,7 @@ TEST_F(Leftovers, ALiveRunsEntriesStayUntilItIsKilled) {
     EXPECT_EQ(TransientIn(shipsets()), QStringList());
     start();
     EXPECT_EQ(OfRun(TransientIn(folder.path), child.token()), QStringList());
+#endif
 }
 
 // What the player sees of the collection.

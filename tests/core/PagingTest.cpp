@@ -188,6 +188,10 @@ TEST_F(Paging, AJumpReadsTheWholePageAndAVanishedSheetEndsTheProgram) {
 // of them cost a link apiece, and the rows tell which of the three each set is. (About 2 s:
 // 0.4 s to make the links, 1.3 s to scan them.)
 TEST_F(Paging, AHundredThousandSetsAreCountedAndPagedToTheEnd) {
+#ifdef _WIN32
+    GTEST_SKIP() << "makes 100,000 symbolic links: Wine cannot make them and Windows needs a "
+                    "privilege; copies would cost 100,000 sets' worth of disk";
+#else
     constexpr int kSets = 100000;
     std::string real[3];
     for (int r = 0; r < 3; ++r) {
@@ -248,6 +252,7 @@ TEST_F(Paging, AHundredThousandSetsAreCountedAndPagedToTheEnd) {
     EXPECT_EQ(program->app.SlotAssignment[0], (SlotRecord{kSets - 1, 0, 0, 0, 0}));
     EXPECT_TRUE(ShowsFrame(main().picThumbCurrent[3].image, SetSeed((kSets - 1) % 3), 3, 0));
     EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+#endif
 }
 
 TEST_F(Paging, ClearCollectionGridEmptiesTheWholeView) {

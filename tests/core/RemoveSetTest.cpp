@@ -41,7 +41,7 @@ fs::path FsPath(const QString& path) {
 }
 
 // Every entry of a folder, hidden ones too.
-QStringList AllEntries(const QString& folder) {
+[[maybe_unused]] QStringList AllEntries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
@@ -345,6 +345,10 @@ TEST_F(RemoveSet, AFolderTreeDeeperThanThePathLimitGoesWithTheSet) {
 // at the bottom, links to a file and a folder outside the collection: the set goes, the links
 // go as links, and what they point to stays.
 TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the tree is made one level at a time with openat and mkdirat, and its "
+                    "links with symlinkat, which Windows lacks (Wine cannot make links)";
+#else
     const QString outside = folder.file(QStringLiteral("Outside"));
     WriteBytes(outside + QStringLiteral("/precious.txt"), "not part of any set");
     WriteBytes(outside + QStringLiteral("/kept/inside.txt"), "not part of any set either");
@@ -379,15 +383,28 @@ TEST_F(RemoveSet, ADeepTreeWithLinksOutsideGoesAndTheLinkedFilesStay) {
         (std::pair{shell().texts().last(), AllEntries(folder.file(QStringLiteral("Shipsets")))}),
         (std::pair{Notice(QStringLiteral("Set1")), QStringList{QStringLiteral("Set0")}}));
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set0")});
+#endif
 }
 
 // A file the system refuses to delete (immutable, deep in the set): the removal is told with the
 // file and the reason, and the program goes on with the set gone from the collection, never half
 // there. Where flags cannot be set (no right to, or a file system without them) it is skipped.
+// On Windows the file is one another program holds open without letting it be deleted.
 TEST_F(RemoveSet, AFileThatCannotBeDeletedIsToldAndTheSetIsGone) {
     startWith(2, true);
     const QString stuck = folder.file(QStringLiteral("Shipsets/Set0/notes/deep/stuck.txt"));
     WriteBytes(stuck, "cannot be deleted");
+#ifdef _WIN32
+    const HANDLE held =
+        ::CreateFileW(ToFsPath(stuck).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    const struct LetGo {
+        HANDLE file;
+        ~LetGo() { ::CloseHandle(file); }
+    } letGo{held};
+    const QString reason = QStringLiteral("in use by another program");
+#else
     const int fd = ::open(FsPath(stuck).c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int flags = 0;
@@ -405,6 +422,8 @@ TEST_F(RemoveSet, AFileThatCannotBeDeletedIsToldAndTheSetIsGone) {
         }
     } unstick{fd};
     if (!immutable) GTEST_SKIP() << "no immutable files here";
+    const QString reason = QStringLiteral("permission denied");
+#endif
 
     shell().answers.push_back(Answer::Yes);
     main().cmdRemove_Click(0);
@@ -412,7 +431,8 @@ TEST_F(RemoveSet, AFileThatCannotBeDeletedIsToldAndTheSetIsGone) {
     EXPECT_TRUE(
         text.startsWith(QStringLiteral("Error Removing Collection. cmdRemove_Click :70\r\n")))
         << text.toStdString();
-    EXPECT_TRUE(text.endsWith(QStringLiteral("/notes/deep/stuck.txt: permission denied")))
+    EXPECT_TRUE(text.endsWith(QDir::toNativeSeparators(QStringLiteral("/notes/deep/stuck.txt")) +
+                              QStringLiteral(": ") + reason))
         << text.toStdString();
     EXPECT_EQ(main().CollectionNames, QStringList{QStringLiteral("Set1")});
     EXPECT_EQ(main().fraCollection.caption, QStringLiteral("Collection : 1 Shipset(s) : 8 Ships"));

@@ -283,6 +283,19 @@ std::optional<TransientName> ParseTransientName(QStringView name) {
     return std::nullopt;
 }
 
+int HoldLockFile(const QString& path) {
+    const int fd = OpenLock(path, true);
+    if (fd >= 0 && !TryLock(fd)) {
+        CloseLock(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void LetGoLockFile(int handle) {
+    if (handle >= 0) CloseLock(handle);
+}
+
 RunLock::RunLock(const QString& programFolder) : folder_(FileSystem::Resolve(programFolder)) {
     const std::lock_guard<std::mutex> guard(runMutex);
     Run& run = CurrentRun();
@@ -290,11 +303,7 @@ RunLock::RunLock(const QString& programFolder) : folder_(FileSystem::Resolve(pro
     HeldLock& held = run.locks[folder_];
     if (held.holders++ > 0) return;
     held.path = LockPath(folder_, run.token);
-    held.fd = OpenLock(held.path, true);
-    if (held.fd >= 0 && !TryLock(held.fd)) {
-        CloseLock(held.fd);
-        held.fd = -1;
-    }
+    held.fd = HoldLockFile(held.path);
 }
 
 RunLock::~RunLock() {

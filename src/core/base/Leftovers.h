@@ -65,6 +65,13 @@ private:
     QString folder_;
 };
 
+// The lock of one lock file, taken as a run takes it: the file is opened (made when missing)
+// and locked exclusively without waiting. A handle, or -1 when the file cannot be opened or
+// another holds the lock. Let go with LetGoLockFile; the file stays. (RunLock holds its lock
+// this way; a test's stand-in for another run does too.)
+int HoldLockFile(const QString& path);
+void LetGoLockFile(int handle);
+
 // Removes the transient entries of `folder` (only its own entries, none below them) that no
 // live run owns: an entry's run is live while its lock in `programFolder` is held, and this
 // run always is. An entry whose run has no lock there (a run of another installation writing

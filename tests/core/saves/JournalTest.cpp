@@ -19,9 +19,11 @@
 #include <ostream>
 #include <string>
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace vx::test {
 namespace {
@@ -415,6 +417,7 @@ TEST(FailedSave, LeavesNoEmptyBackupFolderAndNoRecord) {
     }
 }
 
+#ifndef _WIN32
 // Runs `body` in a forked child as the user `nobody` when the tests run as root (who may write
 // any folder), and returns its exit code.
 int AsOrdinaryUser(const std::function<int()>& body) {
@@ -437,6 +440,7 @@ void GiveTo(const QString& folder, uid_t user, gid_t group) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) (void)!::chown(QFile::encodeName(it.next()).constData(), user, group);
 }
+#endif
 
 // Stops a commit in the middle of its write in place number `at`: half the bytes written.
 class KillInsideWrite : public WriteStep {
@@ -459,6 +463,11 @@ private:
 // place. A kill halfway through any of those writes leaves a torn file, which the next start
 // (as the same user) writes again in full from the copy kept in the program's folder.
 TEST(InPlaceSave, AWriteInPlaceCutHalfwayIsFinishedByTheNextStart) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a game folder that cannot be written while its files can (POSIX "
+                    "modes; Windows ignores a folder's read-only attribute) and fork to kill "
+                    "the commit";
+#else
     const passwd* nobody = ::geteuid() == 0 ? ::getpwnam("nobody") : nullptr;
     if (::geteuid() == 0 && (!nobody || nobody->pw_uid == 0))
         GTEST_SKIP() << "running as root and there is no user 'nobody' to drop to";
@@ -540,6 +549,7 @@ TEST(InPlaceSave, AWriteInPlaceCutHalfwayIsFinishedByTheNextStart) {
         EXPECT_EQ(LeftOver(w.folder.path), QStringList());
     }
     EXPECT_EQ(cut, 4) << "every game file is written in place";
+#endif
 }
 
 }  // namespace
