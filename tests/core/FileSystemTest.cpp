@@ -33,6 +33,11 @@ TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase) {
 // A name is looked up among a folder's entries in any case: letter for letter, of any length,
 // beyond ASCII, and the first in binary order where two entries match.
 TEST_F(FileSystemTest, AnyEntryMatchingIgnoringCaseIsFound) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the look among a folder's entries is the Linux one: on Windows the system "
+                    "matches names itself (two names differing only in case are one folder, a "
+                    "trailing space is dropped), as NamesResolveWithoutRegardToCase shows";
+#endif
     const QString sets = folder.file(QStringLiteral("Shipsets"));
     for (const char* entry : {"Fleet 1", "fleet 10", "\u00DCber", "\u212Aelvin", "dup", "DUP"})
         QDir().mkpath(sets + u'/' + QString::fromUtf8(entry));
