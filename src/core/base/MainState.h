@@ -79,6 +79,12 @@ public:
     // needed.
     std::unique_ptr<frmProblems> problems;
 
+    // Where the keyboard focus is inside the window, as the view reports it: the current slot
+    // and the collection cell that hold it, -1 when neither does. Keyboard mixing, Revert Slot
+    // and Export Ship Set act on them.
+    std::int32_t focusedSlot = -1;
+    std::int32_t focusedCell = -1;
+
     // The cell being dragged, -1 when no drag is under way.
     int dragCell = -1;
     QImage dragIcon;
