@@ -1,10 +1,8 @@
 // The Preview Mix window on the desktop: opened from the View menu through the Qt shell, drawn
 // enlarged from the core's frames, turned by its own timer and closed by its title-bar button.
-#include "Fixtures.h"
+#include "DesktopProgram.h"
 #include "app/frmPreviewMix.h"
-#include "ui/MainView.h"
 #include "ui/PreviewMixView.h"
-#include "ui/QtShell.h"
 
 #include <QAction>
 #include <QFile>
@@ -43,14 +41,11 @@ TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
     ProgramFolder folder;
     folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
     folder.addSet(QStringLiteral("Alpha"), kSetSeed);
-    QtShell shell;
-    AppState app(shell, folder.path);
-    frmMain main(app);
-    main.Form_Load();
-    MainView view(main);
-    shell.setMainWindow(&view);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    DesktopProgram desktop(folder);
+    ASSERT_TRUE(desktop.exposed());
+    frmMain& main = desktop.main;
+    const QtShell& shell = desktop.shell;
+    MainView& view = *desktop.view;
 
     // View lies between File and Help.
     QStringList menus;
