@@ -82,6 +82,9 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
 };
+constexpr MenuCommand kViewCommands[] = {
+    {"mnuPreviewMix", &MainState::mnuPreviewMix, &frmMain::mnuPreviewMix_Click},
+};
 constexpr MenuCommand kHelpCommands[] = {
     {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
     {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
@@ -93,6 +96,7 @@ struct MenuPlace {
 };
 constexpr MenuPlace kMenus[] = {
     {"mnuFile", &MainState::mnuFile, kFileCommands},
+    {"mnuView", &MainState::mnuView, kViewCommands},
     {"mnuHelp", &MainState::mnuHelp, kHelpCommands},
 };
 

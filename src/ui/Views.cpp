@@ -1,8 +1,10 @@
 #include "app/frmChooseDir.h"
+#include "app/frmPreviewMix.h"
 #include "base/AuxWindows.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
 #include "ui/HueSatView.h"
+#include "ui/PreviewMixView.h"
 #include "ui/ProblemsView.h"
 #include "ui/QtShell.h"
 
@@ -17,6 +19,7 @@ void RegisterViews(QtShell& shell) {
     shell.registerModelessView<frmSplash, SplashView>();
     shell.registerModelessView<frmWorking, WorkingView>();
     shell.registerModelessView<frmProblems, ProblemsView>();
+    shell.registerModelessView<frmPreviewMix, PreviewMixView>();
 }
 
 }  // namespace vx

@@ -1,5 +1,6 @@
 // The hue and saturation dialog on the desktop: real mouse and key events on its scroll bars,
 // the enlarged view's pixels, and the dialog opened from the main window through the Qt shell.
+#include "DesktopProgram.h"
 #include "Fixtures.h"
 #include "base/FileSystem.h"
 #include "imaging/PictureBuffer24.h"
@@ -375,14 +376,11 @@ TEST_F(HueSatViewTest, TheZoomEnlargesWithoutSmoothingAtAnyDensity) {
 TEST(HueSatViewShell, OpensFromTheThumbnailAndTheKeyboardReachesOK) {
     ProgramFolder folder;
     folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
-    QtShell shell;
-    AppState app(shell, folder.path);
-    frmMain main(app);
-    main.Form_Load();
-    MainView view(main);
-    shell.setMainWindow(&view);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    DesktopProgram desktop(folder);
+    ASSERT_TRUE(desktop.exposed());
+    frmMain& main = desktop.main;
+    const AppState& app = desktop.app;
+    MainView& view = *desktop.view;
     const QImage thumbnail = main.picThumbCurrent[1].image;
 
     QTimer safety;  // never hang the suite

@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/StartupPrefetch.h"
+#include "app/frmPreviewMix.h"
 #include "base/Error.h"
 #include "base/Guard.h"
 #include "base/Pictures.h"
@@ -252,6 +253,13 @@ void frmMain::cmdSaveAs_Click() {
 void frmMain::mnuRestore_Click() {
     if (mnuRestore.enabled) RestoreGameShips(*this);
     UpdateRestoreMenu(*this);
+}
+
+void frmMain::mnuPreviewMix_Click() {
+    if (!previewMix) previewMix = std::make_unique<frmPreviewMix>(*this);
+    if (!previewMix->visible) previewMix->Form_Load();
+    previewMix->visible = true;
+    app.shell.showModeless(*previewMix);
 }
 
 void frmMain::cmdRemove_Click(int j) {

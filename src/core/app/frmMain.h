@@ -10,6 +10,7 @@
 namespace vx {
 
 class StartupPrefetch;
+class frmPreviewMix;
 
 // The keys that page the collection.
 enum class PagingKey { PageUp, PageDown, Home, End };
@@ -73,6 +74,9 @@ public:
     void cmdSave_Click();
     void cmdSaveAs_Click();
     void mnuRestore_Click();
+    // View, Preview Mix: the window with the eight slots turning (frmPreviewMix), opened
+    // afresh, or brought to the front while it is open.
+    void mnuPreviewMix_Click();
     // Removing the set of grid row j.
     void cmdRemove_Click(int j);
     // Each 100 ms while Timer1 is enabled: the preview's next frame.
@@ -88,6 +92,8 @@ public:
     std::unique_ptr<frmSplash> splash;  // loaded once, lives hidden after start-up
     // Made when first opened; stays loaded while hidden, made afresh after its close box.
     std::unique_ptr<frmChooseDir> chooseDir;
+    // Made when first opened; hidden, not destroyed, when closed.
+    std::unique_ptr<frmPreviewMix> previewMix;
     // What was read from the program's start for Form_Load (the game's sheet and the
     // collection's reads); Form_Load takes from it and releases it.
     std::unique_ptr<StartupPrefetch> prefetch;

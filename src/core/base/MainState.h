@@ -58,6 +58,8 @@ public:
     MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
+    // View, between File and Help; Preview Mix opens the mix turning, as Save would write it.
+    MenuItem mnuView{QStringLiteral("&View")}, mnuPreviewMix{QStringLiteral("&Preview Mix")};
 
     // Collection state.
     QStringList CollectionNames;

@@ -34,8 +34,8 @@ namespace {
 
 // The bands of the ships the slots take from set `setIndex`, read from its sheet: part i is
 // slot i's band, empty for a slot that takes nothing from the set.
-BitmapParts ReadSetBands(MainState& m, int setIndex) {
-    AppState& app = m.app;
+BitmapParts ReadSetBands(const MainState& m, int setIndex) {
+    const AppState& app = m.app;
     std::array<QRect, kShipCount> areas{};
     for (int i = 0; i < kShipCount; ++i) {
         const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
@@ -64,10 +64,9 @@ QByteArray RecolourRoll(const AppState& app, const QString& source, int slot,
                               ColouringOf(app.SlotAssignment[static_cast<size_t>(slot)]));
 }
 
-}  // namespace
-
-QImage ComposeSheet(MainState& m, SaveTarget target) {
-    AppState& app = m.app;
+// The sheet ComposeSheet makes, composed without a label changed.
+QImage ComposedSheet(const MainState& m, SaveTarget target) {
+    const AppState& app = m.app;
     QImage sheet = m.picCurrent.picture;
     // A set's sheet is opened once however many slots take a ship from it.
     std::map<int, BitmapParts> bands;
@@ -82,24 +81,51 @@ QImage ComposeSheet(MainState& m, SaveTarget target) {
         }
         if (target == SaveTarget::Collection) sheet = SheetSized(sheet);
         CopyPart(found->second, static_cast<size_t>(i), sheet, {0, kBandHeight * i});
-        if (target == SaveTarget::Game) m.lblSName[static_cast<size_t>(i)].bold = false;
     }
+    return sheet;
+}
+
+// Recolours slot i's band inside `sheet` with the slot's colouring; whether it has one.
+bool RecolourBand(const SlotRecord& slot, int i, QImage& sheet) {
+    if (slot.saturation <= 0) return false;
+    // The band alone, as a picture of its own (black where the sheet has no pixels).
+    QImage band = BlackImage(kSheetWidth, kBandHeight);
+    CopyRect(sheet, BandRect(i), band, {0, 0});
+    CopyRect(Recolour(band, ColouringOf(slot)), band.rect(), sheet, {0, kBandHeight * i});
+    return true;
+}
+
+}  // namespace
+
+QImage ComposeSheet(MainState& m, SaveTarget target) {
+    QImage sheet = ComposedSheet(m, target);
+    if (target == SaveTarget::Game)
+        for (int i = 0; i < kShipCount; ++i)
+            if (m.app.SlotAssignment[static_cast<size_t>(i)].shipIndex >= 0)
+                m.lblSName[static_cast<size_t>(i)].bold = false;
     return sheet;
 }
 
 void RecolourBands(MainState& m, QImage& sheet, SaveTarget target) {
     AppState& app = m.app;
     for (int i = 0; i < kShipCount; ++i) {
-        const SlotRecord& slot = app.SlotAssignment[static_cast<size_t>(i)];
-        if (slot.saturation > 0) {
-            // The band alone, as a picture of its own (black where the sheet has no pixels).
-            QImage band = BlackImage(kSheetWidth, kBandHeight);
-            CopyRect(sheet, BandRect(i), band, {0, 0});
-            CopyRect(Recolour(band, ColouringOf(slot)), band.rect(), sheet, {0, kBandHeight * i});
-            if (target == SaveTarget::Game) m.lblSName[static_cast<size_t>(i)].bold = false;
-        }
+        if (RecolourBand(app.SlotAssignment[static_cast<size_t>(i)], i, sheet) &&
+            target == SaveTarget::Game)
+            m.lblSName[static_cast<size_t>(i)].bold = false;
         app.shell.processEvents();
     }
+}
+
+MixBands ComposeMixBands(const MainState& m) {
+    // Where the game's sheet is shown it is of a sheet's size, and composing into the game or
+    // the collection gives the same picture; without it the game's slots stay black.
+    QImage sheet = SheetSized(ComposedSheet(m, SaveTarget::Collection));
+    MixBands bands;
+    for (int i = 0; i < kShipCount; ++i) {
+        RecolourBand(m.app.SlotAssignment[static_cast<size_t>(i)], i, sheet);
+        bands[static_cast<size_t>(i)] = sheet.copy(BandRect(i));
+    }
+    return bands;
 }
 
 SlotRolls ReadRolls(MainState& m, bool everySlot) {

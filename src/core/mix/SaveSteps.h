@@ -50,6 +50,13 @@ QImage ComposeSheet(MainState& m, SaveTarget target);
 // run after every slot.
 void RecolourBands(MainState& m, QImage& sheet, SaveTarget target);
 
+// The eight bands of the sheet Save writes for the mix as it is now, composed and recoloured
+// by the same steps as ComposeSheet and RecolourBands, without a label changed, an event run
+// or a file written: band i (360 x 144) is slot i's, black for a game's slot while no game
+// sheet is shown. Fails as composing does (a set's sheet missing or unreadable).
+using MixBands = std::array<QImage, kShipCount>;
+MixBands ComposeMixBands(const MainState& m);
+
 // The roll file a save writes for one slot: the file it comes from and its bytes, none when
 // the save leaves the slot's roll alone.
 struct SlotRoll {

@@ -4,6 +4,7 @@
 #include "base/AtomicWriter.h"
 #include "base/Pictures.h"
 #include "imaging/Colouriser.h"
+#include "imaging/frmHueSat.h"
 #include "mix/Backup.h"
 #include "mix/Saving.h"
 #include "ships/ShipGraphics.h"
@@ -35,6 +36,41 @@ inline void Drag(World& w, int cell, int slot) {
     w.main().picShipColl_MouseDown(cell, MouseButton::Left);
     w.main().picThumbCurrent_DragDrop(slot, cell);
     w.main().DragEnded();
+}
+
+// One thing the player does to the mix, as the player does it: a drop of grid cell `a` onto
+// slot `b`, a whole-set load of grid row `a` (discarding a pending mix), an accepted colouring
+// of slot `a` with saturation `b` (hue 200, threshold 4), or Cancel.
+struct Step {
+    enum Kind { Drop, Whole, Colouring, Cancel } kind;
+    int a = 0, b = 0;
+};
+
+inline void Do(World& w, const Step& step) {
+    switch (step.kind) {
+        case Step::Drop:
+            Drag(w, step.a, step.b);
+            break;
+        case Step::Whole:
+            if (w.main().MixPending()) w.shell().answers.push_back(Answer::Discard);
+            w.main().cmdAll_Click(step.a);
+            break;
+        case Step::Colouring:
+            w.shell().onModal = [&](Window& window) {
+                auto* dialog = dynamic_cast<frmHueSat*>(&window);
+                ASSERT_NE(dialog, nullptr);
+                dialog->scrHue_Change(200);
+                dialog->scrSat_Change(step.b);
+                dialog->scrGrayDif_Change(4);
+                dialog->cmdOK_Click();
+            };
+            w.main().picThumbCurrent_MouseDown(step.a, MouseButton::Right);
+            w.shell().onModal = nullptr;
+            break;
+        case Step::Cancel:
+            w.main().cmdCancel_Click();
+            break;
+    }
 }
 
 // An accepted hue and saturation dialog for slot s.
