@@ -8,15 +8,6 @@
 namespace vx::test {
 namespace {
 
-// A key pressed where the focus is, as the view hands it on.
-void Press(World& w, FocusKey key) {
-    frmMain& m = w.main();
-    if (m.focusedCell >= 0)
-        m.picShipColl_KeyDown(m.focusedCell, key);
-    else
-        m.picThumbCurrent_KeyDown(m.focusedSlot, key);
-}
-
 // What the description line says of grid cell `cell` with the collection at `offset`.
 QString Described(int offset, int cell) {
     return SetName(offset + cell / 8) + QStringLiteral("'s ") +

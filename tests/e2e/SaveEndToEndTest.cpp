@@ -40,6 +40,14 @@ protected:
         }
         return false;
     }
+
+    // Whether the game's sheet comes to hold band `ship` of `sheet` in slot `slot`'s place.
+    bool gameComesToHold(const QImage& sheet, int ship, int slot) {
+        return waitFor([&] {
+            const QImage now = gameSheet();
+            return !now.isNull() && now.copy(vx::BandRect(slot)) == sheet.copy(vx::BandRect(ship));
+        });
+    }
 };
 
 TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollection) {
@@ -54,11 +62,8 @@ TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollecti
     // Save, then Yes (the default button) with the keyboard.
     click(*client + kSaveButton.center());
     ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
-    ASSERT_TRUE(waitFor([&] {
-        const QImage sheet = gameSheet();
-        return !sheet.isNull() &&
-               sheet.copy(vx::BandRect(0)) == setSheetPicture.copy(vx::BandRect(7));
-    })) << "the game's sheet does not hold the Shark's band in the Warbird's place";
+    ASSERT_TRUE(gameComesToHold(setSheetPicture, 7, 0))
+        << "the game's sheet does not hold the Shark's band in the Warbird's place";
     const QImage saved = screenshot();
     saved.save(dir.filePath(QStringLiteral("saved.png")));
     EXPECT_TRUE(ShowsAt(saved, *client + SlotAt(0), vx::Thumbnail(gameSheet(), 0)));
@@ -112,11 +117,8 @@ TEST_F(SaveEndToEnd, KeyOneOnAFocusedShipPutsItOnTheFirstSlotAndSaveWritesIt) {
 
     click(*client + kSaveButton.center());
     ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
-    EXPECT_TRUE(waitFor([&] {
-        const QImage sheet = gameSheet();
-        return !sheet.isNull() &&
-               sheet.copy(vx::BandRect(0)) == setSheetPicture.copy(vx::BandRect(7));
-    })) << "the game's sheet does not hold the Shark's band in the Warbird's place";
+    EXPECT_TRUE(gameComesToHold(setSheetPicture, 7, 0))
+        << "the game's sheet does not hold the Shark's band in the Warbird's place";
 }
 
 // A game sheet the program may not replace: Save tells the file and the reason, and the window

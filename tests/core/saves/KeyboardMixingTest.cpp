@@ -10,18 +10,6 @@
 namespace vx::test {
 namespace {
 
-// A key pressed where the focus is, as the view hands it on.
-void Press(World& w, FocusKey key) {
-    frmMain& m = w.main();
-    if (m.focusedCell >= 0)
-        m.picShipColl_KeyDown(m.focusedCell, key);
-    else
-        m.picThumbCurrent_KeyDown(m.focusedSlot, key);
-}
-void Press(World& w, std::initializer_list<FocusKey> keys) {
-    for (const FocusKey key : keys) Press(w, key);
-}
-
 // While the next modal window is open, the player colours it in the hue dialog and presses OK.
 void ColourInTheDialog(World& w) {
     w.shell().onModal = [](Window& window) {
@@ -49,14 +37,34 @@ Seen SeenIn(World& w) {
     return seen;
 }
 
+// The same mix made with the mouse and with the keys.
+struct Case {
+    const char* name;
+    int sets;
+    bool withGame;
+    std::function<void(World&)> mouse, keys;
+};
+
+// A drop of cell 3 on slot 0, then row `row`'s whole set over it with `answer` to the question:
+// by the button, and by Enter on the row's ship the arrows moved to.
+Case OverAPendingDrop(const char* name, Answer answer, int row) {
+    return {name, 3, true,
+            [=](World& w) {
+                Drag(w, 3, 0);
+                w.shell().answers.push_back(answer);
+                w.main().cmdAll_Click(row);
+            },
+            [=](World& w) {
+                w.main().picShipColl_GotFocus(3);
+                Press(w, FocusKey::Digit1);
+                for (int i = 0; i < row; ++i) Press(w, FocusKey::Down);
+                w.shell().answers.push_back(answer);
+                Press(w, FocusKey::Enter);
+            }};
+}
+
 TEST(KeyboardMixing, EqualsTheMouseInWhatItShowsAndWhatSaveWrites) {
     using K = FocusKey;
-    struct Case {
-        const char* name;
-        int sets;
-        bool withGame;
-        std::function<void(World&)> mouse, keys;
-    };
     const Case cases[] = {
         {"a ship onto another kind's slot", 2, true, [](World& w) { Drag(w, 9, 2); },
          [](World& w) {
@@ -92,30 +100,8 @@ TEST(KeyboardMixing, EqualsTheMouseInWhatItShowsAndWhatSaveWrites) {
              w.main().picThumbCurrent_GotFocus(4);
              Press(w, K::Menu);
          }},
-        {"a whole set over a pending drop, discarded", 3, true,
-         [](World& w) {
-             Drag(w, 3, 0);
-             w.shell().answers.push_back(Answer::Discard);
-             w.main().cmdAll_Click(2);
-         },
-         [](World& w) {
-             w.main().picShipColl_GotFocus(3);
-             Press(w, {K::Digit1, K::Down, K::Down});
-             w.shell().answers.push_back(Answer::Discard);
-             Press(w, K::Enter);
-         }},
-        {"a whole set refused in the question", 3, true,
-         [](World& w) {
-             Drag(w, 3, 0);
-             w.shell().answers.push_back(Answer::Cancel);
-             w.main().cmdAll_Click(1);
-         },
-         [](World& w) {
-             w.main().picShipColl_GotFocus(3);
-             Press(w, {K::Digit1, K::Down});
-             w.shell().answers.push_back(Answer::Cancel);
-             Press(w, K::Enter);
-         }},
+        OverAPendingDrop("a whole set over a pending drop, discarded", Answer::Discard, 2),
+        OverAPendingDrop("a whole set refused in the question", Answer::Cancel, 1),
         {"a drop while the preview plays, then a preview left playing", 2, true,
          [](World& w) {
              w.main().picShipColl_MouseDown(12, MouseButton::Right);
