@@ -372,9 +372,13 @@ void MainView::makeTabOrder() {
     for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     // Where the player moves the focus in this window (a click, Tab), the core is told.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (!now || now->window() == this) reportFocus();
     });
+}
+
+MainView::~MainView() {
+    disconnect(focusWatch_);
 }
 
 void MainView::refresh() {

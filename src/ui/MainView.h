@@ -26,6 +26,8 @@ class MainView : public QMainWindow, private Dispatcher<MainView> {
     Q_OBJECT
 public:
     explicit MainView(frmMain& form, QWidget* parent = nullptr);
+    // Stops watching the focus before the widgets go: deleting a focused one moves it.
+    ~MainView() override;
 
     // Copies captions, weights, pictures, tooltips, enabled and visible states from the core.
     void refresh();
@@ -98,6 +100,7 @@ private:
     FocusFrame *slotFocus_, *cellFocus_;
     bool refreshing_ = false;
     bool focusReportQueued_ = false;
+    QMetaObject::Connection focusWatch_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;

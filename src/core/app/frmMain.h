@@ -33,10 +33,7 @@ enum class FocusKey {
     Digit7,
     Digit8
 };
-// The digit key of slot `slot` (0 to 7), and the slot of a digit key (-1 for any other key).
-constexpr FocusKey DigitKeyOf(int slot) {
-    return static_cast<FocusKey>(static_cast<int>(FocusKey::Digit1) + slot);
-}
+// The slot of a digit key (0 to 7), -1 for any other key.
 constexpr int SlotOfDigitKey(FocusKey key) {
     return key >= FocusKey::Digit1 ? static_cast<int>(key) - static_cast<int>(FocusKey::Digit1)
                                    : -1;
