@@ -1,5 +1,6 @@
 #include "ui/MainView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -106,6 +109,70 @@ constexpr std::pair<Qt::Key, PagingKey> kPagingKeys[] = {{Qt::Key_PageUp, Paging
                                                          {Qt::Key_Home, PagingKey::Home},
                                                          {Qt::Key_End, PagingKey::End}};
 
+// The keys a focused collection cell takes, and those a focused current slot takes, with what
+// they are to the core; on the keypad too. Any other key goes on to the cell's frame, where
+// typing finds a set.
+constexpr std::pair<Qt::Key, FocusKey> kCellKeys[] = {
+    {Qt::Key_Left, FocusKey::Left},    {Qt::Key_Right, FocusKey::Right},
+    {Qt::Key_Up, FocusKey::Up},        {Qt::Key_Down, FocusKey::Down},
+    {Qt::Key_Return, FocusKey::Enter}, {Qt::Key_Enter, FocusKey::Enter},
+    {Qt::Key_Space, FocusKey::Space},  {Qt::Key_1, FocusKey::Digit1},
+    {Qt::Key_2, FocusKey::Digit2},     {Qt::Key_3, FocusKey::Digit3},
+    {Qt::Key_4, FocusKey::Digit4},     {Qt::Key_5, FocusKey::Digit5},
+    {Qt::Key_6, FocusKey::Digit6},     {Qt::Key_7, FocusKey::Digit7},
+    {Qt::Key_8, FocusKey::Digit8},
+};
+// Shift+F10 is the menu key's other form; the menu key itself comes as a context-menu request
+// (PixelBox::menuKeyPressed).
+constexpr std::pair<Qt::Key, FocusKey> kSlotKeys[] = {
+    {Qt::Key_Up, FocusKey::Up}, {Qt::Key_Down, FocusKey::Down}, {Qt::Key_F10, FocusKey::Menu}};
+
+// The meaning of a pressed key among `keys`: only Shift+F10 takes a modifier, and only the
+// arrows repeat while held (a held digit puts the ship on its slot once).
+std::optional<FocusKey> KeyAmong(std::span<const std::pair<Qt::Key, FocusKey>> keys,
+                                 const QKeyEvent& event) {
+    const auto found = std::find_if(keys.begin(), keys.end(),
+                                    [&](const auto& entry) { return entry.first == event.key(); });
+    if (found == keys.end()) return std::nullopt;
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != (event.key() == Qt::Key_F10 ? Qt::ShiftModifier : Qt::NoModifier))
+        return std::nullopt;
+    return found->second;
+}
+bool Repeats(FocusKey key) {
+    return key == FocusKey::Left || key == FocusKey::Right || key == FocusKey::Up ||
+           key == FocusKey::Down;
+}
+
+// The place of `widget` among `boxes`, -1 when it is not one of them.
+template <size_t N>
+int IndexAmong(const std::array<PixelBox*, N>& boxes, const QWidget* widget) {
+    const auto found = std::find(boxes.begin(), boxes.end(), widget);
+    return found == boxes.end() ? -1 : static_cast<int>(found - boxes.begin());
+}
+
+// The current slots are one stop of the Tab order and the cells another; the arrows move
+// inside them. The stop is the focused box; without one, the box that was the stop while it
+// can take the focus, else the first. Every box takes the focus when clicked.
+template <size_t N>
+void KeepOneTabStop(const std::array<PixelBox*, N>& boxes, const std::array<PictureBox, N>& states,
+                    int focused) {
+    int stop = focused;
+    if (stop < 0 || stop >= static_cast<int>(N)) {
+        const auto was = std::find_if(boxes.begin(), boxes.end(), [](const PixelBox* box) {
+            return box->focusPolicy() == Qt::StrongFocus;
+        });
+        stop = was != boxes.end() && states[static_cast<size_t>(was - boxes.begin())].enabled
+                   ? static_cast<int>(was - boxes.begin())
+                   : 0;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        const Qt::FocusPolicy policy =
+            static_cast<int>(i) == stop ? Qt::StrongFocus : Qt::ClickFocus;
+        if (boxes[i]->focusPolicy() != policy) boxes[i]->setFocusPolicy(policy);
+    }
+}
+
 QString Indexed(const char* name, int index) {
     return QString::fromLatin1(name) + u'(' + QString::number(index) + u')';
 }
@@ -164,6 +231,7 @@ MainView::MainView(frmMain& form, QWidget* parent)
     makeCurrentShips();
     makeCollection();
     makeMenus();
+    makeTabOrder();
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1_, &QTimer::timeout, this,
@@ -198,6 +266,7 @@ void MainView::makeClientArea() {
 }
 
 void MainView::makeCurrentShips() {
+    slotFocus_ = new FocusFrame(Frame1_);
     for (int k = 0; k < kSlotCount; ++k) {
         const auto slot = static_cast<size_t>(k);
         auto* thumb = new PixelBox(k, Frame1_);
@@ -207,6 +276,11 @@ void MainView::makeCurrentShips() {
         connect(thumb, &PixelBox::dropped, this, &MainView::thumbnailDropped);
         connect(thumb, &PixelBox::pressed, this,
                 [this](int s, Qt::MouseButton button, QPoint) { thumbnailPressed(s, button); });
+        thumb->setFocusPolicy(Qt::ClickFocus);
+        connect(thumb, &PixelBox::keyPressed, this, &MainView::slotKeyPressed);
+        connect(thumb, &PixelBox::menuKeyPressed, this, [this](int s) {
+            dispatch([&] { form_.picThumbCurrent_KeyDown(s, FocusKey::Menu); });
+        });
         picThumbCurrent_[slot] = thumb;
         lblSName_[slot] =
             Place(new TextLabel(true, Frame1_), Indexed("lblSName", k), OnRow(kSlotNamePlace, k));
@@ -214,6 +288,7 @@ void MainView::makeCurrentShips() {
 }
 
 void MainView::makeCollection() {
+    cellFocus_ = new FocusFrame(fraCollection_);
     for (int i = 0; i < kGridCells; ++i) {
         auto* cell = new PixelBox(i, fraCollection_);
         cell->setObjectName(Indexed("picShipColl", i));
@@ -221,6 +296,8 @@ void MainView::makeCollection() {
         connect(cell, &PixelBox::pressed, this, &MainView::cellPressed);
         connect(cell, &PixelBox::moved, this,
                 [this](int c) { dispatch([&] { form_.picShipColl_MouseMove(c); }); });
+        cell->setFocusPolicy(Qt::ClickFocus);
+        connect(cell, &PixelBox::keyPressed, this, &MainView::cellKeyPressed);
         picShipColl_[static_cast<size_t>(i)] = cell;
     }
     for (int j = 0; j < kGridRows; ++j) {
@@ -282,7 +359,34 @@ void MainView::makeMenus() {
     }
 }
 
+void MainView::makeTabOrder() {
+    // Tab goes through the window in reading order: the current slots and the buttons below
+    // them, the collection's cells and its row buttons, the paging buttons and Exit.
+    std::vector<QWidget*> order(picThumbCurrent_.begin(), picThumbCurrent_.end());
+    auto byName = [&](std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            order.push_back(findChild<QWidget*>(QString::fromLatin1(name)));
+    };
+    byName({"cmdSave", "cmdSaveAs", "cmdCancel"});
+    order.insert(order.end(), picShipColl_.begin(), picShipColl_.end());
+    for (int j = 0; j < kGridRows; ++j)
+        for (const RowButton& place : kRowButtons)
+            order.push_back(findChild<QWidget*>(Indexed(place.name, j)));
+    byName({"cmdCollUp", "cmdCollDown", "cmdExit"});
+    for (size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+
+    // Where the player moves the focus in this window (a click, Tab), the core is told.
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || now->window() == this) reportFocus();
+    });
+}
+
+MainView::~MainView() {
+    disconnect(focusWatch_);
+}
+
 void MainView::refresh() {
+    const bool outer = std::exchange(refreshing_, true);
     form_.UpdateToolTips();
     const frmMain& f = form_;
     setWindowTitle(f.caption);
@@ -317,6 +421,74 @@ void MainView::refresh() {
     for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
     for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
     syncTimer();
+    showFocus();
+    refreshing_ = outer;
+}
+
+void MainView::showFocus() {
+    const frmMain& f = form_;
+    const bool onCell = f.focusedCell >= 0 && f.focusedCell < kGridCells &&
+                        f.picShipColl[static_cast<size_t>(f.focusedCell)].enabled;
+    const bool onSlot = f.focusedSlot >= 0 && f.focusedSlot < kSlotCount;
+    PixelBox* cell = onCell ? picShipColl_[static_cast<size_t>(f.focusedCell)] : nullptr;
+    PixelBox* slot = onSlot ? picThumbCurrent_[static_cast<size_t>(f.focusedSlot)] : nullptr;
+    cellFocus_->showAround(cell);
+    slotFocus_->showAround(slot);
+    KeepOneTabStop(picShipColl_, f.picShipColl, f.focusedCell);
+    KeepOneTabStop(picThumbCurrent_, f.picThumbCurrent, f.focusedSlot);
+    // The core moved the focus (an arrow key): the widget follows. A control that cannot take
+    // it now (the window is busy) gets it when it can again.
+    QWidget* target = cell ? cell : slot;
+    if (target && target->isEnabled() && target->isVisible() && focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void MainView::reportFocus() {
+    if (refreshing_) {
+        if (!std::exchange(focusReportQueued_, true))
+            QTimer::singleShot(0, this, [this] {
+                focusReportQueued_ = false;
+                reportFocus();
+            });
+        return;
+    }
+    // While the core is busy (a save lets events run), the focus the toolkit takes off the
+    // disabled controls is not the player's: the core keeps it, and it comes back after.
+    if (!form_.enabled) return;
+    const QWidget* now = focusWidget();
+    const int c = IndexAmong(picShipColl_, now);
+    const int s = IndexAmong(picThumbCurrent_, now);
+    if (c >= 0) {
+        if (form_.focusedCell != c) dispatch([&] { form_.picShipColl_GotFocus(c); });
+    } else if (s >= 0) {
+        if (form_.focusedSlot != s) dispatch([&] { form_.picThumbCurrent_GotFocus(s); });
+    } else {
+        // Another control, or none: the cell or slot that had the focus lost it.
+        if (form_.focusedCell >= 0)
+            dispatch([&] { form_.picShipColl_LostFocus(form_.focusedCell); });
+        if (form_.focusedSlot >= 0)
+            dispatch([&] { form_.picThumbCurrent_LostFocus(form_.focusedSlot); });
+    }
+}
+
+void MainView::cellKeyPressed(int c, QKeyEvent* event) {
+    const std::optional<FocusKey> key = KeyAmong(kCellKeys, *event);
+    if (!key) return;
+    event->accept();
+    if (!event->isAutoRepeat() || Repeats(*key))
+        dispatch([&] { form_.picShipColl_KeyDown(c, *key); });
+}
+
+void MainView::slotKeyPressed(int s, QKeyEvent* event) {
+    if (event->key() == Qt::Key_Menu) {
+        event->accept();  // its context-menu request follows (PixelBox::menuKeyPressed)
+        return;
+    }
+    const std::optional<FocusKey> key = KeyAmong(kSlotKeys, *event);
+    if (!key) return;
+    event->accept();
+    if (!event->isAutoRepeat() || Repeats(*key))
+        dispatch([&] { form_.picThumbCurrent_KeyDown(s, *key); });
 }
 
 void MainView::syncTimer() {

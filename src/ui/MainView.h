@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDrag>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTimer>
@@ -25,6 +26,8 @@ class MainView : public QMainWindow, private Dispatcher<MainView> {
     Q_OBJECT
 public:
     explicit MainView(frmMain& form, QWidget* parent = nullptr);
+    // Stops watching the focus before the widgets go: deleting a focused one moves it.
+    ~MainView() override;
 
     // Copies captions, weights, pictures, tooltips, enabled and visible states from the core.
     void refresh();
@@ -61,12 +64,22 @@ private:
     void thumbnailPressed(int s, Qt::MouseButton button);
     // The toolkit timer runs exactly while the core's Timer1 is enabled.
     void syncTimer();
+    // A key on a focused collection cell or current slot: the core takes the keys it knows.
+    void cellKeyPressed(int c, QKeyEvent* event);
+    void slotKeyPressed(int s, QKeyEvent* event);
+    // Tells the core which cell or slot holds the window's keyboard focus now, when that
+    // differs from what it holds. The focus refresh() itself moves is told once it is over.
+    void reportFocus();
+    // The end of refresh(): the focus frames, the tab stops, and the keyboard focus where the
+    // core has put it.
+    void showFocus();
 
     // The constructor's parts, each making the controls of one area from its tables.
     void makeClientArea();
     void makeCurrentShips();
     void makeCollection();
     void makeMenus();
+    void makeTabOrder();
 
     frmMain& form_;
     QImage shownIcon_;
@@ -83,6 +96,11 @@ private:
     std::array<TextLabel*, kSlotCount> lblSName_{};
     std::array<PixelBox*, kGridCells> picShipColl_{};
     std::array<TextLabel*, kGridRows> lblCollName_{};
+
+    FocusFrame *slotFocus_, *cellFocus_;
+    bool refreshing_ = false;
+    bool focusReportQueued_ = false;
+    QMetaObject::Connection focusWatch_;
 
     QTimer* Timer1_;
     DragRunner dragRunner_;

@@ -1,11 +1,13 @@
 #include "ui/Widgets.h"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -175,6 +177,20 @@ void PixelBox::dropEvent(QDropEvent* event) {
     Q_EMIT dropped(index_, event->mimeData()->data(dropType_));
 }
 
+void PixelBox::keyPressEvent(QKeyEvent* event) {
+    event->ignore();
+    Q_EMIT keyPressed(index_, event);
+}
+
+void PixelBox::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Q_EMIT menuKeyPressed(index_);
+}
+
 void PixelBox::mousePressEvent(QMouseEvent* event) {
     Q_EMIT pressed(index_, event->button(), event->position().toPoint());
 }
@@ -185,6 +201,40 @@ void PixelBox::mouseMoveEvent(QMouseEvent*) {
 
 void PixelBox::mouseReleaseEvent(QMouseEvent* event) {
     Q_EMIT released(index_, event->button());
+}
+
+// ---- FocusFrame
+
+FocusFrame::FocusFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    lower();  // boxes made after it lie above it too
+    hide();
+}
+
+void FocusFrame::showAround(const QWidget* box) {
+    if (!box) {
+        hide();
+        return;
+    }
+    const QRect around = box->geometry().adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (geometry() != around) setGeometry(around);
+    show();
+}
+
+void FocusFrame::paintEvent(QPaintEvent*) {
+    // Every other pixel of the outermost ring, white on the black window; filled, not stroked,
+    // so that at any whole scale each dot is one block of device pixels.
+    QPainter painter(this);
+    const int w = width(), h = height();
+    for (int x = 0; x < w; x += 2) {
+        painter.fillRect(x, 0, 1, 1, Qt::white);
+        painter.fillRect(x, h - 1, 1, 1, Qt::white);
+    }
+    for (int y = 2; y < h - 1; y += 2) {
+        painter.fillRect(0, y, 1, 1, Qt::white);
+        painter.fillRect(w - 1, y, 1, 1, Qt::white);
+    }
 }
 
 // ---- GroupFrame

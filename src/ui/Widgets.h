@@ -85,9 +85,17 @@ Q_SIGNALS:
     void released(int index, Qt::MouseButton button);
     // Data of the accepted type was dropped on the box.
     void dropped(int index, const QByteArray& data);
+    // A key was pressed while the box has the focus. The event arrives ignored: a receiver
+    // that takes the key accepts it, and a key nobody takes goes on to the box's parent.
+    void keyPressed(int index, QKeyEvent* event);
+    // The keyboard asked for the box's context menu (the menu key; the mouse's right button
+    // is a press).
+    void menuKeyPressed(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -101,6 +109,23 @@ private:
     const int index_;
     QImage image_;
     QString dropType_;
+};
+
+// The keyboard focus on a picture box: a dotted frame in the gap round the box, outside its
+// picture, so that what the box shows stays as it is. It lies beneath the boxes and takes no
+// input.
+class FocusFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit FocusFrame(QWidget* parent);
+    // Frames `box`, a sibling; none hides the frame.
+    void showAround(const QWidget* box);
+
+    // The frame's distance outside the box: the half of the gap between two boxes.
+    static constexpr int kMargin = 2;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A group frame: a thin line round its area with the caption at the top-left, on black.

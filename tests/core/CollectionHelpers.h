@@ -2,6 +2,7 @@
 
 #include "Fixtures.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace vx::test {
@@ -58,5 +59,18 @@ struct World {
 };
 
 struct CollectionFixture : ::testing::Test, World {};
+
+// A key pressed where the keyboard focus is (a collection cell or a current slot), as the
+// view hands it on.
+inline void Press(World& w, FocusKey key) {
+    frmMain& m = w.main();
+    if (m.focusedCell >= 0)
+        m.picShipColl_KeyDown(m.focusedCell, key);
+    else
+        m.picThumbCurrent_KeyDown(m.focusedSlot, key);
+}
+inline void Press(World& w, std::initializer_list<FocusKey> keys) {
+    for (const FocusKey key : keys) Press(w, key);
+}
 
 }  // namespace vx::test

@@ -40,6 +40,14 @@ protected:
         }
         return false;
     }
+
+    // Whether the game's sheet comes to hold band `ship` of `sheet` in slot `slot`'s place.
+    bool gameComesToHold(const QImage& sheet, int ship, int slot) {
+        return waitFor([&] {
+            const QImage now = gameSheet();
+            return !now.isNull() && now.copy(vx::BandRect(slot)) == sheet.copy(vx::BandRect(ship));
+        });
+    }
 };
 
 TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollection) {
@@ -54,11 +62,8 @@ TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollecti
     // Save, then Yes (the default button) with the keyboard.
     click(*client + kSaveButton.center());
     ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
-    ASSERT_TRUE(waitFor([&] {
-        const QImage sheet = gameSheet();
-        return !sheet.isNull() &&
-               sheet.copy(vx::BandRect(0)) == setSheetPicture.copy(vx::BandRect(7));
-    })) << "the game's sheet does not hold the Shark's band in the Warbird's place";
+    ASSERT_TRUE(gameComesToHold(setSheetPicture, 7, 0))
+        << "the game's sheet does not hold the Shark's band in the Warbird's place";
     const QImage saved = screenshot();
     saved.save(dir.filePath(QStringLiteral("saved.png")));
     EXPECT_TRUE(ShowsAt(saved, *client + SlotAt(0), vx::Thumbnail(gameSheet(), 0)));
@@ -83,6 +88,37 @@ TEST_F(SaveEndToEnd, SaveWritesTheDraggedShipIntoTheGameAndSaveAsIntoTheCollecti
     for (int k = 0; k < 8; ++k)
         EXPECT_TRUE(ShowsAt(shown, *client + CellAt(k), vx::Thumbnail(newSheet, k))) << k;
     EXPECT_TRUE(ShowsAt(shown, *client + CellAt(0), shark));
+}
+
+// The keyboard instead of a drag: a click gives a ship the focus, Right moves it (its dotted
+// frame with it) to the set's Shark, key 1 puts that on the Warbird slot, and Save writes it.
+TEST_F(SaveEndToEnd, KeyOneOnAFocusedShipPutsItOnTheFirstSlotAndSaveWritesIt) {
+    const auto client = clientOrigin(screenshot());
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QImage setSheetPicture = setSheet(setNames()[1]);
+    const QImage shark = vx::Thumbnail(setSheetPicture, 7);
+    click(*client + CellAt(14) + QPoint(18, 18));
+    ASSERT_TRUE(
+        answer(QStringLiteral("Vantorix : Beta"), {QStringLiteral("Right"), QStringLiteral("1")}));
+    const QImage mixed = screenshot();
+    mixed.save(dir.filePath(QStringLiteral("keys.png")));
+    ASSERT_TRUE(ShowsAt(mixed, *client + SlotAt(0), shark)) << "slot 0 does not show the Shark";
+    // The focus frame's dots on the row above each ship's picture: round the Shark only.
+    auto dotsAbove = [&](int cell) {
+        const QPoint at = *client + CellAt(cell) - QPoint(2, 2);
+        int white = 0;
+        for (int x = 0; x < 40; ++x)
+            if ((mixed.pixel(at.x() + x, at.y()) & 0xFFFFFF) == 0xFFFFFF) ++white;
+        return white;
+    };
+    EXPECT_GE(dotsAbove(15), 15);
+    EXPECT_EQ(dotsAbove(14), 0);
+    EXPECT_TRUE(ShowsAt(mixed, *client + CellAt(15), shark)) << "the frame covers the ship";
+
+    click(*client + kSaveButton.center());
+    ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
+    EXPECT_TRUE(gameComesToHold(setSheetPicture, 7, 0))
+        << "the game's sheet does not hold the Shark's band in the Warbird's place";
 }
 
 // A game sheet the program may not replace: Save tells the file and the reason, and the window

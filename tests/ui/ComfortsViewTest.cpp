@@ -12,8 +12,11 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
+#include <QDrag>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -155,6 +158,146 @@ TEST(MainViewFocus, TheFocusedButtonShowsADottedMark) {
     ASSERT_TRUE(button->hasFocus());
     EXPECT_GT(markPixels(), 3);
     EXPECT_LT(markPixels(), button->width() - 6) << "dotted, not a solid line";
+}
+
+// White pixels on the ring two pixels outside `box`, in its frame's picture: the focus frame.
+int FocusDots(QWidget* box) {
+    const QImage shot = box->parentWidget()->grab().toImage();
+    const QRect ring = box->geometry().adjusted(-2, -2, 1, 1);
+    int white = 0;
+    for (int x = ring.left(); x <= ring.right(); ++x)
+        for (const int y : {ring.top(), ring.bottom()})
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    for (int y = ring.top() + 1; y < ring.bottom(); ++y)
+        for (const int x : {ring.left(), ring.right()})
+            if ((shot.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) ++white;
+    return white;
+}
+
+// Records the keys that reach a widget (those its children did not take), but for the
+// modifier keys themselves.
+struct KeysReaching : QObject {
+    explicit KeysReaching(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key < Qt::Key_Shift || key > Qt::Key_AltGr) keys << key;
+        return false;
+    }
+    QList<int> keys;
+};
+
+// Tab comes to the slots and to the collection once each, in reading order; a click gives a
+// cell the focus and Tab brings it back there.
+TEST(MainViewKeys, TabReachesTheSlotsAndTheCollectionInReadingOrder) {
+    ShownProgram p(Numbered(10), true);
+    ASSERT_TRUE(p.started && p.exposed);
+    const frmMain& f = p.program->main;
+    QTest::mouseClick(p.widget<PixelBox>(QStringLiteral("picThumbCurrent(0)")), Qt::LeftButton);
+    EXPECT_EQ(f.focusedSlot, 0);
+
+    // Save and Cancel are disabled (nothing is mixed), so Tab passes them by.
+    QStringList expected = {QStringLiteral("picThumbCurrent(0)"), QStringLiteral("cmdSaveAs"),
+                            QStringLiteral("picShipColl(0)")};
+    for (int j = 0; j < 8; ++j)
+        expected << QStringLiteral("cmdAll(%1)").arg(j) << QStringLiteral("cmdRemove(%1)").arg(j);
+    expected << QStringLiteral("cmdCollDown") << QStringLiteral("cmdExit")
+             << QStringLiteral("picThumbCurrent(0)");
+    QStringList visited = {QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(visited, expected);
+
+    // A click on a ship gives it the focus (whichever button); Tab away and back finds it.
+    p.view->setDragRunner([](QDrag&) {});
+    QTest::mouseClick(p.widget<PixelBox>(QStringLiteral("picShipColl(21)")), Qt::LeftButton);
+    EXPECT_EQ(f.focusedCell, 21);
+    EXPECT_EQ(f.focusedSlot, -1);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("picShipColl(21)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("cmdAll(0)"));
+    EXPECT_EQ(f.focusedCell, -1) << "a button has it";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("picShipColl(21)"));
+    EXPECT_EQ(f.focusedCell, 21);
+    EXPECT_FALSE(f.MixPending()) << "the click's drag went nowhere";
+}
+
+// On a focused ship the arrows move a visible focus frame (paging past the bottom row), a
+// digit puts the ship on that slot, Enter loads the row's set and Space plays the rotation;
+// on a focused slot the menu key and Shift+F10 open the hue dialog. Other keys go on.
+TEST(MainViewKeys, KeysOnAFocusedShipOrSlotMixAsTheMouseDoes) {
+    ShownProgram p(Numbered(10), true);
+    ASSERT_TRUE(p.started && p.exposed);
+    frmMain& f = p.program->main;
+    auto widget = [&](const QString& name) { return p.widget<PixelBox>(name); };
+    auto cell = [&](int c) { return widget(QStringLiteral("picShipColl(%1)").arg(c)); };
+    auto slot = [&](int s) { return widget(QStringLiteral("picThumbCurrent(%1)").arg(s)); };
+    auto type = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+
+    cell(50)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f.focusedCell, 50);
+    for (const Qt::Key key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Down})
+        type(key);  // onto row 7, then one set on
+    EXPECT_EQ(QApplication::focusWidget(), cell(59));
+    EXPECT_EQ(f.focusedCell, 59);
+    EXPECT_EQ(f.PageOffset, 1);
+    EXPECT_EQ(p.widget<TextLabel>(QStringLiteral("lblShipDesc"))->text(),
+              QStringLiteral("Set08's Leviathan"));
+    // The frame lies round the box, outside its picture.
+    EXPECT_GT(FocusDots(cell(59)), 30);
+    EXPECT_EQ(FocusDots(cell(58)), 0);
+    EXPECT_TRUE(ShowsFrame(cell(59)->grab().toImage(), 28, 3, 0));
+
+    type(Qt::Key_4);
+    EXPECT_TRUE(ShowsFrame(slot(3)->grab().toImage(), 28, 3, 0));
+    EXPECT_EQ(f.app.SlotAssignment[3], (SlotRecord{8, 3, 0, 0, 0}));
+    EXPECT_TRUE(p.widget<PictureButton>(QStringLiteral("cmdSave"))->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), cell(59)) << "the focus stays on the ship";
+
+    type(Qt::Key_Space);
+    EXPECT_TRUE(p.view->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+    type(Qt::Key_Space);
+    EXPECT_FALSE(p.view->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+
+    // Enter over the pending mix asks first, as the row's button does.
+    p.program->shell.answers = {Answer::Discard};
+    type(Qt::Key_Up);
+    type(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(p.program->shell.messages.size(), 1u);
+    EXPECT_EQ(p.program->shell.messages[0].buttons, MsgButtons::SaveDiscardCancel);
+    for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(slot(s)->grab().toImage(), 27, s, 0));
+
+    // Keys that are not the collection's go on to its frame; a digit with Ctrl is not one.
+    KeysReaching frame(p.widget<QWidget>(QStringLiteral("fraCollection")));
+    type(Qt::Key_A);
+    type(Qt::Key_9);
+    type(Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(frame.keys, (QList<int>{Qt::Key_A, Qt::Key_9, Qt::Key_2}));
+    EXPECT_EQ(f.app.SlotAssignment[1], (SlotRecord{7, 1, 0, 0, 0}));
+
+    // A focused slot: Up moves along the slots; the menu key (which the window system sends as
+    // a context-menu request) and Shift+F10 open the hue and saturation dialog.
+    QTest::mouseClick(slot(5), Qt::LeftButton);
+    EXPECT_EQ(f.focusedSlot, 5);
+    EXPECT_EQ(FocusDots(cell(51)), 0) << "the cell's frame went with the focus";
+    type(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), slot(4));
+    EXPECT_GT(FocusDots(slot(4)), 30);
+    p.program->shell.windowLog.clear();
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(18, 18),
+                              slot(4)->mapToGlobal(QPoint(18, 18)));
+    QApplication::sendEvent(slot(4), &menuKey);
+    type(Qt::Key_Menu);  // the key itself, after its request: nothing more
+    type(Qt::Key_F10, Qt::ShiftModifier);
+    type(Qt::Key_F10);
+    EXPECT_EQ(p.program->shell.windowLog,
+              (QStringList{QStringLiteral("modal frmHueSat"), QStringLiteral("modal frmHueSat")}));
+    EXPECT_EQ(f.focusedSlot, 4);
 }
 
 // The chooser on its own, shown through the Qt shell, as the menu shows it.

@@ -19,6 +19,7 @@
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vx {
@@ -29,6 +30,9 @@ bool IsCell(int c) {
 }
 bool IsRow(int j) {
     return j >= 0 && j < kGridRows;
+}
+bool IsSlot(int s) {
+    return s >= 0 && s < kSlotCount;
 }
 
 }  // namespace
@@ -232,6 +236,69 @@ void frmMain::picThumbCurrent_MouseDown(int s, MouseButton button) {
 
 void frmMain::DragEnded() {
     EndDrag(*this);
+}
+
+void frmMain::picShipColl_GotFocus(int c) {
+    if (!IsCell(c) || !picShipColl[static_cast<size_t>(c)].enabled) return;
+    focusedCell = c;
+    focusedSlot = -1;
+    HoverCell(*this, c);
+}
+
+void frmMain::picShipColl_LostFocus(int c) {
+    if (focusedCell == c) focusedCell = -1;
+}
+
+void frmMain::picThumbCurrent_GotFocus(int s) {
+    if (!IsSlot(s)) return;
+    focusedSlot = s;
+    focusedCell = -1;
+}
+
+void frmMain::picThumbCurrent_LostFocus(int s) {
+    if (focusedSlot == s) focusedSlot = -1;
+}
+
+void frmMain::picShipColl_KeyDown(int c, FocusKey key) {
+    if (!IsCell(c) || !picShipColl[static_cast<size_t>(c)].enabled) return;
+    switch (key) {
+        case FocusKey::Left:
+            MoveCellFocus(*this, c, 0, -1);
+            return;
+        case FocusKey::Right:
+            MoveCellFocus(*this, c, 0, 1);
+            return;
+        case FocusKey::Up:
+            MoveCellFocus(*this, c, -1, 0);
+            return;
+        case FocusKey::Down:
+            MoveCellFocus(*this, c, 1, 0);
+            return;
+        case FocusKey::Enter:
+            cmdAll_Click(c / kGridColumns);
+            return;
+        case FocusKey::Space:
+            picShipColl_MouseDown(c, MouseButton::Right);
+            return;
+        case FocusKey::Menu:
+            return;
+        default:
+            break;
+    }
+    // A digit: the cell dragged onto that slot, step by step as the mouse does it.
+    picShipColl_MouseDown(c, MouseButton::Left);
+    if (dragCell == c) picThumbCurrent_DragDrop(SlotOfDigitKey(key), c);
+    DragEnded();
+}
+
+void frmMain::picThumbCurrent_KeyDown(int s, FocusKey key) {
+    if (!IsSlot(s)) return;
+    if (key == FocusKey::Menu) {
+        picThumbCurrent_MouseDown(s, MouseButton::Right);
+    } else if (key == FocusKey::Up || key == FocusKey::Down) {
+        focusedSlot = std::clamp(s + (key == FocusKey::Up ? -1 : 1), 0, kSlotCount - 1);
+        focusedCell = -1;
+    }
 }
 
 void frmMain::cmdAll_Click(int r) {

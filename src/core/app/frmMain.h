@@ -15,6 +15,31 @@ class frmPreviewMix;
 // The keys that page the collection.
 enum class PagingKey { PageUp, PageDown, Home, End };
 
+// The keys a focused collection cell or current slot takes: the arrows, Enter, Space, the menu
+// key (Shift+F10 too) and the digits 1 to 8, which name the slots 0 to 7.
+enum class FocusKey {
+    Left,
+    Right,
+    Up,
+    Down,
+    Enter,
+    Space,
+    Menu,
+    Digit1,
+    Digit2,
+    Digit3,
+    Digit4,
+    Digit5,
+    Digit6,
+    Digit7,
+    Digit8
+};
+// The slot of a digit key (0 to 7), -1 for any other key.
+constexpr int SlotOfDigitKey(FocusKey key) {
+    return key >= FocusKey::Digit1 ? static_cast<int>(key) - static_cast<int>(FocusKey::Digit1)
+                                   : -1;
+}
+
 // The main window: its event handlers. Each one dispatches to the routine that owns the
 // behaviour; the controls and shared state live in MainState.
 class frmMain : public MainState {
@@ -67,6 +92,20 @@ public:
     // A press on current slot s: the right button opens the hue and saturation dialog for
     // the slot; other buttons do nothing.
     void picThumbCurrent_MouseDown(int s, MouseButton button);
+    // The keyboard focus came to collection cell c or current slot s (a click, Tab), or left
+    // it for another control. A focused cell's ship is described as the one under the pointer.
+    void picShipColl_GotFocus(int c);
+    void picShipColl_LostFocus(int c);
+    void picThumbCurrent_GotFocus(int s);
+    void picThumbCurrent_LostFocus(int s);
+    // A key on the focused collection cell c, each through the same steps as the mouse: the
+    // arrows move the focus (MoveCellFocus, paging past the top and bottom rows); a digit drags
+    // the cell onto its slot; Enter is the row's Load Entire Shipset button; Space the right
+    // press that starts or stops the rotation preview.
+    void picShipColl_KeyDown(int c, FocusKey key);
+    // A key on the focused current slot s: Up and Down move the focus along the slots; the
+    // menu key is the right press that opens the hue and saturation dialog.
+    void picThumbCurrent_KeyDown(int s, FocusKey key);
     // Whole-set load of grid row r, and Cancel.
     void cmdAll_Click(int r);
     void cmdCancel_Click();

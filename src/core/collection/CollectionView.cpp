@@ -119,4 +119,17 @@ void ClearHoverDescription(MainState& m) {
     m.lblShipDesc.caption.clear();
 }
 
+void MoveCellFocus(MainState& m, int cell, int rows, int columns) {
+    const int row = cell / kGridColumns + rows;
+    const int column = cell % kGridColumns + columns;
+    int focused = cell;
+    if (row < 0 || row >= kGridRows)
+        PageBy(m, rows);  // the rows move under the focus
+    else if (column >= 0 && column < kGridColumns && Cell(m, kGridColumns * row + column).enabled)
+        focused = kGridColumns * row + column;
+    m.focusedCell = focused;
+    m.focusedSlot = -1;
+    HoverCell(m, focused);
+}
+
 }  // namespace vx

@@ -42,4 +42,11 @@ void HoverCell(MainState& m, int cell);
 // The pointer is over the collection frame's background: the description goes blank.
 void ClearHoverDescription(MainState& m);
 
+// Moves the keyboard focus from cell `cell` one step across the grid (`rows` and `columns`
+// each -1, 0 or 1) onto a cell that shows a ship, and describes the ship it is on. A step past
+// the top or the bottom row pages the collection one set, as the paging buttons do where they
+// are enabled, and the focus stays on its row; a step off either side, or onto an empty row,
+// leaves it where it is.
+void MoveCellFocus(MainState& m, int cell, int rows, int columns);
+
 }  // namespace vx
