@@ -89,17 +89,21 @@ protected:
         ini.close();
         changeWorld();
 
-        int n = 90;
-        while (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-               QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-            ++n;
-        display = QStringLiteral(":%1").arg(n);
+        // The server picks a free display itself and writes its number on standard output, so
+        // runs in parallel (other suites, other checkouts) never race for the same one.
+        xvfb.setProcessChannelMode(QProcess::SeparateChannels);
+        xvfb.setStandardErrorFile(QProcess::nullDevice());
         xvfb.start(Tool(QStringLiteral("Xvfb")),
-                   {display, QStringLiteral("-screen"), QStringLiteral("0"), screenGeometry,
-                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                    QStringLiteral("0"), screenGeometry, QStringLiteral("-nolisten"),
+                    QStringLiteral("tcp")});
         ASSERT_TRUE(xvfb.waitForStarted());
-        for (int i = 0; i < 100 && !QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); ++i)
-            QThread::msleep(50);
+        QByteArray number;
+        while (!number.endsWith('\n') && xvfb.waitForReadyRead(10000)) number += xvfb.readAll();
+        bool isNumber = false;
+        const int n = number.trimmed().toInt(&isNumber);
+        ASSERT_TRUE(isNumber) << "Xvfb gave no display number: " << number.constData();
+        display = QStringLiteral(":%1").arg(n);
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
