@@ -69,11 +69,13 @@ constexpr RowButton kRowButtons[] = {
 };
 constexpr QRect kSetNamePlace{5600, 480, 1400, 255};  // lblCollName j, in fraCollection
 
-// The menus and their items; an item without a handler is the separator.
+// The menus and their items; an item without a handler is the separator. `keys` are the
+// item's shortcuts, the first shown in the menu ("Ctrl+Shift+Z; Ctrl+Y").
 struct MenuCommand {
     const char* name;
     MenuItem MainState::*state;
     void (frmMain::*triggered)();
+    const char* keys = nullptr;
 };
 constexpr MenuCommand kFileCommands[] = {
     {"mnuContDir", &MainState::mnuContDir, &frmMain::mnuContDir_Click},
@@ -81,6 +83,13 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuSpacer", &MainState::mnuSpacer, nullptr},
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
+};
+// Delete reverts the focused slot: a window shortcut, so a box that edits text keeps it.
+constexpr MenuCommand kEditCommands[] = {
+    {"mnuUndo", &MainState::mnuUndo, &frmMain::mnuUndo_Click, "Ctrl+Z"},
+    {"mnuRedo", &MainState::mnuRedo, &frmMain::mnuRedo_Click, "Ctrl+Shift+Z; Ctrl+Y"},
+    {"mnuEditSpacer", &MainState::mnuEditSpacer, nullptr},
+    {"mnuRevertSlot", &MainState::mnuRevertSlot, &frmMain::mnuRevertSlot_Click, "Del"},
 };
 constexpr MenuCommand kHelpCommands[] = {
     {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
@@ -93,6 +102,7 @@ struct MenuPlace {
 };
 constexpr MenuPlace kMenus[] = {
     {"mnuFile", &MainState::mnuFile, kFileCommands},
+    {"mnuEdit", &MainState::mnuEdit, kEditCommands},
     {"mnuHelp", &MainState::mnuHelp, kHelpCommands},
 };
 
@@ -270,6 +280,9 @@ void MainView::makeMenus() {
             }
             QAction* action = menu->addAction(item.caption);
             action->setObjectName(QString::fromLatin1(command.name));
+            if (command.keys)
+                action->setShortcuts(
+                    QKeySequence::listFromString(QString::fromLatin1(command.keys)));
             connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
                 dispatch([&] { std::invoke(triggered, form_); });
             });
@@ -280,6 +293,7 @@ void MainView::makeMenus() {
 
 void MainView::refresh() {
     form_.UpdateToolTips();
+    form_.UpdateEditMenu();  // Revert Slot follows the focus
     const frmMain& f = form_;
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
@@ -311,7 +325,10 @@ void MainView::refresh() {
         Show(picShipColl_[i], cell);
     }
     for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
-    for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
+    for (const auto& [action, state] : menuItems_) {
+        action->setEnabled(state->enabled);
+        if (action->text() != state->caption) action->setText(state->caption);  // Undo's step
+    }
     syncTimer();
 }
 

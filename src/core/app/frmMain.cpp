@@ -254,6 +254,20 @@ void frmMain::mnuRestore_Click() {
     UpdateRestoreMenu(*this);
 }
 
+void frmMain::mnuUndo_Click() {
+    if (mnuUndo.enabled) UndoMixStep(*this);
+}
+
+void frmMain::mnuRedo_Click() {
+    if (mnuRedo.enabled) RedoMixStep(*this);
+}
+
+void frmMain::mnuRevertSlot_Click() {
+    // The focus may have moved since the menu was last derived.
+    UpdateEditMenu();
+    if (mnuRevertSlot.enabled) RevertSlot(*this, focusedSlot);
+}
+
 void frmMain::cmdRemove_Click(int j) {
     if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled)
         RemoveSet(*this, j,

@@ -73,6 +73,11 @@ public:
     void cmdSave_Click();
     void cmdSaveAs_Click();
     void mnuRestore_Click();
+    // Edit: undo and redo of the mix's steps (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y), and the
+    // focused slot back to the game's ship (Revert Slot, the Delete key on the slot).
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuRevertSlot_Click();
     // Removing the set of grid row j.
     void cmdRemove_Click(int j);
     // Each 100 ms while Timer1 is enabled: the preview's next frame.

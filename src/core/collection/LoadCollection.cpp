@@ -155,6 +155,8 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                     CheckNewSets(m, *newSets, problems);
                 else
                     ReadWholeCollection(m, takeEarly, problems);
+                // A set gone from the list takes the steps that use it out of the history.
+                m.ForgetStepsOfUnlistedSets();
 
                 // After sets were added the page moves to the first of them.
                 int first = -1;
