@@ -4,6 +4,7 @@
 #include "base/AtomicWriter.h"
 #include "base/Pictures.h"
 #include "imaging/Colouriser.h"
+#include "imaging/frmHueSat.h"
 #include "mix/Backup.h"
 #include "mix/Saving.h"
 #include "ships/ShipGraphics.h"
@@ -45,6 +46,45 @@ inline void Colour(World& w, int s, int hue, int saturation, int grayDif) {
     slot.grayDif = static_cast<std::int16_t>(grayDif);
     w.main().lblSName[static_cast<size_t>(s)].bold = true;
     w.main().MarkMixPending();
+}
+
+// One thing the player does to the mix: a drop of grid cell `a` onto slot `b`, a whole-set
+// load of grid row `a` (Discard answers the question over a pending mix), an accepted colouring
+// of slot `a` with saturation `b` (hue 200, threshold 4), Revert Slot on slot `a`, or Cancel.
+struct Step {
+    enum Kind { Drop, Whole, Colouring, Revert, Cancel } kind;
+    int a = 0, b = 0;
+};
+
+inline void Do(World& w, const Step& step) {
+    switch (step.kind) {
+        case Step::Drop:
+            Drag(w, step.a, step.b);
+            break;
+        case Step::Whole:
+            if (w.main().MixPending()) w.shell().answers.push_back(Answer::Discard);
+            w.main().cmdAll_Click(step.a);
+            break;
+        case Step::Colouring:
+            w.shell().onModal = [&](Window& window) {
+                auto* dialog = dynamic_cast<frmHueSat*>(&window);
+                ASSERT_NE(dialog, nullptr);
+                dialog->scrHue_Change(200);
+                dialog->scrSat_Change(step.b);
+                dialog->scrGrayDif_Change(4);
+                dialog->cmdOK_Click();
+            };
+            w.main().picThumbCurrent_MouseDown(step.a, MouseButton::Right);
+            w.shell().onModal = nullptr;
+            break;
+        case Step::Revert:
+            w.main().focusedSlot = step.a;
+            w.main().mnuRevertSlot_Click();
+            break;
+        case Step::Cancel:
+            w.main().cmdCancel_Click();
+            break;
+    }
 }
 
 // A write step that fails at its n-th block (counting from 0), as a full disk does: nothing

@@ -2,45 +2,12 @@
 // colourings, each slot's thumbnail equals the first frame of the band Save writes for it.
 #include "SaveHelpers.h"
 
-#include "imaging/frmHueSat.h"
-
 #include <QFile>
 
 #include <vector>
 
 namespace vx::test {
 namespace {
-
-// One thing the player does: a drop of grid cell `a` onto slot `b`, a whole-set load of grid
-// row `a`, or an accepted colouring of slot `a` with saturation `b` (hue 200, threshold 4).
-struct Step {
-    enum Kind { Drop, Whole, Colouring } kind;
-    int a, b;
-};
-
-void Do(World& w, const Step& step) {
-    switch (step.kind) {
-        case Step::Drop:
-            Drag(w, step.a, step.b);
-            break;
-        case Step::Whole:
-            if (w.main().MixPending()) w.shell().answers.push_back(Answer::Discard);
-            w.main().cmdAll_Click(step.a);
-            break;
-        case Step::Colouring:
-            w.shell().onModal = [&](Window& window) {
-                auto* dialog = dynamic_cast<frmHueSat*>(&window);
-                ASSERT_NE(dialog, nullptr);
-                dialog->scrHue_Change(200);
-                dialog->scrSat_Change(step.b);
-                dialog->scrGrayDif_Change(4);
-                dialog->cmdOK_Click();
-            };
-            w.main().picThumbCurrent_MouseDown(step.a, MouseButton::Right);
-            w.shell().onModal = nullptr;
-            break;
-    }
-}
 
 TEST(SlotShowsWhatSaveWrites, AfterDropsWholeSetsAndColouringsInEveryOrder) {
     using S = Step;
