@@ -70,12 +70,16 @@ constexpr RowButton kRowButtons[] = {
 constexpr QRect kSetNamePlace{5600, 480, 1400, 255};  // lblCollName j, in fraCollection
 
 // The menus and their items; an item without a handler is the separator. `keys` are the
-// item's shortcuts, the first shown in the menu ("Ctrl+Shift+Z; Ctrl+Y").
+// item's shortcuts, the first shown in the menu ("Ctrl+Shift+Z; Ctrl+Y"). The keys of an item
+// that acts on the focus are window shortcuts that always reach the handler, which judges the
+// focus as it is then: the focus moves without a handler running, so the item's state may be
+// older than the focus.
 struct MenuCommand {
     const char* name;
     MenuItem MainState::*state;
     void (frmMain::*triggered)();
     const char* keys = nullptr;
+    bool actsOnFocus = false;
 };
 constexpr MenuCommand kFileCommands[] = {
     {"mnuContDir", &MainState::mnuContDir, &frmMain::mnuContDir_Click},
@@ -84,12 +88,11 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
 };
-// Delete reverts the focused slot: a window shortcut, so a box that edits text keeps it.
 constexpr MenuCommand kEditCommands[] = {
     {"mnuUndo", &MainState::mnuUndo, &frmMain::mnuUndo_Click, "Ctrl+Z"},
     {"mnuRedo", &MainState::mnuRedo, &frmMain::mnuRedo_Click, "Ctrl+Shift+Z; Ctrl+Y"},
     {"mnuEditSpacer", &MainState::mnuEditSpacer, nullptr},
-    {"mnuRevertSlot", &MainState::mnuRevertSlot, &frmMain::mnuRevertSlot_Click, "Del"},
+    {"mnuRevertSlot", &MainState::mnuRevertSlot, &frmMain::mnuRevertSlot_Click, "Del", true},
 };
 constexpr MenuCommand kHelpCommands[] = {
     {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
@@ -272,6 +275,8 @@ void MainView::makeMenus() {
         QMenu* menu = menuBar()->addMenu((form_.*place.state).caption);
         menu->setObjectName(QString::fromLatin1(place.name));
         menuItems_.push_back({menu->menuAction(), &(form_.*place.state)});
+        // An opened menu shows the items as the focus makes them now.
+        connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });
         for (const MenuCommand& command : place.commands) {
             const MenuItem& item = form_.*command.state;
             if (!command.triggered) {
@@ -280,12 +285,21 @@ void MainView::makeMenus() {
             }
             QAction* action = menu->addAction(item.caption);
             action->setObjectName(QString::fromLatin1(command.name));
-            if (command.keys)
-                action->setShortcuts(
-                    QKeySequence::listFromString(QString::fromLatin1(command.keys)));
-            connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
+            auto run = [this, triggered = command.triggered] {
                 dispatch([&] { std::invoke(triggered, form_); });
-            });
+            };
+            if (command.keys) {
+                const QList<QKeySequence> keys =
+                    QKeySequence::listFromString(QString::fromLatin1(command.keys));
+                action->setShortcuts(keys);
+                if (command.actsOnFocus) {
+                    // Shown in the menu only; the window's own shortcut hands the key on.
+                    action->setShortcutContext(Qt::WidgetShortcut);
+                    for (const QKeySequence& key : keys)
+                        connect(new QShortcut(key, this), &QShortcut::activated, this, run);
+                }
+            }
+            connect(action, &QAction::triggered, this, run);
             menuItems_.push_back({action, &item});
         }
     }
