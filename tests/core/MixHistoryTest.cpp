@@ -3,6 +3,7 @@
 // from outside.
 #include "saves/SaveHelpers.h"
 
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -158,41 +159,27 @@ TEST(MixHistory, AnUndoneCancelBringsBackTheMixThatSaveWrites) {
 TEST(MixHistory, SaveStartsTheHistoryAfresh) {
     struct Case {
         const char* name;
-        std::function<void(World&)> save;
+        std::deque<Answer> answers;
+        std::deque<QString> inputs;  // the name Save As asks for
+        std::function<void(frmMain&)> save;
         bool saved;
         bool intoGame = true;
     };
     const Case cases[] = {
-        {"Save",
-         [](World& w) {
-             w.shell().answers = {Answer::Yes};
-             w.main().cmdSave_Click();
-         },
-         true},
+        {"Save", {Answer::Yes}, {}, [](frmMain& m) { m.cmdSave_Click(); }, true},
         {"Save from the question before a whole set; the set follows as a step",
-         [](World& w) {
-             w.shell().answers = {Answer::Save, Answer::Yes};
-             w.main().cmdAll_Click(0);
-         },
+         {Answer::Save, Answer::Yes},
+         {},
+         [](frmMain& m) { m.cmdAll_Click(0); },
          true},
         {"Save As",
-         [](World& w) {
-             w.shell().inputs = {QStringLiteral("Mine")};
-             w.main().cmdSaveAs_Click();
-         },
-         true, false},
-        {"Save declined",
-         [](World& w) {
-             w.shell().answers = {Answer::No};
-             w.main().cmdSave_Click();
-         },
+         {},
+         {QStringLiteral("Mine")},
+         [](frmMain& m) { m.cmdSaveAs_Click(); },
+         true,
          false},
-        {"Save As cancelled",
-         [](World& w) {
-             w.shell().inputs = {QString()};
-             w.main().cmdSaveAs_Click();
-         },
-         false},
+        {"Save declined", {Answer::No}, {}, [](frmMain& m) { m.cmdSave_Click(); }, false},
+        {"Save As cancelled", {}, {QString()}, [](frmMain& m) { m.cmdSaveAs_Click(); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +187,9 @@ TEST(MixHistory, SaveStartsTheHistoryAfresh) {
         w.startWith(2, true);
         Drag(w, 15, 0);
         const MixSeen dropped = SeenMix(w);
-        c.save(w);
+        w.shell().answers = c.answers;
+        w.shell().inputs = c.inputs;
+        c.save(w.main());
         ASSERT_TRUE(w.shell().answers.empty() && w.shell().inputs.empty());
         const MixSeen afterSave = SeenMix(w);
         if (!c.saved) {
@@ -234,18 +223,15 @@ TEST(MixHistory, SaveStartsTheHistoryAfresh) {
 TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
     struct Case {
         const char* name;
+        std::deque<Answer> answers;
         std::function<void(World&)> act;
         bool kept;
     };
     const Case cases[] = {
-        {"File, Continuum Dir", [](World& w) { w.main().mnuContDir_Click(); }, false},
-        {"Restore Game Ships",
-         [](World& w) {
-             w.shell().answers = {Answer::Yes};
-             w.main().mnuRestore_Click();
-         },
-         false},
+        {"File, Continuum Dir", {}, [](World& w) { w.main().mnuContDir_Click(); }, false},
+        {"Restore Game Ships", {Answer::Yes}, [](World& w) { w.main().mnuRestore_Click(); }, false},
         {"an add",
+         {},
          [](World& w) {
              const QString from = w.folder.file(QStringLiteral("Downloads/Extra"));
              WriteBitmap(from + QStringLiteral("/ships.bm2"), MakeSheet(70));
@@ -255,22 +241,16 @@ TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
          },
          false},
         {"removing a set the mix takes ships from",
-         [](World& w) {
-             w.shell().answers = {Answer::Yes, Answer::Discard};
-             w.main().cmdRemove_Click(2);
-         },
+         {Answer::Yes, Answer::Discard},
+         [](World& w) { w.main().cmdRemove_Click(2); },
          false},
         {"removing a set only an earlier step takes ships from",
-         [](World& w) {
-             w.shell().answers = {Answer::Yes};
-             w.main().cmdRemove_Click(0);
-         },
+         {Answer::Yes},
+         [](World& w) { w.main().cmdRemove_Click(0); },
          false},
         {"removing a set no step takes ships from",
-         [](World& w) {
-             w.shell().answers = {Answer::Yes};
-             w.main().cmdRemove_Click(1);
-         },
+         {Answer::Yes},
+         [](World& w) { w.main().cmdRemove_Click(1); },
          true},
     };
     for (const Case& c : cases) {
@@ -284,6 +264,7 @@ TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
         Drag(w, 3, 3);   // Set0's Leviathan
         Drag(w, 18, 3);  // then Set2's Spider on the same slot: Set0 is in the history only
         Drag(w, 20, 4);  // and Set2's Terrier
+        w.shell().answers = c.answers;
         c.act(w);
         ASSERT_TRUE(w.shell().answers.empty()) << w.shell().texts().join(u'|').toStdString();
         const MixSeen now = SeenMix(w);
@@ -388,11 +369,24 @@ TEST(MixHistory, RevertSlotGivesTheSlotTheGamesShipBack) {
     }
 }
 
-TEST(MixHistory, RevertSlotIsAvailableOnlyOnAFocusedChangedSlot) {
+// Revert Slot only on a focused, changed slot; and no Edit item while the window is busy (a
+// save letting events run), since its keys are the window's.
+TEST(MixHistory, EditItemsActOnlyWhereAvailable) {
     World w;
     w.startWith(2, true);
     Drag(w, 9, 1);
+    Drag(w, 10, 2);
     frmMain& m = w.main();
+    m.mnuUndo_Click();
+    m.focusedSlot = 1;
+    m.enabled = false;
+    const MixSeen busy = SeenMix(w);
+    for (void (frmMain::*item)() :
+         {&frmMain::mnuUndo_Click, &frmMain::mnuRedo_Click, &frmMain::mnuRevertSlot_Click}) {
+        (m.*item)();
+        EXPECT_TRUE(SeenMix(w) == busy);
+    }
+    m.enabled = true;
     for (const int slot : {-1, 0, 2, 7, 8}) {
         m.focusedSlot = slot;
         m.UpdateEditMenu();

@@ -254,18 +254,20 @@ void frmMain::mnuRestore_Click() {
     UpdateRestoreMenu(*this);
 }
 
+// The Edit keys are window shortcuts: a busy window (a save letting events run) ignores them.
+
 void frmMain::mnuUndo_Click() {
-    if (mnuUndo.enabled) UndoMixStep(*this);
+    if (enabled && mnuUndo.enabled) UndoMixStep(*this);
 }
 
 void frmMain::mnuRedo_Click() {
-    if (mnuRedo.enabled) RedoMixStep(*this);
+    if (enabled && mnuRedo.enabled) RedoMixStep(*this);
 }
 
 void frmMain::mnuRevertSlot_Click() {
     // The focus may have moved since the menu was last derived.
     UpdateEditMenu();
-    if (mnuRevertSlot.enabled) RevertSlot(*this, focusedSlot);
+    if (enabled && mnuRevertSlot.enabled) RevertSlot(*this, focusedSlot);
 }
 
 void frmMain::cmdRemove_Click(int j) {
