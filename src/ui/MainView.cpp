@@ -88,15 +88,15 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
 };
+constexpr MenuCommand kHelpCommands[] = {
+    {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
+    {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
+};
 constexpr MenuCommand kEditCommands[] = {
     {"mnuUndo", &MainState::mnuUndo, &frmMain::mnuUndo_Click, "Ctrl+Z"},
     {"mnuRedo", &MainState::mnuRedo, &frmMain::mnuRedo_Click, "Ctrl+Shift+Z; Ctrl+Y"},
     {"mnuEditSpacer", &MainState::mnuEditSpacer, nullptr},
     {"mnuRevertSlot", &MainState::mnuRevertSlot, &frmMain::mnuRevertSlot_Click, "Del", true},
-};
-constexpr MenuCommand kHelpCommands[] = {
-    {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
-    {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
 };
 struct MenuPlace {
     const char* name;
@@ -285,22 +285,22 @@ void MainView::makeMenus() {
             }
             QAction* action = menu->addAction(item.caption);
             action->setObjectName(QString::fromLatin1(command.name));
-            auto run = [this, triggered = command.triggered] {
+            connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
                 dispatch([&] { std::invoke(triggered, form_); });
-            };
-            if (command.keys) {
-                const QList<QKeySequence> keys =
-                    QKeySequence::listFromString(QString::fromLatin1(command.keys));
-                action->setShortcuts(keys);
-                if (command.actsOnFocus) {
-                    // Shown in the menu only; the window's own shortcut hands the key on.
-                    action->setShortcutContext(Qt::WidgetShortcut);
-                    for (const QKeySequence& key : keys)
-                        connect(new QShortcut(key, this), &QShortcut::activated, this, run);
-                }
-            }
-            connect(action, &QAction::triggered, this, run);
+            });
             menuItems_.push_back({action, &item});
+            if (!command.keys) continue;
+            const QList<QKeySequence> keys =
+                QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            action->setShortcuts(keys);
+            if (!command.actsOnFocus) continue;
+            // Shown in the menu only; the window's own shortcut hands the key on.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            for (const QKeySequence& key : keys)
+                connect(new QShortcut(key, this), &QShortcut::activated, this,
+                        [this, triggered = command.triggered] {
+                            dispatch([&] { std::invoke(triggered, form_); });
+                        });
         }
     }
 }
@@ -308,6 +308,9 @@ void MainView::makeMenus() {
 void MainView::refresh() {
     form_.UpdateToolTips();
     form_.UpdateEditMenu();  // Revert Slot follows the focus
+    // Undo and Redo name their step.
+    for (const auto& [action, state] : menuItems_)
+        if (action->text() != state->caption) action->setText(state->caption);
     const frmMain& f = form_;
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {
@@ -339,10 +342,7 @@ void MainView::refresh() {
         Show(picShipColl_[i], cell);
     }
     for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
-    for (const auto& [action, state] : menuItems_) {
-        action->setEnabled(state->enabled);
-        if (action->text() != state->caption) action->setText(state->caption);  // Undo's step
-    }
+    for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
     syncTimer();
 }
 

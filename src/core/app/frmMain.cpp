@@ -241,19 +241,6 @@ void frmMain::cmdCancel_Click() {
     if (cmdCancel.enabled) CancelMix(*this);
 }
 
-void frmMain::cmdSave_Click() {
-    if (cmdSave.enabled) SaveIntoGame(*this);
-}
-
-void frmMain::cmdSaveAs_Click() {
-    if (cmdSaveAs.enabled) SaveAs(*this);
-}
-
-void frmMain::mnuRestore_Click() {
-    if (mnuRestore.enabled) RestoreGameShips(*this);
-    UpdateRestoreMenu(*this);
-}
-
 // The Edit keys are window shortcuts: a busy window (a save letting events run) ignores them.
 
 void frmMain::mnuUndo_Click() {
@@ -268,6 +255,19 @@ void frmMain::mnuRevertSlot_Click() {
     // The focus may have moved since the menu was last derived.
     UpdateEditMenu();
     if (enabled && mnuRevertSlot.enabled) RevertSlot(*this, focusedSlot);
+}
+
+void frmMain::cmdSave_Click() {
+    if (cmdSave.enabled) SaveIntoGame(*this);
+}
+
+void frmMain::cmdSaveAs_Click() {
+    if (cmdSaveAs.enabled) SaveAs(*this);
+}
+
+void frmMain::mnuRestore_Click() {
+    if (mnuRestore.enabled) RestoreGameShips(*this);
+    UpdateRestoreMenu(*this);
 }
 
 void frmMain::cmdRemove_Click(int j) {

@@ -60,12 +60,6 @@ public:
     MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
-    // Edit, between File and Help: Undo and Redo name their step ("&Undo Drop Javelin from
-    // Aurora") and are available while there is one; Revert Slot while the focused slot holds
-    // a change (UpdateEditMenu).
-    MenuItem mnuEdit{QStringLiteral("&Edit")}, mnuUndo{QStringLiteral("&Undo"), false},
-        mnuRedo{QStringLiteral("&Redo"), false}, mnuEditSpacer{QStringLiteral("-")},
-        mnuRevertSlot{QStringLiteral("Revert &Slot"), false};
 
     // Collection state.
     QStringList CollectionNames;
@@ -93,9 +87,14 @@ public:
     std::int32_t focusedSlot = -1;
     std::int32_t focusedCell = -1;
 
-    // The steps of the mix since it was last dropped from outside (MixStep): undone and redone
-    // through the Edit menu.
+    // The steps of the mix since it was last dropped from outside (MixStep), and the Edit menu,
+    // after File, that undoes and redoes them: Undo and Redo name their step ("&Undo Drop
+    // Javelin from Aurora") and are available while there is one; Revert Slot while the
+    // focused slot holds a change (UpdateEditMenu).
     QUndoStack history;
+    MenuItem mnuEdit{QStringLiteral("&Edit")}, mnuUndo{QStringLiteral("&Undo"), false},
+        mnuRedo{QStringLiteral("&Redo"), false}, mnuEditSpacer{QStringLiteral("-")},
+        mnuRevertSlot{QStringLiteral("Revert &Slot"), false};
 
     // The cell being dragged, -1 when no drag is under way.
     int dragCell = -1;

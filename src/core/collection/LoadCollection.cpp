@@ -70,6 +70,8 @@ void InsertNewSets(MainState& m, const QStringList& names, QStringList* problems
 void LoadCollection(MainState& m, const QStringList& pageTo) {
     QStringList problems;
     ScanCollection(m, pageTo, {}, problems);
+    // A set gone from the list takes the steps that use it out of the history.
+    m.ForgetStepsOfUnlistedSets();
     TellSetProblems(m, problems);
 }
 
@@ -155,8 +157,6 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                     CheckNewSets(m, *newSets, problems);
                 else
                     ReadWholeCollection(m, takeEarly, problems);
-                // A set gone from the list takes the steps that use it out of the history.
-                m.ForgetStepsOfUnlistedSets();
 
                 // After sets were added the page moves to the first of them.
                 int first = -1;

@@ -38,18 +38,8 @@ inline void Drag(World& w, int cell, int slot) {
     w.main().DragEnded();
 }
 
-// An accepted hue and saturation dialog for slot s.
-inline void Colour(World& w, int s, int hue, int saturation, int grayDif) {
-    SlotRecord& slot = w.program->app.SlotAssignment[static_cast<size_t>(s)];
-    slot.hue = static_cast<std::int16_t>(hue);
-    slot.saturation = static_cast<std::int16_t>(saturation);
-    slot.grayDif = static_cast<std::int16_t>(grayDif);
-    w.main().lblSName[static_cast<size_t>(s)].bold = true;
-    w.main().MarkMixPending();
-}
-
-// One thing the player does to the mix: a drop of grid cell `a` onto slot `b`, a whole-set
-// load of grid row `a` (Discard answers the question over a pending mix), an accepted colouring
+// One thing the player does to the mix, as the player does it: a drop of grid cell `a` onto
+// slot `b`, a whole-set load of grid row `a` (discarding a pending mix), an accepted colouring
 // of slot `a` with saturation `b` (hue 200, threshold 4), Revert Slot on slot `a`, or Cancel.
 struct Step {
     enum Kind { Drop, Whole, Colouring, Revert, Cancel } kind;
@@ -85,6 +75,16 @@ inline void Do(World& w, const Step& step) {
             w.main().cmdCancel_Click();
             break;
     }
+}
+
+// An accepted hue and saturation dialog for slot s.
+inline void Colour(World& w, int s, int hue, int saturation, int grayDif) {
+    SlotRecord& slot = w.program->app.SlotAssignment[static_cast<size_t>(s)];
+    slot.hue = static_cast<std::int16_t>(hue);
+    slot.saturation = static_cast<std::int16_t>(saturation);
+    slot.grayDif = static_cast<std::int16_t>(grayDif);
+    w.main().lblSName[static_cast<size_t>(s)].bold = true;
+    w.main().MarkMixPending();
 }
 
 // A write step that fails at its n-th block (counting from 0), as a full disk does: nothing
