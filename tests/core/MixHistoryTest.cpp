@@ -59,38 +59,19 @@ TEST(MixHistory, UndoAndRedoShowTheMixAsItWasAfterEachStep) {
         int undos, redos;
         EditMenu menu;
     };
+    // clang-format off
     const Case cases[] = {
-        {"a drop undone",
-         true,
-         {{S::Drop, 15, 0}},
-         1,
-         0,
+        {"a drop undone", true, {{S::Drop, 15, 0}}, 1, 0,
          Naming("", " Drop Shark from Set1 on Warbird")},
-        {"a drop undone and redone",
-         true,
-         {{S::Drop, 15, 0}},
-         1,
-         1,
+        {"a drop undone and redone", true, {{S::Drop, 15, 0}}, 1, 1,
          Naming(" Drop Shark from Set1 on Warbird", "")},
         {"a whole set undone", true, {{S::Whole, 1}}, 1, 0, Naming("", " Load Set1")},
         {"a colouring undone", true, {{S::Colouring, 4, 200}}, 1, 0, Naming("", " Colour Terrier")},
-        {"a revert undone",
-         true,
-         {{S::Drop, 9, 1}, {S::Revert, 1}},
-         1,
-         0,
+        {"a revert undone", true, {{S::Drop, 9, 1}, {S::Revert, 1}}, 1, 0,
          Naming(" Drop Javelin from Set1", " Revert Javelin")},
-        {"Cancel undone",
-         true,
-         {{S::Whole, 0}, {S::Cancel}},
-         1,
-         0,
+        {"Cancel undone", true, {{S::Whole, 0}, {S::Cancel}}, 1, 0,
          Naming(" Load Set0", " Cancel")},
-        {"Cancel undone without a game set",
-         false,
-         {{S::Whole, 0}, {S::Cancel}},
-         1,
-         0,
+        {"Cancel undone without a game set", false, {{S::Whole, 0}, {S::Cancel}}, 1, 0,
          Naming(" Load Set0", " Cancel")},
         {"a mixed sequence undone to its start", true, mixed, 6, 0,
          Naming("", " Drop Javelin from Set1")},
@@ -99,19 +80,12 @@ TEST(MixHistory, UndoAndRedoShowTheMixAsItWasAfterEachStep) {
         {"a mixed sequence undone and redone to its end", true, mixed, 6, 6, Naming(" Cancel", "")},
         {"a mixed sequence without a game set", false, mixed, 4, 1,
          Naming(" Load Set0", " Drop Shark from Set1")},
-        {"more undos than steps",
-         true,
-         {{S::Drop, 9, 1}, {S::Drop, 10, 2}},
-         3,
-         0,
+        {"more undos than steps", true, {{S::Drop, 9, 1}, {S::Drop, 10, 2}}, 3, 0,
          Naming("", " Drop Javelin from Set1")},
-        {"more redos than undone",
-         true,
-         {{S::Drop, 9, 1}, {S::Drop, 10, 2}},
-         1,
-         2,
+        {"more redos than undone", true, {{S::Drop, 9, 1}, {S::Drop, 10, 2}}, 1, 2,
          Naming(" Drop Spider from Set1", "")},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
@@ -302,38 +276,20 @@ TEST(MixHistory, RevertSlotGivesTheSlotTheGamesShipBack) {
         int slot;
         bool save, saveAs, cancel;  // the buttons afterwards
     };
+    // clang-format off
     const Case cases[] = {
-        {"a dropped ship among others",
-         true,
-         {{S::Drop, 9, 1}, {S::Drop, 10, 2}},
-         1,
-         true,
-         true,
-         true},
+        {"a dropped ship among others", true, {{S::Drop, 9, 1}, {S::Drop, 10, 2}}, 1,
+         true, true, true},
         {"the only change", true, {{S::Drop, 15, 0}}, 0, false, true, false},
-        {"a colouring of the game's own ship",
-         true,
-         {{S::Colouring, 6, 150}},
-         6,
-         false,
-         true,
-         false},
-        {"a recoloured collection ship",
-         true,
-         {{S::Drop, 12, 4}, {S::Colouring, 4, 90}},
-         4,
-         false,
-         true,
-         false},
-        {"one slot of a whole set without a game set",
-         false,
-         {{S::Whole, 1}},
-         5,
-         false,
-         false,
-         true},
+        {"a colouring of the game's own ship", true, {{S::Colouring, 6, 150}}, 6,
+         false, true, false},
+        {"a recoloured collection ship", true, {{S::Drop, 12, 4}, {S::Colouring, 4, 90}}, 4,
+         false, true, false},
+        {"one slot of a whole set without a game set", false, {{S::Whole, 1}}, 5,
+         false, false, true},
         {"the only change without a game set", false, {{S::Drop, 9, 1}}, 1, false, false, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         World w;
