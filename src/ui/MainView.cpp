@@ -72,11 +72,17 @@ constexpr RowButton kRowButtons[] = {
 };
 constexpr QRect kSetNamePlace{5600, 480, 1400, 255};  // lblCollName j, in fraCollection
 
-// The menus and their items; an item without a handler is the separator.
+// The menus and their items; an item without a handler is the separator. `keys` are the
+// item's shortcuts, the first shown in the menu ("Ctrl+Shift+Z; Ctrl+Y"). The keys of an item
+// that acts on the focus are window shortcuts that always reach the handler, which judges the
+// focus as it is then: the focus moves without a handler running, so the item's state may be
+// older than the focus.
 struct MenuCommand {
     const char* name;
     MenuItem MainState::*state;
     void (frmMain::*triggered)();
+    const char* keys = nullptr;
+    bool actsOnFocus = false;
 };
 constexpr MenuCommand kFileCommands[] = {
     {"mnuContDir", &MainState::mnuContDir, &frmMain::mnuContDir_Click},
@@ -92,6 +98,12 @@ constexpr MenuCommand kHelpCommands[] = {
     {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
     {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
 };
+constexpr MenuCommand kEditCommands[] = {
+    {"mnuUndo", &MainState::mnuUndo, &frmMain::mnuUndo_Click, "Ctrl+Z"},
+    {"mnuRedo", &MainState::mnuRedo, &frmMain::mnuRedo_Click, "Ctrl+Shift+Z; Ctrl+Y"},
+    {"mnuEditSpacer", &MainState::mnuEditSpacer, nullptr},
+    {"mnuRevertSlot", &MainState::mnuRevertSlot, &frmMain::mnuRevertSlot_Click, "Del", true},
+};
 struct MenuPlace {
     const char* name;
     MenuItem MainState::*state;
@@ -99,6 +111,7 @@ struct MenuPlace {
 };
 constexpr MenuPlace kMenus[] = {
     {"mnuFile", &MainState::mnuFile, kFileCommands},
+    {"mnuEdit", &MainState::mnuEdit, kEditCommands},
     {"mnuView", &MainState::mnuView, kViewCommands},
     {"mnuHelp", &MainState::mnuHelp, kHelpCommands},
 };
@@ -343,6 +356,8 @@ void MainView::makeMenus() {
         QMenu* menu = menuBar()->addMenu((form_.*place.state).caption);
         menu->setObjectName(QString::fromLatin1(place.name));
         menuItems_.push_back({menu->menuAction(), &(form_.*place.state)});
+        // An opened menu shows the items as the focus makes them now.
+        connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });
         for (const MenuCommand& command : place.commands) {
             const MenuItem& item = form_.*command.state;
             if (!command.triggered) {
@@ -355,6 +370,18 @@ void MainView::makeMenus() {
                 dispatch([&] { std::invoke(triggered, form_); });
             });
             menuItems_.push_back({action, &item});
+            if (!command.keys) continue;
+            const QList<QKeySequence> keys =
+                QKeySequence::listFromString(QString::fromLatin1(command.keys));
+            action->setShortcuts(keys);
+            if (!command.actsOnFocus) continue;
+            // Shown in the menu only; the window's own shortcut hands the key on.
+            action->setShortcutContext(Qt::WidgetShortcut);
+            for (const QKeySequence& key : keys)
+                connect(new QShortcut(key, this), &QShortcut::activated, this,
+                        [this, triggered = command.triggered] {
+                            dispatch([&] { std::invoke(triggered, form_); });
+                        });
         }
     }
 }
@@ -388,6 +415,10 @@ MainView::~MainView() {
 void MainView::refresh() {
     const bool outer = std::exchange(refreshing_, true);
     form_.UpdateToolTips();
+    form_.UpdateEditMenu();  // Revert Slot follows the focus
+    // Undo and Redo name their step.
+    for (const auto& [action, state] : menuItems_)
+        if (action->text() != state->caption) action->setText(state->caption);
     const frmMain& f = form_;
     setWindowTitle(f.caption);
     if (f.icon.cacheKey() != shownIcon_.cacheKey()) {

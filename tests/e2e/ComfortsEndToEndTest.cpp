@@ -12,24 +12,7 @@ bool RowShows(const QImage& screen, QPoint client, int row, const QImage& sheet)
     return true;
 }
 
-class Comforts : public EndToEnd {
-protected:
-    // Gives the main window the keyboard, as a click on its title would.
-    void focusMain() {
-        QByteArray ids;
-        ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                         QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")},
-                        &ids));
-        const QString id = QString::fromLatin1(ids).split(u'\n').first().trimmed();
-        ASSERT_TRUE(run(QStringLiteral("xdotool"),
-                        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
-    }
-    void key(const char* name) {
-        ASSERT_TRUE(
-            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
-    }
-};
+using Comforts = EndToEnd;
 
 TEST_F(Comforts, TheWheelOverAShipPagesOneSetAndPageDownEight) {
     const QImage before = screenshot();

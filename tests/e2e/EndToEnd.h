@@ -252,6 +252,23 @@ protected:
         ASSERT_TRUE(run(QStringLiteral("xdotool"), args));
     }
 
+    // Gives the main window the keyboard, as a click on its title would.
+    void focusMain() {
+        QByteArray ids;
+        ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Vantorix : Beta$")},
+                        &ids));
+        const QString id = QString::fromLatin1(ids).split(u'\n').first().trimmed();
+        ASSERT_TRUE(run(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
+    }
+    // A key press on the window that has the keyboard ("Next", "ctrl+z").
+    void key(const char* name) {
+        ASSERT_TRUE(
+            run(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(name)}));
+    }
+
     // The top-left corner of the main window's client area, found by the game's first ship.
     std::optional<QPoint> clientOrigin(const QImage& screen) const {
         const auto slot0 = Find(screen, vx::Thumbnail(gameSheet(), 0));

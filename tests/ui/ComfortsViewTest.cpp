@@ -1,5 +1,5 @@
 // The keyboard, the wheel, held buttons, tool tips, the focus mark, Escape and Enter, default
-// buttons and the whole scale factor, on the views.
+// buttons, the Edit menu's keys and the whole scale factor, on the views.
 #include "Fixtures.h"
 #include "RunModal.h"
 #include "app/frmChooseDir.h"
@@ -18,6 +18,8 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -408,6 +410,98 @@ TEST(WholeScale, RoundsTheDesktopsFactorUpOnlyWhereTheWindowFits) {
     for (const Case& c : cases)
         EXPECT_EQ(WholeScaleFactor(c.desktop, c.available, window), c.whole)
             << c.desktop << " on " << c.available.width() << "x" << c.available.height();
+}
+
+// The Edit menu, between File and Help, names the step Undo and Redo would take; Ctrl+Z undoes
+// it, Ctrl+Shift+Z and Ctrl+Y redo it, and Delete reverts the slot that has the focus.
+TEST(MainViewEdit, TheEditMenuAndItsKeysUndoRedoAndRevert) {
+    ShownProgram p({QStringLiteral("Alpha"), QStringLiteral("Bravo")}, true);
+    ASSERT_TRUE(p.started && p.exposed);
+    frmMain& f = p.program->main;
+    QStringList bar;
+    for (const QAction* menu : p.view->menuBar()->actions()) bar << menu->text();
+    const qsizetype edit = bar.indexOf(QStringLiteral("&Edit"));
+    ASSERT_GE(edit, 1) << bar.join(u' ').toStdString();
+    EXPECT_EQ(bar[edit - 1], QStringLiteral("&File"));
+    EXPECT_LT(edit, bar.indexOf(QStringLiteral("&Help")));
+    QStringList items;
+    for (const QAction* item : p.widget<QMenu>(QStringLiteral("mnuEdit"))->actions())
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text()) + u'|' +
+                     item->shortcuts().value(0).toString() + u'|' +
+                     item->shortcuts().value(1).toString();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Undo|Ctrl+Z|"),
+                                  QStringLiteral("&Redo|Ctrl+Shift+Z|Ctrl+Y"),
+                                  QStringLiteral("-||"), QStringLiteral("Revert &Slot|Del|")}));
+
+    auto* undo = p.widget<QAction>(QStringLiteral("mnuUndo"));
+    auto* redo = p.widget<QAction>(QStringLiteral("mnuRedo"));
+    auto* revert = p.widget<QAction>(QStringLiteral("mnuRevertSlot"));
+    auto menuIs = [&](const char* undoText, const char* redoText) {
+        EXPECT_EQ(undo->text(), QString::fromUtf8(undoText));
+        EXPECT_EQ(undo->isEnabled(), undo->text() != QStringLiteral("&Undo"));
+        EXPECT_EQ(redo->text(), QString::fromUtf8(redoText));
+        EXPECT_EQ(redo->isEnabled(), redo->text() != QStringLiteral("&Redo"));
+    };
+    // Whether the slots show Bravo's eight ships or the game's (seeds 21 and 7).
+    auto slotsShow = [&](int seed) {
+        for (int s = 0; s < 8; ++s) {
+            const QImage shown = p.widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s))
+                                     ->grab()
+                                     .toImage()
+                                     .convertToFormat(QImage::Format_RGB32);
+            if (!ShowsFrame(shown, seed, s, 0)) return false;
+        }
+        return true;
+    };
+    menuIs("&Undo", "&Redo");
+    EXPECT_FALSE(revert->isEnabled());
+
+    QTest::mouseClick(p.widget<PictureButton>(QStringLiteral("cmdAll(1)")), Qt::LeftButton);
+    ASSERT_TRUE(slotsShow(21));
+    menuIs("&Undo Load Bravo", "&Redo");
+    struct Key {
+        const char* name;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        int seed;  // what the slots show then
+        const char *undoText, *redoText;
+    };
+    const Key keys[] = {
+        {"Ctrl+Z", Qt::ControlModifier, Qt::Key_Z, 7, "&Undo", "&Redo Load Bravo"},
+        {"Ctrl+Z with nothing to undo", Qt::ControlModifier, Qt::Key_Z, 7, "&Undo",
+         "&Redo Load Bravo"},
+        {"Ctrl+Shift+Z", Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z, 21, "&Undo Load Bravo",
+         "&Redo"},
+        {"Ctrl+Z again", Qt::ControlModifier, Qt::Key_Z, 7, "&Undo", "&Redo Load Bravo"},
+        {"Ctrl+Y", Qt::ControlModifier, Qt::Key_Y, 21, "&Undo Load Bravo", "&Redo"},
+    };
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(p.view.get(), k.key, k.modifiers);
+        EXPECT_TRUE(slotsShow(k.seed));
+        menuIs(k.undoText, k.redoText);
+    }
+
+    // Delete reverts the focused slot while it holds a change, and only then.
+    f.focusedSlot = 3;
+    p.view->refresh();
+    EXPECT_TRUE(revert->isEnabled());
+    QTest::keyClick(p.view.get(), Qt::Key_Delete);
+    EXPECT_EQ(f.app.SlotAssignment[3], SlotRecord{});
+    EXPECT_FALSE(f.lblSName[3].bold);
+    EXPECT_FALSE(revert->isEnabled());
+    menuIs("&Undo Revert Leviathan", "&Redo");
+    QTest::keyClick(p.view.get(), Qt::Key_Delete);
+    menuIs("&Undo Revert Leviathan", "&Redo");
+    f.focusedSlot = 2;
+    QTest::keyClick(p.view.get(), Qt::Key_Delete);  // the view learnt the focus just now
+    EXPECT_EQ(f.app.SlotAssignment[2], SlotRecord{});
+    menuIs("&Undo Revert Spider", "&Redo");
+
+    undo->trigger();
+    undo->trigger();
+    EXPECT_TRUE(slotsShow(21));
+    menuIs("&Undo Load Bravo", "&Redo Revert Leviathan");
 }
 
 }  // namespace

@@ -309,6 +309,22 @@ void frmMain::cmdCancel_Click() {
     if (cmdCancel.enabled) CancelMix(*this);
 }
 
+// The Edit keys are window shortcuts: a busy window (a save letting events run) ignores them.
+
+void frmMain::mnuUndo_Click() {
+    if (enabled && mnuUndo.enabled) UndoMixStep(*this);
+}
+
+void frmMain::mnuRedo_Click() {
+    if (enabled && mnuRedo.enabled) RedoMixStep(*this);
+}
+
+void frmMain::mnuRevertSlot_Click() {
+    // The focus may have moved since the menu was last derived.
+    UpdateEditMenu();
+    if (enabled && mnuRevertSlot.enabled) RevertSlot(*this, focusedSlot);
+}
+
 void frmMain::cmdSave_Click() {
     if (cmdSave.enabled) SaveIntoGame(*this);
 }

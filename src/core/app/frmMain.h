@@ -109,6 +109,11 @@ public:
     // Whole-set load of grid row r, and Cancel.
     void cmdAll_Click(int r);
     void cmdCancel_Click();
+    // Edit: undo and redo of the mix's steps (Ctrl+Z; Ctrl+Shift+Z and Ctrl+Y), and the
+    // focused slot back to the game's ship (Revert Slot, the Delete key on the slot).
+    void mnuUndo_Click();
+    void mnuRedo_Click();
+    void mnuRevertSlot_Click();
     // Save into the game, Save As into the collection, and putting the game's own ships back.
     void cmdSave_Click();
     void cmdSaveAs_Click();

@@ -32,10 +32,66 @@ MainState::MainState(AppState& appState) : Window(QStringLiteral("frmMain")), ap
 }
 
 void MainState::ResetSlots() {
+    if (stepsUnderWay_ == 0) history.clear();
     for (SlotRecord& slot : app.SlotAssignment) slot = SlotRecord{};
     for (Label& label : lblSName) label.bold = false;
     mixPending_ = false;
     UpdateMixButtons();
+}
+
+SlotsLook MainState::LookOfSlots() const {
+    SlotsLook look;
+    for (size_t k = 0; k < look.slots.size(); ++k) {
+        SlotLook& slot = look.slots[k];
+        slot.record = app.SlotAssignment[k];
+        if (slot.record.shipIndex >= 0) slot.setName = CollectionNames.value(slot.record.setIndex);
+        slot.thumbnail = picThumbCurrent[k].image;
+        slot.changed = lblSName[k].bold;
+    }
+    look.pending = mixPending_;
+    return look;
+}
+
+void MainState::ShowSlots(const SlotsLook& look) {
+    for (size_t k = 0; k < look.slots.size(); ++k) {
+        const SlotLook& slot = look.slots[k];
+        SlotRecord record = slot.record;
+        // The set by its name, where the list holds it now; ForgetStepsOfUnlistedSets keeps
+        // every name of the history listed.
+        if (!slot.setName.isEmpty() && CollectionNames.value(record.setIndex) != slot.setName) {
+            const qsizetype index = CollectionNames.indexOf(slot.setName);
+            if (index >= 0) record.setIndex = static_cast<std::int32_t>(index);
+        }
+        app.SlotAssignment[k] = record;
+        picThumbCurrent[k].image = slot.thumbnail;
+        lblSName[k].bold = slot.changed;
+    }
+    mixPending_ = look.pending;
+    UpdateMixButtons();
+}
+
+void MainState::ForgetStepsOfUnlistedSets() {
+    if (history.count() == 0) return;
+    const QSet<QString> listed(CollectionNames.cbegin(), CollectionNames.cend());
+    for (int i = 0; i < history.count(); ++i) {
+        const auto* step = dynamic_cast<const MixStep*>(history.command(i));
+        if (!step || !step->takesOnlyFrom(listed)) {
+            history.clear();
+            UpdateEditMenu();
+            return;
+        }
+    }
+}
+
+void MainState::UpdateEditMenu() {
+    mnuUndo.enabled = history.canUndo();
+    mnuUndo.caption = QStringLiteral("&Undo");
+    if (mnuUndo.enabled) mnuUndo.caption += u' ' + AsMenuText(history.undoText());
+    mnuRedo.enabled = history.canRedo();
+    mnuRedo.caption = QStringLiteral("&Redo");
+    if (mnuRedo.enabled) mnuRedo.caption += u' ' + AsMenuText(history.redoText());
+    mnuRevertSlot.enabled = focusedSlot >= 0 && focusedSlot < kSlotCount &&
+                            lblSName[static_cast<size_t>(focusedSlot)].bold;
 }
 
 void MainState::MarkMixPending() {
@@ -51,6 +107,7 @@ void MainState::UpdateMixButtons() {
     cmdCancel.enabled = mixPending_;
     cmdSave.enabled = mixPending_ && app.CurrentValid;
     cmdSaveAs.enabled = app.CurrentValid || allFromCollection;
+    UpdateEditMenu();
 }
 
 void MainState::ClearCurrentThumbnails() {

@@ -3,10 +3,12 @@
 #include "base/AppState.h"
 #include "base/Controls.h"
 #include "base/Layout.h"
+#include "base/MixStep.h"
 #include "base/ProblemsWindow.h"
 #include "base/Shell.h"
 
 #include <QStringList>
+#include <QUndoStack>
 
 #include <array>
 #include <cstdint>
@@ -87,12 +89,23 @@ public:
     std::int32_t focusedSlot = -1;
     std::int32_t focusedCell = -1;
 
+    // The steps of the mix since it was last dropped from outside (MixStep), and the Edit menu,
+    // after File, that undoes and redoes them: Undo and Redo name their step ("&Undo Drop
+    // Javelin from Aurora") and are available while there is one; Revert Slot while the
+    // focused slot holds a change (UpdateEditMenu).
+    QUndoStack history;
+    MenuItem mnuEdit{QStringLiteral("&Edit")}, mnuUndo{QStringLiteral("&Undo"), false},
+        mnuRedo{QStringLiteral("&Redo"), false}, mnuEditSpacer{QStringLiteral("-")},
+        mnuRevertSlot{QStringLiteral("Revert &Slot"), false};
+
     // The cell being dragged, -1 when no drag is under way.
     int dragCell = -1;
     QImage dragIcon;
 
     // Every slot back to the game's ship without colouring; name labels back to normal. The
-    // mix is no longer pending.
+    // mix is no longer pending. Outside a step (StepRecorder) the mix is dropped from outside
+    // (a save, a restore, another game folder, an add, a removal that takes the mix), and the
+    // history goes with it: its steps would lead back to ships shown over what is there now.
     void ResetSlots();
     // The player changed the mix (a drop, a whole set, an accepted colouring): it is pending
     // until it is saved, cancelled or otherwise dropped with ResetSlots.
@@ -104,6 +117,16 @@ public:
     // set is valid or all eight slots hold a collection ship. Every routine that changes one
     // of these runs it.
     void UpdateMixButtons();
+    // The slots as the player sees them, and the slots shown as `look` has them: each slot on
+    // its set by name, the buttons following (UpdateMixButtons).
+    SlotsLook LookOfSlots() const;
+    void ShowSlots(const SlotsLook& look);
+    // After the list of sets lost some: a history with a step that takes a ship from a set no
+    // longer listed is cleared, since that step could not be shown again.
+    void ForgetStepsOfUnlistedSets();
+    // Derives the Edit menu: Undo and Redo from the history, Revert Slot from the focused
+    // slot. UpdateMixButtons runs it, and the view before drawing, as the focus moves.
+    void UpdateEditMenu();
     // The eight current thumbnails back to their black background.
     void ClearCurrentThumbnails();
     // Creates cells 1 to 63 as copies of cell 0, 40 pixels apart, all visible and disabled.
@@ -112,7 +135,9 @@ public:
     void StopAnimation();
 
 private:
+    friend class StepRecorder;
     bool mixPending_ = false;
+    int stepsUnderWay_ = 0;  // StepRecorders alive: ResetSlots is then part of a step
 };
 
 }  // namespace vx

@@ -70,6 +70,8 @@ void InsertNewSets(MainState& m, const QStringList& names, QStringList* problems
 void LoadCollection(MainState& m, const QStringList& pageTo) {
     QStringList problems;
     ScanCollection(m, pageTo, {}, problems);
+    // A set gone from the list takes the steps that use it out of the history.
+    m.ForgetStepsOfUnlistedSets();
     TellSetProblems(m, problems);
 }
 

@@ -13,7 +13,8 @@ namespace vx {
 // caption. Any failure ends the program with its message. What was refused or mended is shown
 // afterwards in one window (TellSetProblems). When `pageTo` names accepted sets,
 // the page first moves to the one that comes first in the list (to row 0 where enough sets
-// follow it).
+// follow it). A mix history with a step that takes a ship from a set no longer listed is
+// cleared.
 void LoadCollection(MainState& m, const QStringList& pageTo = {});
 
 // What was read of the collection before the scan, handed over when the scan asks for it.

@@ -3,6 +3,7 @@
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 #include "base/Guard.h"
+#include "base/MixStep.h"
 #include "base/Pictures.h"
 #include "base/ShipTables.h"
 
@@ -188,6 +189,7 @@ void frmHueSat::cmdOK_Click() {
                 const int s = app.HueSatSlot;
                 if (s < 0 || s >= kShipCount) Raise(err::SubscriptOutOfRange);
                 const auto slot = static_cast<size_t>(s);
+                StepRecorder step(main);
 
                 // Saturation 0 is no colouring: Save writes the ship as it is, so the slot shows
                 // it so, not the gray the preview draws for it.
@@ -202,6 +204,7 @@ void frmHueSat::cmdOK_Click() {
                 record.grayDif = static_cast<std::int16_t>(scrGrayDif.value);
                 main.lblSName[slot].bold = true;
                 main.MarkMixPending();
+                step.record(QStringLiteral("Colour ") + kShipLabels[slot]);
                 close();
             });
 }

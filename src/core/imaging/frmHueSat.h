@@ -78,8 +78,8 @@ public:
     void txtHue_EnterPressed(const QString& typed);
     void txtSat_EnterPressed(const QString& typed);
 
-    // Puts the colouring into the slot and closes. A failure, also a failed write of
-    // temp.dat, ends the program.
+    // Puts the colouring into the slot, one step of the mix's history ("Colour Javelin"), and
+    // closes. A failure, also a failed write of temp.dat, ends the program.
     void cmdOK_Click();
     // Closes; nothing changes.
     void cmdCancel_Click();

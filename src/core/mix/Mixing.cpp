@@ -1,11 +1,14 @@
 #include "mix/Mixing.h"
 
 #include "base/Error.h"
+#include "base/MixStep.h"
 #include "base/Pictures.h"
 #include "collection/CollectionView.h"
 #include "mix/Saving.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
+
+#include <algorithm>
 
 namespace vx {
 
@@ -25,6 +28,7 @@ void DropOnSlot(MainState& m, int slot, int sourceCell) {
         return;
     AppState& app = m.app;
     const auto k = static_cast<size_t>(slot);
+    StepRecorder step(m);
     m.picThumbCurrent[k].image = m.picShipColl[static_cast<size_t>(sourceCell)].image;
     // The slot shows the new ship in its own colours, so a colouring chosen for the earlier
     // ship goes with it: what a slot shows is what a save writes.
@@ -33,6 +37,12 @@ void DropOnSlot(MainState& m, int slot, int sourceCell) {
     app.SlotAssignment[k].shipIndex = m.HoverShip;
     m.lblSName[k].bold = true;
     m.MarkMixPending();
+    // "Drop Javelin from Aurora"; a ship dropped on the slot of another kind says where.
+    const QString ship = kShipLabels.at(static_cast<size_t>(m.HoverShip));
+    QString name = QStringLiteral("Drop ") + ship + QStringLiteral(" from ") +
+                   m.CollectionNames.value(m.HoverSet);
+    if (m.HoverShip != slot) name += QStringLiteral(" on ") + kShipLabels[k];
+    step.record(name);
 }
 
 void EndDrag(MainState& m) {
@@ -48,6 +58,8 @@ void LoadWholeSet(MainState& m, int row) {
                                              "load the shipset [") +
                                   CollectionName(m, setIndex) + QStringLiteral("]?")))
         return;
+    // After the question: a Save there starts the history afresh, and this step follows it.
+    StepRecorder step(m);
     m.ResetSlots();
     for (int i = 0; i < kShipCount; ++i) {
         app.SlotAssignment[static_cast<size_t>(i)].setIndex = setIndex;
@@ -59,6 +71,7 @@ void LoadWholeSet(MainState& m, int row) {
         m.lblSName[static_cast<size_t>(i)].bold = true;
     }
     m.MarkMixPending();
+    step.record(QStringLiteral("Load ") + CollectionName(m, setIndex));
 }
 
 bool MayDropPendingMix(MainState& m, const QString& question) {
@@ -85,7 +98,39 @@ bool MayDropPendingMix(MainState& m, const QString& question) {
 
 void CancelMix(MainState& m) {
     m.StopAnimation();
+    StepRecorder step(m);
     ShowGameShipsAgain(m);
+    step.record(QStringLiteral("Cancel"));
+}
+
+void RevertSlot(MainState& m, int slot) {
+    if (slot < 0 || slot >= kSlotCount || !m.lblSName[static_cast<size_t>(slot)].bold) return;
+    m.StopAnimation();
+    const auto k = static_cast<size_t>(slot);
+    StepRecorder step(m);
+    SlotsLook look = m.LookOfSlots();
+    look.slots[k] = SlotLook{};
+    look.slots[k].thumbnail = m.app.CurrentValid ? Thumbnail(m.picCurrent.picture, slot)
+                                                 : BlackBox(kFrameSize, kFrameSize);
+    // With no slot left changed the mix is no longer pending, as after Cancel.
+    look.pending = std::any_of(look.slots.begin(), look.slots.end(),
+                               [](const SlotLook& other) { return other.changed; });
+    m.ShowSlots(look);
+    step.record(QStringLiteral("Revert ") + kShipLabels[k]);
+}
+
+void UndoMixStep(MainState& m) {
+    if (!m.history.canUndo()) return;
+    m.StopAnimation();
+    m.history.undo();
+    m.UpdateEditMenu();
+}
+
+void RedoMixStep(MainState& m) {
+    if (!m.history.canRedo()) return;
+    m.StopAnimation();
+    m.history.redo();
+    m.UpdateEditMenu();
 }
 
 QImage UncolouredThumbnail(const MainState& m, int slot) {

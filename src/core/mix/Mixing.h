@@ -32,6 +32,16 @@ bool MayDropPendingMix(MainState& m, const QString& question);
 // Drops the mix: the slots keep the game's ships again.
 void CancelMix(MainState& m);
 
+// Slot `slot` back to the game's ship, uncoloured, its name no longer bold; with no slot left
+// changed the mix is no longer pending, as after Cancel. A slot without a change is left alone.
+void RevertSlot(MainState& m, int slot);
+
+// The drop, the whole-set load, Cancel, the revert and the colouring's OK are each one step of
+// the mix's history (MainState::history). Undo shows the slots as they were before the last
+// step done, Redo as after the next one undone; each does nothing when there is none.
+void UndoMixStep(MainState& m);
+void RedoMixStep(MainState& m);
+
 // The ship slot `slot` holds, as its own sheet has it: the thumbnail before any colouring. Save
 // recolours that ship once with the slot's colouring, so the hue and saturation dialog starts
 // from it too, never from a thumbnail already recoloured.

@@ -40,9 +40,9 @@ inline void Drag(World& w, int cell, int slot) {
 
 // One thing the player does to the mix, as the player does it: a drop of grid cell `a` onto
 // slot `b`, a whole-set load of grid row `a` (discarding a pending mix), an accepted colouring
-// of slot `a` with saturation `b` (hue 200, threshold 4), or Cancel.
+// of slot `a` with saturation `b` (hue 200, threshold 4), Revert Slot on slot `a`, or Cancel.
 struct Step {
-    enum Kind { Drop, Whole, Colouring, Cancel } kind;
+    enum Kind { Drop, Whole, Colouring, Revert, Cancel } kind;
     int a = 0, b = 0;
 };
 
@@ -66,6 +66,10 @@ inline void Do(World& w, const Step& step) {
             };
             w.main().picThumbCurrent_MouseDown(step.a, MouseButton::Right);
             w.shell().onModal = nullptr;
+            break;
+        case Step::Revert:
+            w.main().focusedSlot = step.a;
+            w.main().mnuRevertSlot_Click();
             break;
         case Step::Cancel:
             w.main().cmdCancel_Click();
