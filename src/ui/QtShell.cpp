@@ -163,6 +163,16 @@ QString QtShell::inputBox(const QString& prompt, const QString& title, const QSt
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+namespace {
+
+// Files a player passes on are usually fetched into, and kept in, the downloads folder.
+void StartInDownloads(QFileDialog& dialog) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+}
+
+}  // namespace
+
 QString QtShell::chooseFileOrFolder(const QString& title) {
     QFileDialog dialog(dialogOwner(), title);
     // The toolkit's own dialog on every desktop, so that the folder button below exists.
@@ -171,8 +181,7 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
     dialog.setNameFilters({QStringLiteral("Ship set archives (*.zip *.7z *.rar *.tar *.tgz *.gz "
                                           "*.bz2 *.xz *.zst *.lha *.lzh *.cab *.iso)"),
                            QStringLiteral("All files (*)")});
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+    StartInDownloads(dialog);
 
     // The list's columns: sizes, types and dates as wide as what they show, the name in the
     // room they leave (the toolkit's own widths cut the dates at the dialog's first size).
@@ -215,6 +224,23 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
     if (columns) columns->setSectionResizeMode(QHeaderView::Interactive);
     if (result != QDialog::Accepted) return {};
     if (!folder.isEmpty()) return folder;
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString QtShell::chooseSaveFile(const QString& title, const QString& suggestedName,
+                                const QString& filter) {
+    QFileDialog dialog(dialogOwner(), title);
+    // The toolkit's own dialog, as for adding sets, so that both look and behave alike.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({filter, QStringLiteral("All files (*)")});
+    // A name typed without an extension gets the suggested name's.
+    dialog.setDefaultSuffix(QFileInfo(suggestedName).suffix());
+    StartInDownloads(dialog);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }

@@ -148,8 +148,8 @@ TEST_F(AddSetViewTest, FileMenuOffersAddShipSetAfterContinuumDir) {
     QStringList names;
     for (QAction* action : file->actions()) names.push_back(action->objectName());
     EXPECT_EQ(names, (QStringList{QStringLiteral("mnuContDir"), QStringLiteral("mnuAddSet"),
-                                  QStringLiteral("mnuSpacer"), QStringLiteral("mnuRestore"),
-                                  QStringLiteral("mnuExit")}));
+                                  QStringLiteral("mnuExportSet"), QStringLiteral("mnuSpacer"),
+                                  QStringLiteral("mnuRestore"), QStringLiteral("mnuExit")}));
     QAction* add = view->findChild<QAction*>(QStringLiteral("mnuAddSet"));
     EXPECT_EQ(add->text(), QStringLiteral("&Add Ship Set..."));
     EXPECT_TRUE(add->isEnabled());
