@@ -111,6 +111,9 @@ void WriteEntryHeader(archive* a, const QString& path, unsigned type, unsigned m
 template <typename Packed>
 std::optional<QByteArray> ZipSet(const QString& setName, const std::vector<SetFile>& files,
                                  Packed packed) {
+    // Made before the archive, so that it outlives the archive's last flush into it, which
+    // comes when the archive is freed, also after a Cancel or a failure.
+    QByteArray zip;
     const std::unique_ptr<archive, ArchiveWriterFree> owner(archive_write_new());
     archive* a = owner.get();
     if (!a) Raise(err::PathFileAccess);
@@ -121,7 +124,6 @@ std::optional<QByteArray> ZipSet(const QString& setName, const std::vector<SetFi
     // The fastest deflate: half the time of the default for a zip 3 % larger.
     Check(a, archive_write_set_format_option(a, "zip", "compression-level", "1"));
     Check(a, archive_write_set_bytes_in_last_block(a, 1));
-    QByteArray zip;
     Check(a, archive_write_open(a, &zip, nullptr, AppendToZip, nullptr));
 
     const QDateTime folderTime =
