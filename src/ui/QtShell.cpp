@@ -171,6 +171,31 @@ void StartInDownloads(QFileDialog& dialog) {
     if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
 }
 
+// The list's columns while the dialog is open: sizes, types and dates as wide as what they
+// show, the name in the room they leave (the toolkit's own widths cut the dates at the
+// dialog's first size). Made after the dialog, so that it goes first: the dialog keeps its
+// columns in the toolkit's settings, which every program shares, and they are left there as
+// widths a player could have set, not as this dialog's rules.
+class FittedColumns {
+public:
+    explicit FittedColumns(QFileDialog& dialog) {
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list) return;
+        columns_ = list->header();
+        columns_->setStretchLastSection(false);
+        columns_->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns_->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    ~FittedColumns() {
+        if (columns_) columns_->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    FittedColumns(const FittedColumns&) = delete;
+    FittedColumns& operator=(const FittedColumns&) = delete;
+
+private:
+    QHeaderView* columns_ = nullptr;
+};
+
 }  // namespace
 
 QString QtShell::chooseFileOrFolder(const QString& title) {
@@ -183,15 +208,7 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
                            QStringLiteral("All files (*)")});
     StartInDownloads(dialog);
 
-    // The list's columns: sizes, types and dates as wide as what they show, the name in the
-    // room they leave (the toolkit's own widths cut the dates at the dialog's first size).
-    QHeaderView* columns = nullptr;
-    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        columns = list->header();
-        columns->setStretchLastSection(false);
-        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-        columns->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
+    const FittedColumns columns(dialog);
 
     // Enter on a folder's path typed into the name line opens the folder and empties the line,
     // but leaves the line's list of completions open: the next click anywhere would only close
@@ -218,11 +235,7 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
             static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
     }
-    const int result = dialog.exec();
-    // The dialog keeps its columns in the toolkit's settings, which every program shares: they
-    // are left there as widths a player could have set, not as this dialog's rules.
-    if (columns) columns->setSectionResizeMode(QHeaderView::Interactive);
-    if (result != QDialog::Accepted) return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
     if (!folder.isEmpty()) return folder;
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
@@ -239,6 +252,7 @@ QString QtShell::chooseSaveFile(const QString& title, const QString& suggestedNa
     // A name typed without an extension gets the suggested name's.
     dialog.setDefaultSuffix(QFileInfo(suggestedName).suffix());
     StartInDownloads(dialog);
+    const FittedColumns columns(dialog);
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
