@@ -87,6 +87,7 @@ struct MenuCommand {
 constexpr MenuCommand kFileCommands[] = {
     {"mnuContDir", &MainState::mnuContDir, &frmMain::mnuContDir_Click},
     {"mnuAddSet", &MainState::mnuAddSet, &frmMain::mnuAddSet_Click},
+    {"mnuExportSet", &MainState::mnuExportSet, &frmMain::mnuExportSet_Click},
     {"mnuSpacer", &MainState::mnuSpacer, nullptr},
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},

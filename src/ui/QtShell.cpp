@@ -163,6 +163,41 @@ QString QtShell::inputBox(const QString& prompt, const QString& title, const QSt
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
+namespace {
+
+// Files a player passes on are usually fetched into, and kept in, the downloads folder.
+void StartInDownloads(QFileDialog& dialog) {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+}
+
+// The list's columns while the dialog is open: sizes, types and dates as wide as what they
+// show, the name in the room they leave (the toolkit's own widths cut the dates at the
+// dialog's first size). Made after the dialog, so that it goes first: the dialog keeps its
+// columns in the toolkit's settings, which every program shares, and they are left there as
+// widths a player could have set, not as this dialog's rules.
+class FittedColumns {
+public:
+    explicit FittedColumns(QFileDialog& dialog) {
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list) return;
+        columns_ = list->header();
+        columns_->setStretchLastSection(false);
+        columns_->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns_->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    ~FittedColumns() {
+        if (columns_) columns_->setSectionResizeMode(QHeaderView::Interactive);
+    }
+    FittedColumns(const FittedColumns&) = delete;
+    FittedColumns& operator=(const FittedColumns&) = delete;
+
+private:
+    QHeaderView* columns_ = nullptr;
+};
+
+}  // namespace
+
 QString QtShell::chooseFileOrFolder(const QString& title) {
     QFileDialog dialog(dialogOwner(), title);
     // The toolkit's own dialog on every desktop, so that the folder button below exists.
@@ -171,18 +206,9 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
     dialog.setNameFilters({QStringLiteral("Ship set archives (*.zip *.7z *.rar *.tar *.tgz *.gz "
                                           "*.bz2 *.xz *.zst *.lha *.lzh *.cab *.iso)"),
                            QStringLiteral("All files (*)")});
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) dialog.setDirectory(downloads);
+    StartInDownloads(dialog);
 
-    // The list's columns: sizes, types and dates as wide as what they show, the name in the
-    // room they leave (the toolkit's own widths cut the dates at the dialog's first size).
-    QHeaderView* columns = nullptr;
-    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        columns = list->header();
-        columns->setStretchLastSection(false);
-        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-        columns->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
+    const FittedColumns columns(dialog);
 
     // Enter on a folder's path typed into the name line opens the folder and empties the line,
     // but leaves the line's list of completions open: the next click anywhere would only close
@@ -209,12 +235,26 @@ QString QtShell::chooseFileOrFolder(const QString& title) {
             static_cast<QDialog&>(dialog).done(QDialog::Accepted);
         });
     }
-    const int result = dialog.exec();
-    // The dialog keeps its columns in the toolkit's settings, which every program shares: they
-    // are left there as widths a player could have set, not as this dialog's rules.
-    if (columns) columns->setSectionResizeMode(QHeaderView::Interactive);
-    if (result != QDialog::Accepted) return {};
+    if (dialog.exec() != QDialog::Accepted) return {};
     if (!folder.isEmpty()) return folder;
+    const QStringList files = dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+QString QtShell::chooseSaveFile(const QString& title, const QString& suggestedName,
+                                const QString& filter) {
+    QFileDialog dialog(dialogOwner(), title);
+    // The toolkit's own dialog, as for adding sets, so that both look and behave alike.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({filter, QStringLiteral("All files (*)")});
+    // A name typed without an extension gets the suggested name's.
+    dialog.setDefaultSuffix(QFileInfo(suggestedName).suffix());
+    StartInDownloads(dialog);
+    const FittedColumns columns(dialog);
+    dialog.selectFile(suggestedName);
+    if (dialog.exec() != QDialog::Accepted) return {};
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
 }

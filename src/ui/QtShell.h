@@ -84,6 +84,10 @@ public:
     [[noreturn]] void endProgram(int exitCode) override;
     // The toolkit's own file dialog, with a button that takes the folder instead of a file.
     QString chooseFileOrFolder(const QString& title) override;
+    // The toolkit's own save dialog, starting in the downloads folder with the suggested name;
+    // it asks before replacing a file.
+    QString chooseSaveFile(const QString& title, const QString& suggestedName,
+                           const QString& filter) override;
     // A modal progress dialog with Cancel.
     std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,
                                            int maximum) override;

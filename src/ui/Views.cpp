@@ -3,6 +3,7 @@
 #include "base/AuxWindows.h"
 #include "ui/AuxViews.h"
 #include "ui/ChooseDirView.h"
+#include "ui/ChooseSetView.h"
 #include "ui/HueSatView.h"
 #include "ui/PreviewMixView.h"
 #include "ui/ProblemsView.h"
@@ -16,6 +17,7 @@ void RegisterViews(QtShell& shell) {
     shell.registerModalView<frmUsage, UsageView>();
     shell.registerModalView<frmChooseDir, ChooseDirView>();
     shell.registerModalView<frmHueSat, HueSatView>();
+    shell.registerModalView<frmChooseSet, ChooseSetView>();
     shell.registerModelessView<frmSplash, SplashView>();
     shell.registerModelessView<frmWorking, WorkingView>();
     shell.registerModelessView<frmProblems, ProblemsView>();

@@ -13,6 +13,9 @@ namespace {
 struct WriterCloser {
     void operator()(archive* a) const { archive_write_free(a); }
 };
+struct ReaderCloser {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
 struct EntryFreer {
     void operator()(archive_entry* e) const { archive_entry_free(e); }
 };
@@ -77,6 +80,30 @@ bool WriteArchive(const QString& path, ArchiveFormat format,
             return false;
     }
     return archive_write_close(a) == ARCHIVE_OK;
+}
+
+std::vector<ArchiveEntry> ReadArchiveEntries(const QString& path) {
+    std::unique_ptr<archive, ReaderCloser> owner(archive_read_new());
+    archive* a = owner.get();
+    archive_read_support_format_all(a);
+    archive_read_support_filter_all(a);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        return {};
+    std::vector<ArchiveEntry> entries;
+    archive_entry* entry = nullptr;
+    int header;
+    while ((header = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
+        const char* name = archive_entry_pathname_utf8(entry);
+        QByteArray bytes;
+        char buffer[64 * 1024];
+        la_ssize_t n;
+        while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
+        if (n < 0) return {};
+        const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
+        entries.emplace_back(QString::fromUtf8(name ? name : ""), bytes,
+                             folder ? ArchiveEntry::Kind::Folder : ArchiveEntry::Kind::File);
+    }
+    return header == ARCHIVE_EOF ? entries : std::vector<ArchiveEntry>{};
 }
 
 }  // namespace vx::test

@@ -30,4 +30,8 @@ enum class ArchiveFormat { Zip, ZipStored, Tar, TarGz, SevenZip };
 bool WriteArchive(const QString& path, ArchiveFormat format,
                   const std::vector<ArchiveEntry>& entries);
 
+// The entries of an archive in the order it holds them, files with their bytes (paths as
+// the archive gives them in UTF-8); nothing when it cannot be read to its end.
+std::vector<ArchiveEntry> ReadArchiveEntries(const QString& path);
+
 }  // namespace vx::test

@@ -80,6 +80,16 @@ QString TestShell::chooseFileOrFolder(const QString& title) {
     return path;
 }
 
+QString TestShell::chooseSaveFile(const QString& title, const QString& suggestedName,
+                                  const QString&) {
+    windowLog.push_back(QStringLiteral("save ") + title);
+    suggestedNames.push_back(suggestedName);
+    if (savedAs.empty()) return {};
+    QString path = savedAs.front();
+    savedAs.pop_front();
+    return path;
+}
+
 std::unique_ptr<Progress> TestShell::openProgress(const QString& title, const QString& text,
                                                   int maximum) {
     windowLog.push_back(QStringLiteral("progress ") + title);

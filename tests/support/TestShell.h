@@ -50,6 +50,8 @@ public:
     }
     [[noreturn]] void endProgram(int exitCode) override { throw ProgramEnded{exitCode}; }
     QString chooseFileOrFolder(const QString& title) override;
+    QString chooseSaveFile(const QString& title, const QString& suggestedName,
+                           const QString& filter) override;
     std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,
                                            int maximum) override;
 
@@ -68,6 +70,9 @@ public:
     int processEventsCalls = 0;
 
     std::deque<QString> chosen;  // answers of the file chooser, in order; none is Cancel
+    // Answers of the save-file chooser, in order (none is Cancel), and the names it offered.
+    std::deque<QString> savedAs;
+    QStringList suggestedNames;
     // Every progress dialog opened, with the values it was moved to.
     struct ProgressShown {
         QString title;

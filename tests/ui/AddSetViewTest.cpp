@@ -148,8 +148,8 @@ TEST_F(AddSetViewTest, FileMenuOffersAddShipSetAfterContinuumDir) {
     QStringList names;
     for (QAction* action : file->actions()) names.push_back(action->objectName());
     EXPECT_EQ(names, (QStringList{QStringLiteral("mnuContDir"), QStringLiteral("mnuAddSet"),
-                                  QStringLiteral("mnuSpacer"), QStringLiteral("mnuRestore"),
-                                  QStringLiteral("mnuExit")}));
+                                  QStringLiteral("mnuExportSet"), QStringLiteral("mnuSpacer"),
+                                  QStringLiteral("mnuRestore"), QStringLiteral("mnuExit")}));
     QAction* add = view->findChild<QAction*>(QStringLiteral("mnuAddSet"));
     EXPECT_EQ(add->text(), QStringLiteral("&Add Ship Set..."));
     EXPECT_TRUE(add->isEnabled());
@@ -234,7 +234,8 @@ TEST(QtShellAddSet, AFolderTypedAndEnteredIsTakenWithTheFirstClick) {
     EXPECT_TRUE(clicked);
 }
 
-// The chooser's list shows every column whole at its first size: names, sizes, types and dates.
+// The chooser's list shows every column whole at its first size: names, sizes, types and dates;
+// so does the list of the save dialog (Export Ship Set).
 TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Downloaded sets"))));
@@ -245,37 +246,55 @@ TEST(QtShellAddSet, ChooserListShowsNamesSizesTypesAndDatesWhole) {
     QSettings kept(QSettings::UserScope, QStringLiteral("QtProject"));
     const QString key = QStringLiteral("FileDialog/treeViewHeader");
     const QVariant earlier = kept.value(key);
-    kept.remove(key);
     QtShell shell;
-    int rowsSeen = 0;
-    WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
-        dialog.setDirectory(dir.path());
-        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-        ASSERT_NE(list, nullptr);
-        const QModelIndex root = list->rootIndex();
-        for (int i = 0; i < 100 && list->model()->rowCount(root) < 3; ++i) QTest::qWait(20);
-        QTest::qWait(50);  // the sizes and dates of the entries arrive
-        const QAbstractItemModel* model = list->model();
-        ASSERT_EQ(model->columnCount(root), 4);
-        rowsSeen = model->rowCount(root);
-        int total = 0;
-        for (int column = 0; column < 4; ++column) {
-            total += list->columnWidth(column);
-            const QString title = model->headerData(column, Qt::Horizontal).toString();
-            EXPECT_GE(list->columnWidth(column),
-                      list->header()->fontMetrics().horizontalAdvance(title))
-                << title.toStdString();
-            for (int row = 0; row < rowsSeen; ++row) {
-                const QModelIndex index = model->index(row, column, root);
-                EXPECT_GE(list->columnWidth(column), list->sizeHintForIndex(index).width())
-                    << index.data().toString().toStdString() << " in " << title.toStdString();
+    // Each dialog with the entries it lists: the save dialog shows folders and zips only.
+    struct Dialog {
+        std::function<QString()> open;
+        int rows;
+    };
+    const Dialog dialogs[] = {
+        {[&] { return shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")); }, 3},
+        {[&] {
+             return shell.chooseSaveFile(QStringLiteral("Export Ship Set"),
+                                         QStringLiteral("Bravo.zip"),
+                                         QStringLiteral("Zip archives (*.zip)"));
+         },
+         2},
+    };
+    for (const Dialog& shown : dialogs) {
+        kept.remove(key);
+        kept.sync();
+        int rowsSeen = 0;
+        WhenOpen<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.setDirectory(dir.path());
+            auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(list, nullptr);
+            const QModelIndex root = list->rootIndex();
+            for (int i = 0; i < 100 && list->model()->rowCount(root) < shown.rows; ++i)
+                QTest::qWait(20);
+            QTest::qWait(50);  // the sizes and dates of the entries arrive
+            const QAbstractItemModel* model = list->model();
+            ASSERT_EQ(model->columnCount(root), 4);
+            rowsSeen = model->rowCount(root);
+            int total = 0;
+            for (int column = 0; column < 4; ++column) {
+                total += list->columnWidth(column);
+                const QString title = model->headerData(column, Qt::Horizontal).toString();
+                EXPECT_GE(list->columnWidth(column),
+                          list->header()->fontMetrics().horizontalAdvance(title))
+                    << title.toStdString();
+                for (int row = 0; row < rowsSeen; ++row) {
+                    const QModelIndex index = model->index(row, column, root);
+                    EXPECT_GE(list->columnWidth(column), list->sizeHintForIndex(index).width())
+                        << index.data().toString().toStdString() << " in " << title.toStdString();
+                }
             }
-        }
-        EXPECT_LE(total, list->viewport()->width()) << "every column in view";
-        dialog.reject();
-    });
-    EXPECT_EQ(shell.chooseFileOrFolder(QStringLiteral("Add Ship Set")), QString());
-    EXPECT_EQ(rowsSeen, 3);
+            EXPECT_LE(total, list->viewport()->width()) << "every column in view";
+            dialog.reject();
+        });
+        EXPECT_EQ(shown.open(), QString());
+        EXPECT_EQ(rowsSeen, shown.rows);
+    }
     if (earlier.isValid())
         kept.setValue(key, earlier);
     else

@@ -370,8 +370,8 @@ TEST_F(MainViewTest, SaveSaveAsAndRestoreGameShipsActOnTheGame) {
     QStringList order;
     for (QAction* action : file->actions()) order.push_back(action->objectName());
     EXPECT_EQ(order, (QStringList{QStringLiteral("mnuContDir"), QStringLiteral("mnuAddSet"),
-                                  QStringLiteral("mnuSpacer"), QStringLiteral("mnuRestore"),
-                                  QStringLiteral("mnuExit")}));
+                                  QStringLiteral("mnuExportSet"), QStringLiteral("mnuSpacer"),
+                                  QStringLiteral("mnuRestore"), QStringLiteral("mnuExit")}));
     QAction* restore = widget<QAction>(QStringLiteral("mnuRestore"));
     EXPECT_EQ(restore->text(), QStringLiteral("&Restore Game Ships"));
     EXPECT_FALSE(restore->isEnabled());

@@ -8,6 +8,7 @@
 #include "base/Pictures.h"
 #include "collection/AddSets.h"
 #include "collection/CollectionView.h"
+#include "collection/ExportSet.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
@@ -161,6 +162,10 @@ void frmMain::mnuContDir_Click() {
 
 void frmMain::mnuAddSet_Click() {
     if (mnuAddSet.enabled) ChooseAndAddSets(*this);
+}
+
+void frmMain::mnuExportSet_Click() {
+    if (mnuExportSet.enabled) ExportShipSet(*this);
 }
 
 void frmMain::fraCollection_OLEDragDrop(const QStringList& paths) {

@@ -68,6 +68,9 @@ public:
     void Form_Shown();
     // File, Add Ship Set...: an archive or a folder of ship sets into the collection.
     void mnuAddSet_Click();
+    // File, Export Ship Set...: the focused collection ship's set, or one picked in a list, as
+    // a zip.
+    void mnuExportSet_Click();
     // Files or folders from the file manager dropped on the collection frame (local paths).
     void fraCollection_OLEDragDrop(const QStringList& paths);
 

@@ -58,6 +58,8 @@ public:
         mnuHelp{QStringLiteral("&Help")}, mnuUsage{QStringLiteral("&Usage")},
         mnuAbout{QStringLiteral("&About")};
     MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
+    // File, after Add Ship Set: available while the collection has a set.
+    MenuItem mnuExportSet{QStringLiteral("&Export Ship Set..."), false};
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
     // View, between File and Help; Preview Mix opens the mix turning, as Save would write it.

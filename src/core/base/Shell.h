@@ -71,6 +71,16 @@ public:
         (void)title;
         return {};
     }
+    // A file chooser for a new file: `suggestedName` to begin with, `filter` its types ("Zip
+    // archives (*.zip)"). The chosen path, or an empty text on Cancel. Without a desktop
+    // nothing is chosen.
+    virtual QString chooseSaveFile(const QString& title, const QString& suggestedName,
+                                   const QString& filter) {
+        (void)title;
+        (void)suggestedName;
+        (void)filter;
+        return {};
+    }
     // Opens a progress dialog over the main window. Without a desktop it shows nothing and is
     // never cancelled.
     virtual std::unique_ptr<Progress> openProgress(const QString& title, const QString& text,

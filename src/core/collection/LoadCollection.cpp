@@ -180,6 +180,7 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                 }
                 if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
                 if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
+                m.mnuExportSet.enabled = m.CollectionCount > 0;
 
                 // The ship count is counted in 64 bits: eight ships a set never overflows it.
                 m.fraCollection.caption =
