@@ -379,6 +379,9 @@ void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteS
 }
 
 void CommitAll(std::vector<StagedFile>& files) {
+    // Every file on the disk before any target is replaced, so that a flush that fails leaves
+    // them all as they were.
+    for (StagedFile& file : files) file.flush();
     QStringList targets;
     for (StagedFile& file : files) {
         file.commit(StagedFile::FolderSync::Later);

@@ -129,9 +129,9 @@ void RenameOver(const QString& from, const QString& to);
 // Syncs each folder of `files` once (SyncFolder), in the order they first appear.
 void SyncFolders(const QStringList& files);
 
-// Commits every staged file in order, then syncs each of their folders once. Call it only once
-// all of them were staged, so that a failure while composing or staging leaves every target as
-// it was.
+// Flushes every staged file, then commits them in order, then syncs each of their folders once.
+// Call it only once all of them were staged, so that a failure while composing, staging or
+// flushing leaves every target as it was.
 void CommitAll(std::vector<StagedFile>& files);
 
 }  // namespace vx
