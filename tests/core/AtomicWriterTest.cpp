@@ -272,6 +272,28 @@ TEST_F(AtomicWriterTest, StagedFilesReplaceTheirTargetsOnlyWhenCommitted) {
     EXPECT_EQ(Entries(dir.path()), (QStringList{QStringLiteral("a.bmp"), QStringLiteral("b.bmp")}));
 }
 
+// A file staged with its flush put off is complete beside its target from the start, and
+// replaces it exactly as one flushed at once would: flushed first or flushed by the commit
+// itself; dropped unflushed, it leaves nothing.
+TEST_F(AtomicWriterTest, AFileStagedWithItsFlushPutOffReplacesItsTargetTheSameWay) {
+    enum class End { FlushThenCommit, CommitAlone, Drop };
+    for (const End end : {End::FlushThenCommit, End::CommitAlone, End::Drop}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        const QString a = file(QStringLiteral("a.bmp"));
+        WriteBytes(a, "old a");
+        {
+            StagedFile staged = StageFile(a, {"new ", "a"}, nullptr, StagedFile::Flush::Later);
+            EXPECT_EQ(ReadBytes(a), QByteArray("old a"));
+            EXPECT_EQ(ReadBytes(staged.temporary()), QByteArray("new a"));
+            StagedFile moved = std::move(staged);
+            if (end == End::FlushThenCommit) moved.flush();
+            if (end != End::Drop) moved.commit();
+        }
+        EXPECT_EQ(ReadBytes(a), end == End::Drop ? QByteArray("old a") : QByteArray("new a"));
+        EXPECT_EQ(Entries(dir.path()), QStringList{QStringLiteral("a.bmp")});
+    }
+}
+
 // A full disk, for real: the child may write files no larger than `limit` bytes. Whatever the
 // size, the old file stays byte for byte, no temporary file is left, and the failure is 61.
 TEST_F(AtomicWriterTest, AFullDiskKeepsTheOldFileWhole) {

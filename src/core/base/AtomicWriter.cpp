@@ -76,15 +76,35 @@ bool SyncToDisk(QFile& file) {
 
 const WriteStep kPlainStep;
 
-// Writes every block through `step`, then flushes to disk; raises on the first failure.
-void WriteAll(QFile& file, std::initializer_list<QByteArrayView> blocks, const WriteStep& step) {
+// Flushes to disk; raises on failure.
+void FlushToDisk(QFile& file) {
+    errno = 0;
+    if (!SyncToDisk(file)) FailWriting(errno ? errno : EIO);
+}
+
+// Writes every block through `step`; raises on the first failure.
+void WriteBlocks(QFile& file, std::initializer_list<QByteArrayView> blocks, const WriteStep& step) {
     for (QByteArrayView block : blocks) {
         errno = 0;
         if (step.write(file, block.data(), block.size()) != block.size())
             FailWriting(WriteErrorCode(file));
     }
-    errno = 0;
-    if (!SyncToDisk(file)) FailWriting(errno ? errno : EIO);
+}
+
+// Writes every block through `step`, then flushes to disk; raises on the first failure.
+void WriteAll(QFile& file, std::initializer_list<QByteArrayView> blocks, const WriteStep& step) {
+    WriteBlocks(file, blocks, step);
+    FlushToDisk(file);
+}
+
+// Has the system start writing the file's bytes to the disk without waiting for them, so that
+// a flush later finds them written or on their way. Only a hint: the flush is what counts.
+void StartWriteBack(QFile& file) {
+#ifdef __linux__
+    (void)::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)file;
+#endif
 }
 
 // Makes the file at least `size` bytes long with its blocks allocated, so that overwriting it
@@ -188,6 +208,7 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
         discard();
         target_ = std::move(other.target_);
         temporary_ = std::exchange(other.temporary_, QString());
+        unflushed_ = std::move(other.unflushed_);
         direct_ = std::move(other.direct_);
         inPlace_ = std::exchange(other.inPlace_, false);
         step_ = other.step_;
@@ -200,12 +221,14 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::release() noexcept {
+    unflushed_.reset();
     temporary_.clear();
     inPlace_ = false;
     direct_.clear();
 }
 
 void StagedFile::discard() noexcept {
+    unflushed_.reset();  // closed first: Windows removes no open file
     if (!temporary_.isEmpty()) QFile::remove(temporary_);
     temporary_.clear();
     inPlace_ = false;
@@ -238,7 +261,17 @@ void SyncFolders(const QStringList& files) {
     for (const QString& folder : folders) SyncFolder(folder);
 }
 
+void StagedFile::flush() try {
+    if (!unflushed_) return;
+    FlushToDisk(*unflushed_);
+    unflushed_.reset();
+} catch (WriteError& e) {
+    NameTarget(e, target_);
+    throw;
+}
+
 void StagedFile::commit(FolderSync sync) try {
+    flush();
     if (inPlace_) {
         inPlace_ = false;
         const QByteArray content = std::exchange(direct_, QByteArray());
@@ -287,7 +320,7 @@ void StagedFile::commit(FolderSync sync) try {
 }
 
 StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> blocks,
-                     const WriteStep* step) {
+                     const WriteStep* step, StagedFile::Flush flush) {
     StagedFile staged;
     staged.target_ = FileSystem::Resolve(path);
     try {
@@ -308,12 +341,18 @@ StagedFile StageFile(const QString& path, std::initializer_list<QByteArrayView> 
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QString candidate = JoinPath(QFileInfo(staged.target_).path(),
                                                NewTransientName(TransientKind::Temporary));
-            QFile file(candidate);
+            auto file = std::make_unique<QFile>(candidate);
             errno = 0;
-            if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
                 staged.temporary_ = candidate;  // from here on, a failure removes it
-                if (exists) CopyAttributes(file, status, target);
-                WriteAll(file, blocks, step ? *step : kPlainStep);
+                if (exists) CopyAttributes(*file, status, target);
+                WriteBlocks(*file, blocks, step ? *step : kPlainStep);
+                if (flush == StagedFile::Flush::Now) {
+                    FlushToDisk(*file);
+                } else {
+                    StartWriteBack(*file);
+                    staged.unflushed_ = std::move(file);
+                }
                 return staged;
             }
             const int code = errno ? errno : EACCES;
@@ -340,6 +379,9 @@ void WriteFileAtomically(const QString& path, QByteArrayView bytes, const WriteS
 }
 
 void CommitAll(std::vector<StagedFile>& files) {
+    // Every file on the disk before any target is replaced, so that a flush that fails leaves
+    // them all as they were.
+    for (StagedFile& file : files) file.flush();
     QStringList targets;
     for (StagedFile& file : files) {
         file.commit(StagedFile::FolderSync::Later);

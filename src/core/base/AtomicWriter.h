@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+class QFile;
 class QIODevice;
 
 namespace vx {
@@ -62,6 +64,10 @@ public:
     // the caller syncs it once after several (FolderSync::Later).
     enum class FolderSync { Now, Later };
     void commit(FolderSync sync = FolderSync::Now);
+    // Flushes to disk a file staged with its flush deferred (Flush::Later); nothing for one
+    // flushed already. Fails with a WriteError naming the target (the temporary file stays,
+    // for discard() or the destructor to remove). commit() flushes first where it was not.
+    void flush();
     // Removes the temporary file; the target stays as it was.
     void discard() noexcept;
     // Lets go of the temporary file without removing it, for a caller that has recorded it
@@ -76,11 +82,15 @@ public:
     bool inPlace() const { return inPlace_; }
     const QByteArray& inPlaceContent() const { return direct_; }
 
+    // Whether the temporary file is complete but not yet flushed to disk.
+    enum class Flush { Now, Later };
+
 private:
     friend StagedFile StageFile(const QString&, std::initializer_list<QByteArrayView>,
-                                const WriteStep*);
+                                const WriteStep*, Flush);
     QString target_;     // the resolved target path, in its spelling on disk
     QString temporary_;  // the temporary file beside it; empty once committed or discarded
+    std::unique_ptr<QFile> unflushed_;  // the temporary file, open until flush()
     QByteArray direct_;  // the content, kept only when the target is to be written in place
     bool inPlace_ = false;
     const WriteStep* step_ = nullptr;
@@ -94,9 +104,15 @@ private:
 // the target, 76 when the folder is missing, 61 when the disk is full (or the file may grow
 // no further); nothing is left behind then. Where no temporary file can be made beside a
 // writable target, the content is kept for an overwrite in place at commit().
+//
+// With Flush::Later the file is written and its way to the disk begun (on Linux), but the
+// flush waits for flush() (or commit()): a caller staging several files flushes them all once
+// all are written, so that the disk writes them side by side while the caller goes on instead
+// of one after another. A failing flush then fails flush().
 [[nodiscard]] StagedFile StageFile(const QString& path,
                                    std::initializer_list<QByteArrayView> blocks,
-                                   const WriteStep* step = nullptr);
+                                   const WriteStep* step = nullptr,
+                                   StagedFile::Flush flush = StagedFile::Flush::Now);
 
 // StageFile and commit in one: the old file or the new one, never half of one.
 void WriteFileAtomically(const QString& path, QByteArrayView bytes,
@@ -113,9 +129,9 @@ void RenameOver(const QString& from, const QString& to);
 // Syncs each folder of `files` once (SyncFolder), in the order they first appear.
 void SyncFolders(const QStringList& files);
 
-// Commits every staged file in order, then syncs each of their folders once. Call it only once
-// all of them were staged, so that a failure while composing or staging leaves every target as
-// it was.
+// Flushes every staged file, then commits them in order, then syncs each of their folders once.
+// Call it only once all of them were staged, so that a failure while composing, staging or
+// flushing leaves every target as it was.
 void CommitAll(std::vector<StagedFile>& files);
 
 }  // namespace vx

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -109,7 +110,13 @@ void Recolour(const PictureBuffer24& source, PictureBuffer24& target, const Colo
         from = copy.data();
     }
 
-    const PixelRows pixels{from, sourceLine, to, targetLine, rows, places, colouring.grayThreshold};
+    RecolourPixelRows({from, sourceLine, to, targetLine, rows, places, colouring.grayThreshold},
+                      colouring, path);
+}
+
+namespace colouriser {
+
+void RecolourPixelRows(const PixelRows& pixels, const Colouring& colouring, ColourisePath path) {
     const float h = static_cast<float>(colouring.hue * 6.0 / 255.0 - 1.0);
     const float s = static_cast<float>(colouring.saturation / 255.0);
     // Aligned, so that the vector ways' stores of four colours never straddle a cache line.
@@ -120,6 +127,8 @@ void Recolour(const PictureBuffer24& source, PictureBuffer24& target, const Colo
     else
         RecolourRows<false>(pixels, colours);
 }
+
+}  // namespace colouriser
 
 namespace {
 
@@ -149,9 +158,22 @@ QByteArray RecolourBitmapFile(const QByteArray& file, const QString& name,
                               const Colouring& colouring) {
     PictureBuffer24 source;
     if (const std::optional<PlainBitmapRows> rows = FindPlainBitmapRows(file)) {
-        if (!source.Create(rows->width, rows->height)) Raise(kOutOfMemory);
-        std::memcpy(source.Bits(), file.constData() + rows->offset,
-                    static_cast<std::size_t>(rows->rowBytes * rows->height));
+        // The rows go recoloured straight into the new file, whose rows have their layout;
+        // the padding at their ends stays zero.
+        QByteArray recoloured = Bitmap24File(rows->width, rows->height, {});
+        const qsizetype at = recoloured.size();
+        try {
+            recoloured.resize(at + rows->rowBytes * rows->height, '\0');
+        } catch (const std::bad_alloc&) {
+            Raise(kOutOfMemory);
+        }
+        const auto line = static_cast<int>(rows->rowBytes);
+        colouriser::RecolourPixelRows(
+            {reinterpret_cast<const std::uint8_t*>(file.constData() + rows->offset), line,
+             reinterpret_cast<std::uint8_t*>(recoloured.data() + at), line, rows->height, line / 3,
+             colouring.grayThreshold},
+            colouring, FastestPath());
+        return recoloured;
     } else {
         const QImage picture = DecodePicture(file, name);
         if (picture.isNull()) Raise(err::InvalidPicture);

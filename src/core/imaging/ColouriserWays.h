@@ -132,6 +132,10 @@ inline void RecolourOne(const std::uint8_t* in, std::uint8_t* out, int threshold
 bool RecolourByVectors(ColourisePath path, const PixelRows& pixels, float h, float s,
                        Colours& colours);
 
+// Recolours `pixels` with `colouring` the `path` way (Recolour of two buffers, for rows
+// anywhere: a bitmap file's rows into another's).
+void RecolourPixelRows(const PixelRows& pixels, const Colouring& colouring, ColourisePath path);
+
 // The new colour ConvertHLSToRGB gives for h, s and lightness l, or kOutOfRange.
 std::uint32_t ConvertedColour(float h, float s, float l);
 

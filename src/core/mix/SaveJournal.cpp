@@ -41,7 +41,8 @@ Digest DigestOf(QByteArrayView bytes) {
 }
 
 // A path as it is on disk, never through a link at its end: missing, a regular file (with its
-// bytes), or something else (a link, a folder, a file that cannot be read).
+// bytes, where they were asked for), or something else (a link, a folder, a file that cannot
+// be read).
 struct Seen {
     enum Kind { Missing, Regular, Other };
     Kind kind = Missing;
@@ -54,17 +55,37 @@ struct Seen {
 // read whole: that is enough to tell whether it is still what it was.
 constexpr qint64 kLookLimit = 16 * 1024 * 1024;
 
-Seen Look(const QString& path) {
+// Whether a look keeps the bytes it read, or only knows the file by its digest. A file known
+// by its digest alone is read through a small buffer, never held whole.
+enum class Keep { Digest, Bytes };
+
+Seen Look(const QString& path, Keep keep = Keep::Digest) {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(ToFsPath(path), ec);
     if (status.type() == fs::file_type::not_found) return {Seen::Missing};
     if (ec || !fs::is_regular_file(status)) return {Seen::Other};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {Seen::Other};
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return {Seen::Other};
     const qint64 size = file.size();
-    Seen seen{Seen::Regular, file.read(std::min(size, kLookLimit)), {}};
+    const qint64 wanted = std::min(size, kLookLimit);
+    Seen seen{Seen::Regular};
+    if (keep == Keep::Bytes) {
+        seen.bytes = file.read(wanted);
+        seen.digest = DigestOf(seen.bytes);
+    } else {
+        ContentDigester digester;
+        QByteArray buffer(qMin<qint64>(wanted, 256 * 1024), Qt::Uninitialized);
+        qint64 read = 0;
+        while (read < wanted) {
+            const qint64 got =
+                file.read(buffer.data(), std::min<qint64>(buffer.size(), wanted - read));
+            if (got <= 0) break;
+            digester.add(QByteArrayView(buffer).first(got));
+            read += got;
+        }
+        seen.digest = {read, digester.digest()};
+    }
     if (file.error() != QFileDevice::NoError) return {Seen::Other};
-    seen.digest = DigestOf(seen.bytes);
     if (size > kLookLimit) {
         seen.digest.size = size;  // never the length of a file read whole
         seen.bytes.clear();
@@ -314,10 +335,10 @@ void Carry(AppState& app, const Record& record, const Plan& plan, bool back,
                 RenameOver(e.staged, e.target);
                 break;
             case Step::WriteFromCopy:
-                WriteFileAtomically(e.target, Look(e.staged).bytes);
+                WriteFileAtomically(e.target, Look(e.staged, Keep::Bytes).bytes);
                 break;
             case Step::WriteFromOld:
-                WriteFileAtomically(e.target, Look(e.oldCopy).bytes);
+                WriteFileAtomically(e.target, Look(e.oldCopy, Keep::Bytes).bytes);
                 break;
             case Step::Remove:
                 RemoveRegular(e.target);
@@ -353,7 +374,7 @@ void SetAside(AppState& app, const QString& text) {
 Outcome Repair(AppState& app, Prefer prefer, const WriteStep* step = nullptr,
                Record* repaired = nullptr) {
     const QString path = SaveJournalPath(app);
-    const Seen seen = Look(path);
+    const Seen seen = Look(path, Keep::Bytes);
     if (seen.kind == Seen::Missing) return Outcome::None;
     const std::optional<Record> record =
         seen.kind == Seen::Regular ? ParseRecord(app, seen.bytes) : std::nullopt;
@@ -413,7 +434,8 @@ void JournaledCommit::makeFolders(const QString& folder) {
 void JournaledCommit::stage(const QString& target, const QByteArray& bytes, OnUndo onUndo,
                             const QString& oldCopy) {
     Planned planned;
-    planned.staged = StageFile(target, {QByteArrayView(bytes)}, step_);
+    // Every staged file is flushed in run(), once all are written (StagedFile::Flush).
+    planned.staged = StageFile(target, {QByteArrayView(bytes)}, step_, StagedFile::Flush::Later);
     Entry& e = planned.entry;
     e.target = Absolute(planned.staged.target());
     e.next = DigestOf(bytes);
@@ -427,7 +449,7 @@ void JournaledCommit::stage(const QString& target, const QByteArray& bytes, OnUn
         e.inPlace = true;
         planned.copy = StageFile(
             app_.programPath(QStringLiteral("in-place-") + QString::number(files_.size())),
-            {QByteArrayView(bytes)}, step_);
+            {QByteArrayView(bytes)}, step_, StagedFile::Flush::Later);
         e.staged = Absolute(planned.copy.temporary());
     } else {
         e.staged = Absolute(planned.staged.temporary());
@@ -447,6 +469,12 @@ void JournaledCommit::remove(const QString& target) {
 }
 
 void JournaledCommit::run() {
+    // Every staged file on the disk before the record names it; a flush that fails fails the
+    // commit before anything is replaced.
+    for (Planned& p : files_) {
+        p.staged.flush();
+        p.copy.flush();
+    }
     // A commit left unfinished before would lose its record now.
     Repair(app_, Prefer::Forward);
     Record record{what_, app_.ContinuumDir, {}, madeFolders_};

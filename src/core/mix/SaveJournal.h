@@ -4,8 +4,9 @@
 // commit in progress (zVantorix.journal in the program's folder) and its repair.
 //
 // A journaled commit stages every new file completely (beside its target, or, where the
-// target must be overwritten in place, as a copy in the program's folder) and syncs their
-// folders; then it writes the record through the atomic writer: every target, its staged file,
+// target must be overwritten in place, as a copy in the program's folder), flushes them all to
+// disk once all are written, and syncs their folders; then it writes the record through the
+// atomic writer: every target, its staged file,
 // the size and hash of the new bytes, the size and hash of the target's present bytes and the
 // backup copy that holds them, if any. Then the targets are replaced one after another (the
 // removals last), each folder is synced once, and the record is removed.

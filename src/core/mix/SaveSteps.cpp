@@ -188,7 +188,8 @@ void ShowGameAfterWriting(MainState& m, BusyWindow& busy) {
 void StageOutputs(const std::vector<SaveOutput>& outputs, std::vector<StagedFile>& staged,
                   const WriteStep* step) {
     for (const SaveOutput& output : outputs)
-        staged.push_back(StageFile(output.target, {QByteArrayView(output.bytes)}, step));
+        staged.push_back(StageFile(output.target, {QByteArrayView(output.bytes)}, step,
+                                   StagedFile::Flush::Later));
 }
 
 }  // namespace vx

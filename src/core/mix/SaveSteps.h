@@ -88,7 +88,8 @@ std::vector<SaveOutput> MixOutputs(const AppState& app, const QString& folder,
 // dropped, and the game's ships shown as they are now on disk.
 void ShowGameAfterWriting(MainState& m, BusyWindow& busy);
 
-// Stages every output beside its target, in order; a failure removes the ones staged.
+// Stages every output beside its target, in order, each flushed by CommitAll once all are
+// written; a failure removes the ones staged.
 void StageOutputs(const std::vector<SaveOutput>& outputs, std::vector<StagedFile>& staged,
                   const WriteStep* step);
 
