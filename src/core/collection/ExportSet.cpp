@@ -94,7 +94,10 @@ void Check(archive* a, int result) {
     Raise(err::PathFileAccess, words ? QString::fromLocal8Bit(words) : QString());
 }
 
-void WriteEntryHeader(archive* a, const QString& path, unsigned type, unsigned mode,
+// The library's type for permission bits: 16 bits on Windows, mode_t elsewhere.
+using PermissionBits = decltype(archive_entry_perm(nullptr));
+
+void WriteEntryHeader(archive* a, const QString& path, unsigned type, PermissionBits mode,
                       std::int64_t size, const QDateTime& modified) {
     const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                               &archive_entry_free);
