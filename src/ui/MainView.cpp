@@ -82,6 +82,10 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuRestore", &MainState::mnuRestore, &frmMain::mnuRestore_Click},
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
 };
+constexpr MenuCommand kViewCommands[] = {
+    {"mnuOrderByName", &MainState::mnuOrderByName, &frmMain::mnuOrderByName_Click},
+    {"mnuOrderNewest", &MainState::mnuOrderNewest, &frmMain::mnuOrderNewest_Click},
+};
 constexpr MenuCommand kHelpCommands[] = {
     {"mnuUsage", &MainState::mnuUsage, &frmMain::mnuUsage_Click},
     {"mnuAbout", &MainState::mnuAbout, &frmMain::mnuAbout_Click},
@@ -93,6 +97,7 @@ struct MenuPlace {
 };
 constexpr MenuPlace kMenus[] = {
     {"mnuFile", &MainState::mnuFile, kFileCommands},
+    {"mnuView", &MainState::mnuView, kViewCommands},
     {"mnuHelp", &MainState::mnuHelp, kHelpCommands},
 };
 
@@ -270,6 +275,7 @@ void MainView::makeMenus() {
             }
             QAction* action = menu->addAction(item.caption);
             action->setObjectName(QString::fromLatin1(command.name));
+            action->setCheckable(item.checkable);
             connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
                 dispatch([&] { std::invoke(triggered, form_); });
             });
@@ -311,7 +317,11 @@ void MainView::refresh() {
         Show(picShipColl_[i], cell);
     }
     for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
-    for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
+    for (const auto& [action, state] : menuItems_) {
+        action->setEnabled(state->enabled);
+        // Also after a click, which turns a checkable action's mark over by itself.
+        if (state->checkable) action->setChecked(state->checked);
+    }
     syncTimer();
 }
 
