@@ -26,29 +26,42 @@ namespace {
 const QByteArray kNewestLine = QByteArrayLiteral("order=newest\r\n");
 const QByteArray kByNameLine = QByteArrayLiteral("order=name\r\n");
 
-// The sets of every collection below, oldest arrival first, with their seeds: neither the
-// order by name nor its reverse, and letter case mixed.
-const std::vector<std::pair<QString, int>> kArrivals = {
-    {QStringLiteral("Mango"), 11},  {QStringLiteral("apple"), 12}, {QStringLiteral("Zebra"), 13},
-    {QStringLiteral("banana"), 14}, {QStringLiteral("Kiwi"), 15},  {QStringLiteral("cherry"), 16},
-    {QStringLiteral("Date"), 17},   {QStringLiteral("fig"), 18},   {QStringLiteral("Grape"), 19},
+// The sets of every collection below, oldest arrival first: neither the order by name nor its
+// reverse, letter case mixed. The first lacks its rolls, which the first scan writes.
+struct Arrival {
+    QString name;
+    int seed;
+    bool rolls = true;
+};
+const std::vector<Arrival> kArrivals = {
+    {QStringLiteral("Lime"), 21, false}, {QStringLiteral("Mango"), 11},
+    {QStringLiteral("apple"), 12},       {QStringLiteral("Zebra"), 13},
+    {QStringLiteral("banana"), 14},      {QStringLiteral("Kiwi"), 15},
+    {QStringLiteral("cherry"), 16},      {QStringLiteral("Date"), 17},
+    {QStringLiteral("fig"), 18},         {QStringLiteral("Grape"), 19},
     {QStringLiteral("Lemon"), 20},
 };
+constexpr int kSets = 11;
 
 QStringList ByName() {
     QStringList names;
-    for (const auto& [name, seed] : kArrivals) names.push_back(name);
+    for (const Arrival& set : kArrivals) names.push_back(set.name);
     std::sort(names.begin(), names.end(), ListedBefore);
     return names;
 }
+// The last to arrive first; a set whose rolls the first scan wrote counts from then, since
+// writing them changed its folder.
 QStringList NewestFirst() {
     QStringList names;
-    for (const auto& [name, seed] : kArrivals) names.push_front(name);
+    for (const Arrival& set : kArrivals)
+        if (set.rolls) names.push_front(set.name);
+    for (const Arrival& set : kArrivals)
+        if (!set.rolls) names.push_front(set.name);
     return names;
 }
 int SeedOf(const QString& name) {
-    for (const auto& [set, seed] : kArrivals)
-        if (set == name) return seed;
+    for (const Arrival& set : kArrivals)
+        if (set.name == name) return set.seed;
     return -1;
 }
 
@@ -59,31 +72,35 @@ struct OrderWorld : World {
     QString shipsets() const { return folder.file(QStringLiteral("Shipsets")); }
     QString viewFile() const { return folder.file(QStringLiteral("zVantorix.view")); }
 
-    // Moves the set `name` out of the collection and back in, as a player moving a folder in
-    // by hand does, until it has arrived after every set before it (the system's clock may
-    // tick coarsely).
+    // Moves the set `name` from the downloads folder into the collection, as a player moving
+    // a folder in by hand does, until it has arrived after every set before it (the system's
+    // clock may tick coarsely): out and in again after a moment.
     void moveIn(const QString& name) {
         const QString in = shipsets() + u'/' + name;
         const QString out = folder.file(QStringLiteral("Downloads/")) + name;
-        QDir().mkpath(folder.file(QStringLiteral("Downloads")));
-        for (;;) {
-            ASSERT_TRUE(QDir().rename(in, out));
+        for (int tries = 0; tries < 1000; ++tries) {
             ASSERT_TRUE(QDir().rename(out, in));
             const ArrivalTime arrived = ArrivalsIn(shipsets(), {name}).front();
             if (arrived > lastArrival) {
                 lastArrival = arrived;
                 return;
             }
+            ASSERT_TRUE(QDir().rename(in, out));
             QThread::msleep(2);
         }
+        FAIL() << name.toStdString() << " never arrived after the set before it";
     }
 
-    // The sets of kArrivals made and moved in, in their order; a game when `withGame`.
+    // The sets of kArrivals, made in the downloads folder newest first (so that they were
+    // made in the reverse of their arrival) and moved in in their order; a game when
+    // `withGame`.
     void make(bool withGame) {
-        for (const auto& [name, seed] : kArrivals) {
-            folder.addSet(name, seed);
-            moveIn(name);
+        QDir().mkpath(folder.file(QStringLiteral("Downloads")));
+        for (auto set = kArrivals.rbegin(); set != kArrivals.rend(); ++set) {
+            QDir().rename(folder.addSet(set->name, set->seed, {.rolls = set->rolls}),
+                          folder.file(QStringLiteral("Downloads/")) + set->name);
         }
+        for (const Arrival& set : kArrivals) moveIn(set.name);
         // A set the scan refuses and a stray file: neither order lists them, both tell them.
         WriteBitmap(folder.addSet(QStringLiteral("Broken"), 60) + QStringLiteral("/ships.bm2"),
                     MakeSheet(60, 360, 1000));
@@ -139,9 +156,9 @@ QString Caption(int sets) {
     return QStringLiteral("Collection : %1 Shipset(s) : %2 Ships").arg(sets).arg(sets * 8);
 }
 
-// A first start lists the sets by name and leaves no view file; a start with the view file
-// holding newest first lists them from the last to arrive, with the same caption and the
-// same problems told, each order checked in the View menu.
+// With the view file holding newest first a scan lists the sets from the last to arrive, the
+// same in every run; without one, by name, and no view file is made. The caption and the
+// problems told are the same, each order is checked in the View menu.
 TEST(CollectionOrderTest, AScanListsTheSetsInTheOrderChosen) {
     OrderWorld world;
     world.make(false);
@@ -154,18 +171,21 @@ TEST(CollectionOrderTest, AScanListsTheSetsInTheOrderChosen) {
         bool newest;
     };
     const Case cases[] = {
+        {"newest first, the first scan", kNewestLine, NewestFirst(), true},
         {"no view file: by name", std::nullopt, ByName(), false},
-        {"newest first", kNewestLine, NewestFirst(), true},
-        {"by name again", kByNameLine, ByName(), false},
+        {"newest first again", kNewestLine, NewestFirst(), true},
     };
     QStringList problemsByName;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.viewFile) WriteBytes(world.viewFile(), *c.viewFile);
+        if (c.viewFile)
+            WriteBytes(world.viewFile(), *c.viewFile);
+        else
+            QFile::remove(world.viewFile());
         world.start();
         if (::testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(world.main().CollectionNames, c.names);
-        EXPECT_EQ(world.main().fraCollection.caption, Caption(10));
+        EXPECT_EQ(world.main().fraCollection.caption, Caption(kSets));
         EXPECT_TRUE(world.rowsShow(c.names.mid(0, 8)));
         EXPECT_TRUE(world.main().cmdCollDown.enabled);
         EXPECT_FALSE(world.main().cmdCollUp.enabled);
@@ -174,7 +194,9 @@ TEST(CollectionOrderTest, AScanListsTheSetsInTheOrderChosen) {
         // The last row of the last page is the last set of the order.
         PageEnd(world.main());
         EXPECT_EQ(world.main().lblCollName[7].caption, c.names.back());
-        const QStringList problems = world.program->problems();
+        // Besides the flat rolls the first scan wrote into Lime.
+        QStringList problems = world.program->problems();
+        problems.removeIf([](const QString& line) { return line.startsWith(u"Lime: "); });
         EXPECT_EQ(problems.size(), 2) << problems.join(u'|').toStdString();
         if (problemsByName.isEmpty()) problemsByName = problems;
         EXPECT_EQ(problems, problemsByName);
@@ -288,10 +310,10 @@ TEST(CollectionOrderTest, SwitchingTheOrderKeepsTheMixAndShowsTheFirstPage) {
     frmMain& m = world.main();
     const QByteArray ini = ReadBytes(SettingsPath(world.program->app));
 
-    // By name: Grape's Javelin on slot 1 (row 5), Zebra's Shark on slot 7 (row 9, on the
-    // second page), recoloured.
+    // By name: Grape's Javelin on slot 1 (row 5), Zebra's Shark on slot 7 (the last set, on
+    // the second page), recoloured.
     Drag(world, 5 * 8 + 1, 1);
-    PageBy(m, 2);
+    PageBy(m, 3);
     Drag(world, 7 * 8 + 7, 7);
     Colour(world, 7, 120, 200, 10);
     m.picShipColl_MouseDown(8 * 2, MouseButton::Right);  // a preview running
