@@ -1,6 +1,8 @@
 // The collection scan as start-up runs it, on 1000, 5000 and 20,000 complete sets, against the
 // floor: the same files' headers read by as many threads as the scan reads with
-// (SetReadAhead::DefaultThreads), timed in the same iteration (BenchWorld.h).
+// (SetReadAhead::DefaultThreads), timed in the same iteration (BenchWorld.h). The scan newest
+// first, on 5000 and 20,000 sets, against the same scan by name in the same iteration: what
+// reading the sets' arrivals and ordering by them add.
 #include "BenchWorld.h"
 #include "QuietShell.h"
 #include "app/frmMain.h"
@@ -22,7 +24,33 @@ using vx::bench::Clock;
 using vx::bench::Seconds;
 
 // A fresh main window with its grid built, the file system service and the roll names in
-// place; the scan is timed alone, then the floor.
+// place, listing the collection in `order`.
+struct ScanWindow {
+    explicit ScanWindow(const QString& program, vx::CollectionOrder order)
+        : app(shell, program), main(app) {
+        app.fileSystem = std::make_unique<vx::FileSystem>();
+        app.RollNames = vx::kRollNames;
+        main.BuildCollectionGrid();
+        main.collectionOrder = order;
+    }
+    vx::QuietShell shell;
+    vx::AppState app;
+    vx::frmMain main;
+
+    // The scan, timed; false when it showed a message, ended the program or refused a set.
+    bool scan(int sets, double& seconds) {
+        const auto start = Clock::now();
+        try {
+            vx::LoadCollection(main);
+        } catch (const vx::QuietShell::Ended&) {
+            return false;
+        }
+        seconds = Seconds(Clock::now() - start);
+        return shell.messages == 0 && main.CollectionCount == sets;
+    }
+};
+
+// The scan is timed alone, then the floor.
 void BM_StartupScan(benchmark::State& state) {
     const int sets = static_cast<int>(state.range(0));
     const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
@@ -35,32 +63,21 @@ void BM_StartupScan(benchmark::State& state) {
     double floorSeconds = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
-        vx::QuietShell shell;
-        vx::AppState app(shell, folder.program);
-        vx::frmMain main(app);
-        app.fileSystem = std::make_unique<vx::FileSystem>();
-        app.RollNames = vx::kRollNames;
-        main.BuildCollectionGrid();
-
-        const auto start = Clock::now();
-        try {
-            vx::LoadCollection(main);
-        } catch (const vx::QuietShell::Ended&) {
-            state.SkipWithError("the scan ended the program");
-            return;
-        }
-        const auto scanned = Clock::now();
+        ScanWindow window(folder.program, vx::CollectionOrder::ByName);
+        double scan = 0;
+        const bool scanned = window.scan(sets, scan);
+        const auto floorStart = Clock::now();
         const int read = vx::bench::ReadHeaders(folder.setFiles, threads);
-        const auto floored = Clock::now();
+        const double floor = Seconds(Clock::now() - floorStart);
 
-        if (shell.messages != 0 || main.CollectionCount != sets || read != sets * 9) {
+        if (!scanned || read != sets * 9) {
             state.SkipWithError("the scan showed a message or did not accept every set");
             return;
         }
-        state.SetIterationTime(Seconds(scanned - start));
-        scanSeconds += Seconds(scanned - start);
-        floorSeconds += Seconds(floored - scanned);
-        ratios.push_back(Seconds(scanned - start) / Seconds(floored - scanned));
+        state.SetIterationTime(scan);
+        scanSeconds += scan;
+        floorSeconds += floor;
+        ratios.push_back(scan / floor);
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["scan_us_per_set"] = scanSeconds / iterations / sets * 1e6;
@@ -71,6 +88,51 @@ void BM_StartupScan(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupScan)
     ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The scan by name and the scan newest first on fresh windows, in turns that change sides each
+// iteration, so that neither always finds the other's reads in the cache.
+void BM_StartupScanNewestFirst(benchmark::State& state) {
+    const int sets = static_cast<int>(state.range(0));
+    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
+    if (!folder.ok) {
+        state.SkipWithError("could not make the collection");
+        return;
+    }
+    double newestSeconds = 0;
+    double byNameSeconds = 0;
+    std::vector<double> ratios;
+    bool newestFirst = false;
+    for (auto _ : state) {
+        double newest = 0;
+        double byName = 0;
+        bool scanned = true;
+        newestFirst = !newestFirst;
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool newestTurn = (turn == 0) == newestFirst;
+            ScanWindow window(folder.program, newestTurn ? vx::CollectionOrder::NewestFirst
+                                                         : vx::CollectionOrder::ByName);
+            scanned = window.scan(sets, newestTurn ? newest : byName) && scanned;
+        }
+        if (!scanned) {
+            state.SkipWithError("a scan showed a message or did not accept every set");
+            return;
+        }
+        state.SetIterationTime(newest);
+        newestSeconds += newest;
+        byNameSeconds += byName;
+        ratios.push_back(newest / byName);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = byNameSeconds / iterations * 1e3;
+    state.counters["added_ms"] = (newestSeconds - byNameSeconds) / iterations * 1e3;
+    vx::bench::ReportRatios(state, std::move(ratios));
+}
+BENCHMARK(BM_StartupScanNewestFirst)
     ->Arg(5000)
     ->Arg(20000)
     ->UseManualTime()
