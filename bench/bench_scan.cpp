@@ -50,18 +50,37 @@ struct ScanWindow {
     }
 };
 
+// Each iteration's work against its floor: the iteration's time is the work's; the sums and the
+// ratios are kept for the counters.
+struct AgainstFloor {
+    double work = 0;
+    double floor = 0;
+    std::vector<double> ratios;
+
+    void add(benchmark::State& state, double workSeconds, double floorSeconds) {
+        state.SetIterationTime(workSeconds);
+        work += workSeconds;
+        floor += floorSeconds;
+        ratios.push_back(workSeconds / floorSeconds);
+    }
+};
+
+// The program folder with `sets` sets; none, the benchmark skipped, where it cannot be made.
+const vx::bench::ProgramFolder* CollectionOf(benchmark::State& state, int sets) {
+    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
+    if (folder.ok) return &folder;
+    state.SkipWithError("could not make the collection");
+    return nullptr;
+}
+
 // The scan is timed alone, then the floor.
 void BM_StartupScan(benchmark::State& state) {
     const int sets = static_cast<int>(state.range(0));
-    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
-    if (!folder.ok) {
-        state.SkipWithError("could not make the collection");
-        return;
-    }
+    const vx::bench::ProgramFolder* collection = CollectionOf(state, sets);
+    if (!collection) return;
+    const vx::bench::ProgramFolder& folder = *collection;
     const int threads = vx::SetReadAhead::DefaultThreads();
-    double scanSeconds = 0;
-    double floorSeconds = 0;
-    std::vector<double> ratios;
+    AgainstFloor timed;
     for (auto _ : state) {
         ScanWindow window(folder.program, vx::CollectionOrder::ByName);
         double scan = 0;
@@ -74,17 +93,14 @@ void BM_StartupScan(benchmark::State& state) {
             state.SkipWithError("the scan showed a message or did not accept every set");
             return;
         }
-        state.SetIterationTime(scan);
-        scanSeconds += scan;
-        floorSeconds += floor;
-        ratios.push_back(scan / floor);
+        timed.add(state, scan, floor);
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["scan_us_per_set"] = scanSeconds / iterations / sets * 1e6;
-    state.counters["floor_us_per_set"] = floorSeconds / iterations / sets * 1e6;
-    state.counters["floor_ms"] = floorSeconds / iterations * 1e3;
+    state.counters["scan_us_per_set"] = timed.work / iterations / sets * 1e6;
+    state.counters["floor_us_per_set"] = timed.floor / iterations / sets * 1e6;
+    state.counters["floor_ms"] = timed.floor / iterations * 1e3;
     state.counters["threads"] = threads;
-    vx::bench::ReportRatios(state, std::move(ratios));
+    vx::bench::ReportRatios(state, std::move(timed.ratios));
 }
 BENCHMARK(BM_StartupScan)
     ->Arg(1000)
@@ -98,14 +114,10 @@ BENCHMARK(BM_StartupScan)
 // iteration, so that neither always finds the other's reads in the cache.
 void BM_StartupScanNewestFirst(benchmark::State& state) {
     const int sets = static_cast<int>(state.range(0));
-    const vx::bench::ProgramFolder& folder = vx::bench::ProgramWith(sets);
-    if (!folder.ok) {
-        state.SkipWithError("could not make the collection");
-        return;
-    }
-    double newestSeconds = 0;
-    double byNameSeconds = 0;
-    std::vector<double> ratios;
+    const vx::bench::ProgramFolder* collection = CollectionOf(state, sets);
+    if (!collection) return;
+    const vx::bench::ProgramFolder& folder = *collection;
+    AgainstFloor timed;
     bool newestFirst = false;
     for (auto _ : state) {
         double newest = 0;
@@ -122,15 +134,12 @@ void BM_StartupScanNewestFirst(benchmark::State& state) {
             state.SkipWithError("a scan showed a message or did not accept every set");
             return;
         }
-        state.SetIterationTime(newest);
-        newestSeconds += newest;
-        byNameSeconds += byName;
-        ratios.push_back(newest / byName);
+        timed.add(state, newest, byName);
     }
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = byNameSeconds / iterations * 1e3;
-    state.counters["added_ms"] = (newestSeconds - byNameSeconds) / iterations * 1e3;
-    vx::bench::ReportRatios(state, std::move(ratios));
+    state.counters["floor_ms"] = timed.floor / iterations * 1e3;
+    state.counters["added_ms"] = (timed.work - timed.floor) / iterations * 1e3;
+    vx::bench::ReportRatios(state, std::move(timed.ratios));
 }
 BENCHMARK(BM_StartupScanNewestFirst)
     ->Arg(5000)
