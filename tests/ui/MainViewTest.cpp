@@ -426,7 +426,9 @@ TEST_F(MainViewTest, TheViewMenuShowsTheOrderInForceChecked) {
     auto arrival = [&](const char* name) {
         return ArrivalsIn(shipsets, {QString::fromLatin1(name)}).front();
     };
-    while (arrival("Charlie") <= std::max(arrival("Alpha"), arrival("Bravo"))) {
+    for (int tries = 0; arrival("Charlie") <= std::max(arrival("Alpha"), arrival("Bravo"));
+         ++tries) {
+        ASSERT_LT(tries, 1000) << "Charlie never arrived after the others";
         QTest::qWait(2);
         ASSERT_TRUE(QDir().rename(charlie, away) && QDir().rename(away, charlie));
     }
