@@ -62,6 +62,12 @@ def scan(sets, headline=False):
                     "ratio_median", (1.2, "× floor"), TIME_AND_FLOOR, headline=headline)
 
 
+def scan_newest(sets):
+    return measured("Start-up", f"collection scan newest first, {sets} sets",
+                    [rf"BM_StartupScanNewestFirst/{sets}(/|$)"], "ratio_median",
+                    (1.15, "× floor"), [("added_ms", "+{} ms"), ("floor_ms", "floor {} ms")])
+
+
 def save_as(sets, headline=False):
     return measured("Saving", f"Save As of the same mix, {sets} sets", [rf"BM_SaveAs/{sets}(/|$)"],
                     "ratio_median", (2.0, "× floor"), TIME, headline=headline)
@@ -84,6 +90,8 @@ GOALS = [
     scan(1000),
     scan(5000, headline=True),
     scan(20000, headline=True),
+    scan_newest(5000),
+    scan_newest(20000),
     by_hand("Start-up", "first paint of the real window, 5000 sets",
             "150 ms after launch or less"),
     by_hand("Start-up", "first paint of the real window, 12 sets",
@@ -117,6 +125,8 @@ FLOORS = [
     ("scan", "the same files opened and their first 2 KB read (the header the scan reads), set "
      "by set, by as many threads as the scan reads with, timed in the same iteration "
      "(`bench/BenchWorld.h`)"),
+    ("scan newest first", "the same scan by name, on a window of its own, in the same "
+     "iteration, the two taking turns at going first"),
     ("start-up", "the scan's floor, and the program's own files (icons, splash, settings, the "
      "game's sheet) read whole, in the same iteration; from a dropped page cache, the cache is "
      "dropped again before the floor"),

@@ -93,6 +93,9 @@ constexpr MenuCommand kFileCommands[] = {
     {"mnuExit", &MainState::mnuExit, &frmMain::mnuExit_Click},
 };
 constexpr MenuCommand kViewCommands[] = {
+    {"mnuOrderByName", &MainState::mnuOrderByName, &frmMain::mnuOrderByName_Click},
+    {"mnuOrderNewest", &MainState::mnuOrderNewest, &frmMain::mnuOrderNewest_Click},
+    {"mnuViewSpacer", &MainState::mnuViewSpacer, nullptr},
     {"mnuPreviewMix", &MainState::mnuPreviewMix, &frmMain::mnuPreviewMix_Click},
 };
 constexpr MenuCommand kHelpCommands[] = {
@@ -367,6 +370,7 @@ void MainView::makeMenus() {
             }
             QAction* action = menu->addAction(item.caption);
             action->setObjectName(QString::fromLatin1(command.name));
+            action->setCheckable(item.checkable);
             connect(action, &QAction::triggered, this, [this, triggered = command.triggered] {
                 dispatch([&] { std::invoke(triggered, form_); });
             });
@@ -451,7 +455,11 @@ void MainView::refresh() {
         Show(picShipColl_[i], cell);
     }
     for (size_t j = 0; j < kGridRows; ++j) ShowWhenCut(lblCollName_[j], f.lblCollName[j]);
-    for (const auto& [action, state] : menuItems_) action->setEnabled(state->enabled);
+    for (const auto& [action, state] : menuItems_) {
+        action->setEnabled(state->enabled);
+        // Also after a click, which turns a checkable action's mark over by itself.
+        if (state->checkable) action->setChecked(state->checked);
+    }
     syncTimer();
     showFocus();
     refreshing_ = outer;

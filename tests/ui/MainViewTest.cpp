@@ -1,11 +1,13 @@
 #include "Fixtures.h"
 #include "RunModal.h"
+#include "collection/ArrivalOrder.h"
 #include "ui/MainView.h"
 #include "ui/QtShell.h"
 #include "ui/Widgets.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -397,6 +400,55 @@ TEST_F(MainViewTest, SaveSaveAsAndRestoreGameShipsActOnTheGame) {
     restore->trigger();
     for (int s = 0; s < 8; ++s)
         EXPECT_TRUE(ShowsFrame(Shown(picThumbCurrent(s)), kGameSeed, s, 0)) << "slot " << s;
+}
+
+// The View menu, after File and before Help, offers the two orders of the collection with the
+// one in force checked; a click on either checks it alone, also on the one already checked.
+TEST_F(MainViewTest, TheViewMenuShowsTheOrderInForceChecked) {
+    QStringList menus;
+    for (QAction* action : view->menuBar()->actions())
+        menus.push_back(action->menu() ? action->menu()->objectName() : QString());
+    const qsizetype viewAt = menus.indexOf(QStringLiteral("mnuView"));
+    EXPECT_GT(viewAt, menus.indexOf(QStringLiteral("mnuFile")));
+    EXPECT_LT(viewAt, menus.indexOf(QStringLiteral("mnuHelp")));
+    auto* menu = widget<QMenu>(QStringLiteral("mnuView"));
+    EXPECT_EQ(menu->title(), QStringLiteral("&View"));
+    QAction* byName = widget<QAction>(QStringLiteral("mnuOrderByName"));
+    QAction* newest = widget<QAction>(QStringLiteral("mnuOrderNewest"));
+    EXPECT_EQ(byName->text(), QStringLiteral("&By Name"));
+    EXPECT_EQ(newest->text(), QStringLiteral("&Newest First"));
+    EXPECT_TRUE(byName->isCheckable() && newest->isCheckable());
+
+    // Charlie moved in again, after the others.
+    const QString shipsets = folder.file(QStringLiteral("Shipsets"));
+    const QString charlie = shipsets + QStringLiteral("/Charlie");
+    const QString away = folder.file(QStringLiteral("Charlie away"));
+    auto arrival = [&](const char* name) {
+        return ArrivalsIn(shipsets, {QString::fromLatin1(name)}).front();
+    };
+    for (int tries = 0; arrival("Charlie") <= std::max(arrival("Alpha"), arrival("Bravo"));
+         ++tries) {
+        ASSERT_LT(tries, 1000) << "Charlie never arrived after the others";
+        QTest::qWait(2);
+        ASSERT_TRUE(QDir().rename(charlie, away) && QDir().rename(away, charlie));
+    }
+
+    struct Step {
+        QAction* clicked;
+        bool newestChecked;
+        const char* firstRow;
+    };
+    const Step steps[] = {{nullptr, false, "Alpha"},
+                          {newest, true, "Charlie"},
+                          {newest, true, "Charlie"},
+                          {byName, false, "Alpha"},
+                          {byName, false, "Alpha"}};
+    for (const Step& step : steps) {
+        if (step.clicked) step.clicked->trigger();
+        EXPECT_EQ(newest->isChecked(), step.newestChecked);
+        EXPECT_EQ(byName->isChecked(), !step.newestChecked);
+        EXPECT_EQ(label(QStringLiteral("lblCollName(0)")), QString::fromLatin1(step.firstRow));
+    }
 }
 
 // The paging buttons slide the collection one set at a time. The description line names the

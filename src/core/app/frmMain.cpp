@@ -2,6 +2,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/StartupPrefetch.h"
+#include "app/ViewFile.h"
 #include "app/frmPreviewMix.h"
 #include "base/Error.h"
 #include "base/Guard.h"
@@ -82,6 +83,8 @@ void frmMain::Form_Load() {
                     !DisplayCurrent(*this, prefetch ? prefetch->takeSheet() : std::nullopt))
                     chooseGameOnShow = true;
                 BuildCollectionGrid();
+                collectionOrder = ReadCollectionOrder(app);
+                ShowCollectionOrder(*this);
                 LoadCollectionAtStart(*this, [this]() -> std::optional<CollectionReadAhead> {
                     if (!prefetch) return std::nullopt;
                     return prefetch->takeCollection();
@@ -158,6 +161,24 @@ void frmMain::mnuContDir_Click() {
         DisplayCurrent(*this);
     }
     UpdateRestoreMenu(*this);
+}
+
+void frmMain::mnuOrderByName_Click() {
+    ChooseCollectionOrder(CollectionOrder::ByName);
+}
+
+void frmMain::mnuOrderNewest_Click() {
+    ChooseCollectionOrder(CollectionOrder::NewestFirst);
+}
+
+void frmMain::ChooseCollectionOrder(CollectionOrder order) {
+    const bool changed = order != collectionOrder;
+    ChangeCollectionOrder(*this, order);
+    // Kept at once, so that the next run shows the same order however this one ends. A file
+    // that cannot be written leaves the order for this run only, and says so.
+    if (changed)
+        Guarded(app.shell, QStringLiteral("Error Saving the View. mnuView_Click :"),
+                AfterFailure::GoOnWithReason, [&] { WriteCollectionOrder(app, order); });
 }
 
 void frmMain::mnuAddSet_Click() {

@@ -66,6 +66,10 @@ public:
     // The window was shown for the first time, after start-up: when start-up could not show
     // the game's ships, the Continuum Dir chooser opens over it (mnuContDir_Click).
     void Form_Shown();
+    // View, By Name and Newest First: the order of the collection, kept for the next runs in
+    // the view file (ViewFile.h).
+    void mnuOrderByName_Click();
+    void mnuOrderNewest_Click();
     // File, Add Ship Set...: an archive or a folder of ship sets into the collection.
     void mnuAddSet_Click();
     // File, Export Ship Set...: the focused collection ship's set, or one picked in a list, as
@@ -147,6 +151,10 @@ public:
     // Held from start-up to shut-down: tells other runs that this one's temporary files and
     // hidden folders are in use.
     std::unique_ptr<RunLock> runLock;
+
+private:
+    // The collection in `order`, which the view file keeps.
+    void ChooseCollectionOrder(CollectionOrder order);
 };
 
 }  // namespace vx

@@ -31,6 +31,9 @@ struct Frame {
 struct MenuItem {
     QString caption;
     bool enabled = true;
+    // A choice shown with a check mark beside it while it holds.
+    bool checkable = false;
+    bool checked = false;
 };
 
 // A black picture for a picture box. The boxes of the thumbnails' size, 36 x 36, share one,

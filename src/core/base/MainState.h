@@ -7,6 +7,7 @@
 #include "base/ProblemsWindow.h"
 #include "base/Shell.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QUndoStack>
 
@@ -18,6 +19,10 @@
 namespace vx {
 
 enum class MouseButton { Left, Right, Middle };
+
+// The order the collection lists its sets in: by name, as the folder listing sorts them, or
+// newest first, by when each set's folder arrived in the collection (collection/ArrivalOrder).
+enum class CollectionOrder { ByName, NewestFirst };
 
 // The main window's controls and the state it holds for the whole run, with the small
 // operations that every part of the program calls.
@@ -62,8 +67,13 @@ public:
     MenuItem mnuExportSet{QStringLiteral("&Export Ship Set..."), false};
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
-    // View, between File and Help; Preview Mix opens the mix turning, as Save would write it.
-    MenuItem mnuView{QStringLiteral("&View")}, mnuPreviewMix{QStringLiteral("&Preview Mix")};
+    // View, between Edit and Help: the order of the collection, one of two choices, the one
+    // in force checked; then Preview Mix, which opens the mix turning as Save would write it.
+    MenuItem mnuView{QStringLiteral("&View")};
+    MenuItem mnuOrderByName{QStringLiteral("&By Name"), true, true, true};
+    MenuItem mnuOrderNewest{QStringLiteral("&Newest First"), true, true, false};
+    MenuItem mnuViewSpacer{QStringLiteral("-")};
+    MenuItem mnuPreviewMix{QStringLiteral("&Preview Mix")};
 
     // Collection state.
     QStringList CollectionNames;
@@ -74,6 +84,10 @@ public:
     std::int32_t HoverSet = 0;
     std::int32_t HoverShip = 0;
     std::int32_t AniX = 0, AniY = 0, AniStep = 0, AniCell = 0;
+    // The order of CollectionNames; with NewestFirst, when each listed set's folder arrived
+    // (ArrivalOf), by name, so that a set placed into the list needs no look at the others.
+    CollectionOrder collectionOrder = CollectionOrder::ByName;
+    QHash<QString, std::int64_t> setArrivals;
     // The entries of the collection folder the last look refused, in listing order. A scan
     // tells their problems every time, so sets placed into the collection (InsertNewSets) are
     // checked together with these, and the problems told are the ones a scan would give.

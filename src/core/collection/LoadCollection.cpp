@@ -3,9 +3,11 @@
 #include "base/Error.h"
 #include "base/FileSystem.h"
 #include "base/Guard.h"
+#include "collection/ArrivalOrder.h"
 #include "collection/CheckDir.h"
 #include "collection/CollectionView.h"
 #include "collection/ReadAhead.h"
+#include "collection/RemoveSet.h"
 #include "ships/DisplayCurrent.h"
 #include "ships/ShipGraphics.h"
 
@@ -33,18 +35,21 @@ void TellUnreadableNames(MainState& m, const QStringList& names, QStringList& pr
 }
 
 // Lists the collection folder and checks every entry, in listing order: the accepted sets
-// become CollectionNames, the others refusedSetNames.
+// become CollectionNames, in the collection's order, the others refusedSetNames.
 void ReadWholeCollection(MainState& m, const TakeEarlyReads& takeEarly, QStringList& problems);
 
 // Checks the new sets `names` and the entries the last look refused, in listing order, and
-// places each one accepted into CollectionNames where the listing puts it.
+// places each one accepted into CollectionNames where the collection's order puts it.
 void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems);
 
-// The sets, then the grid: the page (moved to the first of `pageTo`), its rows, the row and
-// paging buttons and the frame caption. With `newSets` only those are checked, into the list
-// held (CheckNewSets); otherwise the whole folder is read (ReadWholeCollection).
+// The sets, then the grid (DrawCollection). With `newSets` only those are checked, into the
+// list held (CheckNewSets); otherwise the whole folder is read (ReadWholeCollection).
 void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
                     QStringList& problems, const QStringList* newSets = nullptr);
+
+// The grid from CollectionNames: the page (moved to the first of `pageTo`, kept on the list),
+// its rows, the row and paging buttons and the frame caption.
+void DrawCollection(MainState& m, const QStringList& pageTo);
 
 }  // namespace
 
@@ -79,6 +84,32 @@ void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly) {
     QStringList problems;
     ScanCollection(m, {}, takeEarly, problems);
     TellSetProblems(m, problems);
+}
+
+void ChangeCollectionOrder(MainState& m, CollectionOrder order) {
+    if (order != m.collectionOrder) {
+        Guarded(m.app.shell, QStringLiteral("Error Loading Collection. LoadCollection() :"),
+                AfterFailure::EndProgram, [&] {
+                    m.StopAnimation();
+                    const SlotSources sources = SourcesOf(m);
+                    m.collectionOrder = order;
+                    if (order == CollectionOrder::ByName)
+                        std::sort(m.CollectionNames.begin(), m.CollectionNames.end(), ListedBefore);
+                    OrderCollectionFromNames(m);
+                    // The pending mix stays, each slot on its own set.
+                    KeepSlotsOnTheirSets(m, sources);
+                    // The new order is shown from its start: newest first, its newest sets.
+                    m.PageOffset = 0;
+                    ClearCollectionGrid(m);
+                    DrawCollection(m, {});
+                });
+    }
+    ShowCollectionOrder(m);
+}
+
+void ShowCollectionOrder(MainState& m) {
+    m.mnuOrderByName.checked = m.collectionOrder == CollectionOrder::ByName;
+    m.mnuOrderNewest.checked = m.collectionOrder == CollectionOrder::NewestFirst;
 }
 
 namespace {
@@ -117,6 +148,9 @@ void ReadWholeCollection(MainState& m, const TakeEarlyReads& takeEarly, QStringL
             m.refusedSetNames.push_back(sets[i]);
         }
     }
+    // Checked by name, listed in the collection's order: CheckDir may write rolls into a set,
+    // which is a change of its folder, so its arrival is read once it is done.
+    OrderCollectionFromNames(m);
 }
 
 void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems) {
@@ -136,10 +170,13 @@ void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems)
 
     m.refusedSetNames.clear();
     for (const QString& name : sets) {
-        const auto at = std::lower_bound(m.CollectionNames.cbegin(), m.CollectionNames.cend(), name,
-                                         ListedBefore);
-        if (at != m.CollectionNames.cend() && *at == name) continue;  // listed already
+        if (IsListed(m, name)) continue;
         if (CheckDir(m, name, problems)) {
+            // Its arrival once CheckDir has written what it writes, as a scan reads it.
+            NoteArrivals(m, {name});
+            const auto at = std::lower_bound(
+                m.CollectionNames.cbegin(), m.CollectionNames.cend(), name,
+                [&m](const QString& a, const QString& b) { return ComesBefore(m, a, b); });
             m.CollectionNames.insert(at, name);
             m.CollectionCount = Checked32(m.CollectionCount + 1);
         } else {
@@ -158,37 +195,40 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                 else
                     ReadWholeCollection(m, takeEarly, problems);
 
-                // After sets were added the page moves to the first of them.
-                int first = -1;
-                for (const QString& name : pageTo) {
-                    const int at = static_cast<int>(m.CollectionNames.indexOf(name));
-                    if (at >= 0 && (first < 0 || at < first)) first = at;
-                }
-                if (first >= 0) m.PageOffset = Checked32(first);
-
-                // After a rescan the list may have shrunk under the page: keep every row on a set
-                // and every earlier set reachable.
-                m.PageOffset = Checked32(
-                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
-
-                const int rows = std::min<int>(kGridRows, m.CollectionCount);
-                for (int j = 0; j < rows; ++j) {
-                    const QString& name = m.CollectionNames[j + m.PageOffset];
-                    m.cmdAll[static_cast<size_t>(j)].enabled = true;
-                    m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-                    DrawCollectionRow(m, j, name);
-                }
-                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
-                if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
-                m.mnuExportSet.enabled = m.CollectionCount > 0;
-
-                // The ship count is counted in 64 bits: eight ships a set never overflows it.
-                m.fraCollection.caption =
-                    QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
-                    QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                    QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
-                    QStringLiteral(" Ships");
+                DrawCollection(m, pageTo);
             });
+}
+
+void DrawCollection(MainState& m, const QStringList& pageTo) {
+    // After sets were added the page moves to the first of them.
+    int first = -1;
+    for (const QString& name : pageTo) {
+        const int at = static_cast<int>(m.CollectionNames.indexOf(name));
+        if (at >= 0 && (first < 0 || at < first)) first = at;
+    }
+    if (first >= 0) m.PageOffset = Checked32(first);
+
+    // After a rescan the list may have shrunk under the page: keep every row on a set
+    // and every earlier set reachable.
+    m.PageOffset =
+        Checked32(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
+
+    const int rows = std::min<int>(kGridRows, m.CollectionCount);
+    for (int j = 0; j < rows; ++j) {
+        const QString& name = m.CollectionNames[j + m.PageOffset];
+        m.cmdAll[static_cast<size_t>(j)].enabled = true;
+        m.cmdRemove[static_cast<size_t>(j)].enabled = true;
+        DrawCollectionRow(m, j, name);
+    }
+    if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
+    if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
+    m.mnuExportSet.enabled = m.CollectionCount > 0;
+
+    // The ship count is counted in 64 bits: eight ships a set never overflows it.
+    m.fraCollection.caption = QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
+                              QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
+                              QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
+                              QStringLiteral(" Ships");
 }
 
 }  // namespace

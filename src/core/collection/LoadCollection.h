@@ -26,14 +26,21 @@ void LoadCollectionAtStart(MainState& m, const TakeEarlyReads& takeEarly);
 
 // After new sets came into the collection (Save As, an add): each of `names` is checked as the
 // scan checks it (missing rolls written flat) and, when accepted, placed into CollectionNames
-// at its place in the listing's order, without reading the other sets again; the entries the
-// last look refused are checked again with them (one no longer there is left out), since a
-// scan tells their problems every time. Then the grid is drawn as LoadCollection draws it,
-// paged to the first of `names` in the list, the mix is dropped, since its set indexes no
+// at its place in the collection's order (newest first: at the top), without reading the other sets
+// again; the entries the last look refused are checked again with them (one no longer there is left
+// out), since a scan tells their problems every time. Then the grid is drawn as LoadCollection
+// draws it, paged to the first of `names` in the list, the mix is dropped, since its set indexes no
 // longer hold, and the game's ships are shown again (ShowGameShipsAgain). The problems are
 // those a scan of the whole folder would give: shown as LoadCollection shows them or, with
 // `problems`, added to it for the caller to tell.
 void InsertNewSets(MainState& m, const QStringList& names, QStringList* problems = nullptr);
+
+// The View menu's choice of order: CollectionNames put into `order` without reading the sets
+// again (newest first reads when each set's folder arrived), the pending mix kept with each
+// slot on its set, and the grid drawn from the first page; the caption stays as it was.
+void ChangeCollectionOrder(MainState& m, CollectionOrder order);
+// The View menu's check marks on the order in force.
+void ShowCollectionOrder(MainState& m);
 
 // Shows the lines ("Name: reason") in the problems window, opening it over the main window;
 // with none, an open problems window closes, since what it told no longer holds.

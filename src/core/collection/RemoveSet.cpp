@@ -40,9 +40,7 @@ QString HideSetFolder(const AppState& app, const QString& folder) {
     }
 }
 
-// The name of the set each slot takes its ship from (empty for the game's own ship): slots
-// hold the set's place in CollectionNames, which changes with the list.
-using SlotSources = std::array<QString, kSlotCount>;
+}  // namespace
 
 SlotSources SourcesOf(const MainState& m) {
     SlotSources sources;
@@ -53,8 +51,6 @@ SlotSources SourcesOf(const MainState& m) {
     return sources;
 }
 
-// After the list changed: every slot back on the set it took its ship from. A set that is no
-// longer listed takes the mix with it.
 void KeepSlotsOnTheirSets(MainState& m, const SlotSources& sources) {
     for (size_t k = 0; k < sources.size(); ++k) {
         if (sources[k].isEmpty()) continue;
@@ -66,8 +62,6 @@ void KeepSlotsOnTheirSets(MainState& m, const SlotSources& sources) {
         m.app.SlotAssignment[k].setIndex = Checked32(index);
     }
 }
-
-}  // namespace
 
 void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
     AppState& app = m.app;
