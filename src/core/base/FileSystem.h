@@ -73,7 +73,7 @@ public:
 class EntryMatch {
 public:
     explicit EntryMatch(const QString& name);
-    // An entry's name in the file system's encoding (POSIX), or as text (Windows).
+    // An entry's name in the file system's encoding, or as text.
     void see(const char* entryName);
     void see(const QString& entryName);
     // The entry found, as spelled on disk; empty when none matched.

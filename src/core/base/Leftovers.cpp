@@ -171,15 +171,15 @@ struct Found {
 };
 
 // The transient entries of a folder, not followed where they are links; every entry of the
-// folder also goes to `match` when it is given.
+// folder also goes to `match` when it is given (not on Windows).
 std::vector<Found> TransientEntries(const QString& folder, EntryMatch* match = nullptr) {
     std::vector<Found> found;
 #ifdef _WIN32
+    (void)match;
     std::error_code ec;
     fs::directory_iterator it(ToFsPath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const QString name = FromFsName(it->path().filename());
-        if (match) match->see(name);
         if (!IsTransientName(name)) continue;
         std::error_code statEc;
         const fs::file_status status = fs::symlink_status(it->path(), statEc);
@@ -354,9 +354,16 @@ void RemoveLeftoversIn(const QString& folder, const QString& programFolder) {
 
 QString RemoveLeftoversFinding(const QString& folder, const QString& programFolder,
                                const QString& name) {
+#ifdef _WIN32
+    // The system matches names itself, its own way (a trailing dot or space dropped): it is
+    // asked, which costs no listing.
+    RemoveLeftoversSeeing(folder, programFolder, nullptr);
+    return FileSystem::EntryIgnoringCase(FileSystem::Resolve(folder), name);
+#else
     EntryMatch match(name);
     RemoveLeftoversSeeing(folder, programFolder, &match);
     return match.found();
+#endif
 }
 
 void RemoveLeftovers(const AppState& app) {
