@@ -2,6 +2,7 @@
 #include "base/AtomicWriter.h"
 #include "base/Error.h"
 #include "base/FileSystem.h"
+#include "base/Leftovers.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,9 @@ TEST_F(FileSystemTest, NamesResolveWithoutRegardToCase) {
 }
 
 // A name is looked up among a folder's entries in any case: letter for letter, of any length,
-// beyond ASCII, and the first in binary order where two entries match.
+// beyond ASCII, the entry spelled exactly so where there is one, else the first in binary order
+// where two entries match; the same by each look-up, and by the removal of leftovers that
+// looks for a name in the same listing.
 TEST_F(FileSystemTest, AnyEntryMatchingIgnoringCaseIsFound) {
 #ifdef _WIN32
     GTEST_SKIP() << "the look among a folder's entries is the Linux one: on Windows the system "
@@ -46,9 +49,17 @@ TEST_F(FileSystemTest, AnyEntryMatchingIgnoringCaseIsFound) {
         const char* found;  // empty: none
     };
     const Case cases[] = {
-        {"FLEET 1", "Fleet 1"},    {"Fleet 10", "fleet 10"}, {"\u00FCBER", "\u00DCber"},
-        {"kelvin", "\u212Aelvin"}, {"Dup", "DUP"},           {"fleet", ""},
-        {"Fleet 1 ", ""},          {"fleet 100", ""},        {"uber", ""},
+        {"FLEET 1", "Fleet 1"},
+        {"Fleet 10", "fleet 10"},
+        {"\u00FCBER", "\u00DCber"},
+        {"kelvin", "\u212Aelvin"},
+        {"Dup", "DUP"},
+        {"fleet", ""},
+        {"Fleet 1 ", ""},
+        {"fleet 100", ""},
+        {"uber", ""},
+        {"dup", "dup"},
+        {"DUP", "DUP"},
     };
     for (const Case& c : cases) {
         const QString name = QString::fromUtf8(c.name);
@@ -57,6 +68,8 @@ TEST_F(FileSystemTest, AnyEntryMatchingIgnoringCaseIsFound) {
                   sets + u'/' + (found.isEmpty() ? name : found) + QStringLiteral("/ships.bm2"))
             << c.name;
         EXPECT_EQ(fs.FolderExists(sets + u'/' + name), !found.isEmpty()) << c.name;
+        EXPECT_EQ(FileSystem::EntryIgnoringCase(sets, name), found) << c.name;
+        EXPECT_EQ(RemoveLeftoversFinding(sets, folder.path, name), found) << c.name;
     }
 }
 

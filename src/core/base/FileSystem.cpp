@@ -50,44 +50,15 @@ QString NameOnDisk(const QString& path, const QString& name) {
     return QString::fromWCharArray(found.cFileName);
 }
 #else
-// The entry of `folder` whose name equals `name` ignoring case; the first in sorted order
-// when several do, so the choice is stable.
+// The entry of `folder` whose name equals `name` ignoring case (EntryMatch).
 QString FindIgnoringCase(const QString& folder, const QString& name) {
-    QString best;
-    auto consider = [&](const QString& candidate) {
-        if (candidate.compare(name, Qt::CaseInsensitive) == 0 &&
-            (best.isEmpty() || candidate < best))
-            best = candidate;
-    };
-    // A new set's name is looked up among all the collection's folders: the entries come
-    // straight from the system, and where both names are plain ASCII they are compared as
-    // bytes, so that only an entry that matches, or holds other characters, becomes a string.
-    const QByteArray wanted = QFile::encodeName(name);
-    bool wantedAscii = true;
-    for (const char c : wanted) wantedAscii = wantedAscii && static_cast<unsigned char>(c) < 0x80;
-    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    EntryMatch match(name);
     DIR* dir =
         ::opendir(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData());
-    if (!dir) return best;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* raw = entry->d_name;
-        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
-        if (wantedAscii) {
-            const size_t length = std::strlen(raw);
-            bool ascii = true;
-            for (size_t i = 0; i < length && ascii; ++i)
-                ascii = static_cast<unsigned char>(raw[i]) < 0x80;
-            // A plain ASCII entry matches only letter for letter, ignoring case.
-            bool same = length == static_cast<size_t>(wanted.size());
-            for (size_t i = 0; ascii && same && i < length; ++i)
-                same = lower(static_cast<unsigned char>(raw[i])) ==
-                       lower(static_cast<unsigned char>(wanted[static_cast<qsizetype>(i)]));
-            if (ascii && !same) continue;
-        }
-        consider(QFile::decodeName(raw));
-    }
+    if (!dir) return {};
+    while (const dirent* entry = ::readdir(dir)) match.see(entry->d_name);
     ::closedir(dir);
-    return best;
+    return match.found();
 }
 #endif
 
@@ -327,6 +298,43 @@ void DeleteTree(const fs::path& path) {
 }
 #endif
 }  // namespace
+
+EntryMatch::EntryMatch(const QString& name) : name_(name), wanted_(QFile::encodeName(name)) {
+    for (const char c : wanted_)
+        wantedAscii_ = wantedAscii_ && static_cast<unsigned char>(c) < 0x80;
+}
+
+void EntryMatch::see(const char* entryName) {
+    if (exact_ || std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0) return;
+    if (wantedAscii_) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        const size_t length = std::strlen(entryName);
+        bool ascii = true;
+        for (size_t i = 0; i < length && ascii; ++i)
+            ascii = static_cast<unsigned char>(entryName[i]) < 0x80;
+        // A plain ASCII entry matches only letter for letter, ignoring case.
+        bool same = length == static_cast<size_t>(wanted_.size());
+        for (size_t i = 0; ascii && same && i < length; ++i)
+            same = lower(static_cast<unsigned char>(entryName[i])) ==
+                   lower(static_cast<unsigned char>(wanted_[static_cast<qsizetype>(i)]));
+        if (ascii && !same) return;
+    }
+    see(QFile::decodeName(entryName));
+}
+
+void EntryMatch::see(const QString& entryName) {
+    if (exact_ || entryName.compare(name_, Qt::CaseInsensitive) != 0) return;
+    exact_ = entryName == name_;
+    if (exact_ || found_.isEmpty() || entryName < found_) found_ = entryName;
+}
+
+QString FileSystem::EntryIgnoringCase(const QString& folder, const QString& name) {
+#ifdef _WIN32
+    return NameOnDisk(JoinPath(folder, name), name);
+#else
+    return FindIgnoringCase(folder, name);
+#endif
+}
 
 QString FileSystem::Resolve(const QString& path) {
 #ifdef _WIN32

@@ -5,6 +5,7 @@
 #include "base/FileReading.h"
 #include "base/Paths.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ public:
     // The path with every component that exists under another spelling replaced by the
     // spelling on disk; components that do not exist at all are kept as given.
     static QString Resolve(const QString& path);
+    // The name on disk of the entry of `folder` (itself spelled as on disk) that is named
+    // `name` without regard to case (EntryMatch); empty when there is none.
+    static QString EntryIgnoringCase(const QString& folder, const QString& name);
 
     bool FileExists(const QString& path) const;  // a file, not a folder
     bool FolderExists(const QString& path) const;
@@ -59,6 +63,28 @@ public:
         QHash<QString, Entry> entries_;  // keyed by the case-folded name
     };
     FolderIndex Index(const QString& folder) const;
+};
+
+// Picks, from a folder's entries as the system gives them (in no order), the one whose name is
+// `name` without regard to case: the entry spelled exactly so when there is one, else the
+// first in sorted order, so that the choice is stable. A new set's name is looked up among all
+// the collection's folders: where both names are plain ASCII they are compared as bytes, so
+// that only an entry that matches, or holds other characters, becomes a string.
+class EntryMatch {
+public:
+    explicit EntryMatch(const QString& name);
+    // An entry's name in the file system's encoding, or as text.
+    void see(const char* entryName);
+    void see(const QString& entryName);
+    // The entry found, as spelled on disk; empty when none matched.
+    const QString& found() const { return found_; }
+
+private:
+    QString name_;
+    QByteArray wanted_;  // name_ in the file system's encoding
+    bool wantedAscii_ = true;
+    bool exact_ = false;  // found_ is spelled as name_
+    QString found_;
 };
 
 // Whether name `a` comes before `b` in ListFolder's order: without regard to case, names equal

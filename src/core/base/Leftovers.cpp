@@ -170,10 +170,12 @@ struct Found {
     Clock::time_point changed;
 };
 
-// The transient entries of a folder, not followed where they are links.
-std::vector<Found> TransientEntries(const QString& folder) {
+// The transient entries of a folder, not followed where they are links; every entry of the
+// folder also goes to `match` when it is given (not on Windows).
+std::vector<Found> TransientEntries(const QString& folder, EntryMatch* match = nullptr) {
     std::vector<Found> found;
 #ifdef _WIN32
+    (void)match;
     std::error_code ec;
     fs::directory_iterator it(ToFsPath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -199,6 +201,7 @@ std::vector<Found> TransientEntries(const QString& folder) {
         return found;
     }
     while (const dirent* entry = ::readdir(dir)) {
+        if (match) match->see(entry->d_name);
         if (entry->d_name[0] != '.') continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (!IsTransientName(name)) continue;
@@ -320,14 +323,17 @@ RunLock::~RunLock() {
     run.locks.erase(it);
 }
 
-void RemoveLeftoversIn(const QString& folder, const QString& programFolder) {
+namespace {
+
+// RemoveLeftoversIn, giving `match` every entry of the folder on the way.
+void RemoveLeftoversSeeing(const QString& folder, const QString& programFolder, EntryMatch* match) {
     const QString place = FileSystem::Resolve(folder);
     const QString locks = FileSystem::Resolve(programFolder);
     const Clock::time_point start = RunStart();
     // Each run is judged once, before anything goes, so that a lock removed here does not
     // change the judgement of the entries after it.
     std::map<QString, Owner> owners;
-    std::vector<Found> entries = TransientEntries(place);
+    std::vector<Found> entries = TransientEntries(place, match);
     for (const Found& entry : entries) {
         const QString run = ParseTransientName(entry.name)->run;
         if (!owners.count(run)) owners[run] = OwnerOf(run, locks);
@@ -338,6 +344,26 @@ void RemoveLeftoversIn(const QString& folder, const QString& programFolder) {
         if (owner == Owner::NoLock && entry.changed >= start) continue;
         RemoveEntry(place, entry);
     }
+}
+
+}  // namespace
+
+void RemoveLeftoversIn(const QString& folder, const QString& programFolder) {
+    RemoveLeftoversSeeing(folder, programFolder, nullptr);
+}
+
+QString RemoveLeftoversFinding(const QString& folder, const QString& programFolder,
+                               const QString& name) {
+#ifdef _WIN32
+    // The system matches names itself, its own way (a trailing dot or space dropped): it is
+    // asked, which costs no listing.
+    RemoveLeftoversSeeing(folder, programFolder, nullptr);
+    return FileSystem::EntryIgnoringCase(FileSystem::Resolve(folder), name);
+#else
+    EntryMatch match(name);
+    RemoveLeftoversSeeing(folder, programFolder, &match);
+    return match.found();
+#endif
 }
 
 void RemoveLeftovers(const AppState& app) {

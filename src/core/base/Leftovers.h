@@ -81,6 +81,13 @@ void LetGoLockFile(int handle);
 // removed stays for the next time.
 void RemoveLeftoversIn(const QString& folder, const QString& programFolder);
 
+// RemoveLeftoversIn, whose one listing of `folder` also looks for the entry named `name`
+// without regard to letter case (FileSystem.h's EntryMatch): its name on disk, or empty when
+// there is none. A command that stages a new entry in a folder of thousands (a set in the
+// collection) so lists it once for both.
+QString RemoveLeftoversFinding(const QString& folder, const QString& programFolder,
+                               const QString& name);
+
 // RemoveLeftoversIn for every folder the program writes: the game's graphics folder (when a
 // game folder is set), each folder of Backups, Shipsets, and the program folder last (where
 // the locks of ended runs go once their entries elsewhere have gone). At start-up, after the

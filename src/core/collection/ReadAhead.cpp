@@ -45,23 +45,25 @@ SetReadAhead::SetReadAhead(const QString& parent, const QStringList& names, QStr
 SetReadAhead::SetReadAhead(const QString& parent, const QStringList& names, QStringList bases,
                            int threads, int window, std::vector<ReadAheadSet> earlier, bool stamped)
     : parent_(parent),
+      parentPath_(parent),
       names_(names),
       bases_(std::move(bases)),
       sets_(static_cast<size_t>(names_.size())),
       earlier_(std::move(earlier)),
       window_(std::max(window, 1)),
       stamped_(stamped) {
-    folders_.reserve(names_.size());
-    for (const QString& name : names_) folders_.push_back(JoinPath(parent, name));
-    threads_.reserve(
-        static_cast<size_t>(std::min<qsizetype>(folders_.size(), std::max(threads, 0))));
-    for (int t = 0; t < threads && t < folders_.size(); ++t) {
+    threads_.reserve(static_cast<size_t>(std::min<qsizetype>(names_.size(), std::max(threads, 0))));
+    for (int t = 0; t < threads && t < names_.size(); ++t) {
         // Fewer threads, or none: take() reads what no worker did.
         if (!threads_.emplace_back([this] { work(); }).started()) {
             threads_.pop_back();
             break;
         }
     }
+}
+
+QString SetReadAhead::folderOf(int index) const {
+    return JoinPath(parentPath_, names_[index]);
 }
 
 SetReadAhead::~SetReadAhead() {
@@ -87,13 +89,13 @@ std::vector<ReadAheadSet> SetReadAhead::MeasureAll(const QString& parent, const 
 std::optional<ReadAheadSet> SetReadAhead::takeEarlier(int index) {
     if (index >= static_cast<int>(earlier_.size())) return std::nullopt;
     ReadAheadSet& earlier = earlier_[static_cast<size_t>(index)];
-    if (earlier.folder != folders_[index]) return std::nullopt;
+    if (earlier.folder != folderOf(index)) return std::nullopt;
     return std::exchange(earlier, ReadAheadSet{});
 }
 
 ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) const {
     ReadAheadSet set;
-    set.folder = folders_[index];
+    set.folder = folderOf(index);
     set.bases = bases_;
     try {
         // The set's files are opened relative to the parent folder held open, so that the
@@ -147,10 +149,10 @@ void SetReadAhead::work() {
         std::array<std::optional<ReadAheadSet>, kBatch> earlier;
         for (int i = 0; i < count; ++i) earlier[static_cast<size_t>(i)] = takeEarlier(first + i);
         lock.unlock();
-        std::array<ReadAheadSet, kBatch> done;
+        std::array<std::unique_ptr<ReadAheadSet>, kBatch> done;
         for (int i = 0; i < count; ++i)
-            done[static_cast<size_t>(i)] =
-                read(first + i, std::move(earlier[static_cast<size_t>(i)]));
+            done[static_cast<size_t>(i)] = std::make_unique<ReadAheadSet>(
+                read(first + i, std::move(earlier[static_cast<size_t>(i)])));
         lock.lock();
         for (int i = 0; i < count; ++i)
             if (first + i >= taken_)
@@ -173,7 +175,7 @@ ReadAheadSet SetReadAhead::take(int index) {
         wake_.notify_all();
         return set;
     }
-    ready_.wait(lock, [&] { return sets_[static_cast<size_t>(index)].has_value(); });
+    ready_.wait(lock, [&] { return sets_[static_cast<size_t>(index)] != nullptr; });
     ReadAheadSet set = std::move(*sets_[static_cast<size_t>(index)]);
     sets_[static_cast<size_t>(index)].reset();
     taken_ = index + 1;

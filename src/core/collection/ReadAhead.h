@@ -97,14 +97,20 @@ private:
 
     static constexpr int kBatch = 4;  // the sets a worker takes at a time
 
+    // JoinPath(parent, name) of set `index`, made by the worker that reads it rather than all
+    // at once before the first read.
+    QString folderOf(int index) const;
+
     const FolderFiles parent_;
+    const QString parentPath_;
     const QStringList names_;
-    QStringList folders_;  // JoinPath(parent, name) for each name
     const QStringList bases_;
     std::mutex mutex_;
     std::condition_variable wake_;   // workers: a set to read, or stop
     std::condition_variable ready_;  // caller: a set was read
-    std::vector<std::optional<ReadAheadSet>> sets_;
+    // What the workers read, each set allocated by its worker: a slot costs the caller a
+    // pointer, not a set's worth of memory to clear before the first read.
+    std::vector<std::unique_ptr<ReadAheadSet>> sets_;
     std::vector<ReadAheadSet> earlier_;
     int window_;
     int next_ = 0;        // the next set a worker reads

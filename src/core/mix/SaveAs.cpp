@@ -49,12 +49,15 @@ StagingFolder MakeSetStage(const AppState& app) {
 
 // Whether the system takes `name` for the set's folder: a folder of that name is made inside
 // the hidden one (the same file system, where the scan never looks) and removed again; false
-// when the system refuses the name. A file of that name in the collection is no folder for a
-// set either, and fails with 58.
-bool TakesName(const AppState& app, const StagingFolder& stage, const QString& name) {
-    const QString target = FileSystem::Resolve(SetFolder(app, name));
-    const QFileInfo taken(target);
-    if (taken.exists() || taken.isSymLink()) Raise(err::FileAlreadyExists);
+// when the system refuses the name. `existing` is the collection's entry of that name in any
+// letter case, as its one listing found it (empty for none): a file of that name is no folder
+// for a set either, and fails with 58.
+bool TakesName(const AppState& app, const StagingFolder& stage, const QString& name,
+               const QString& existing) {
+    if (!existing.isEmpty()) {
+        const QFileInfo taken(FileSystem::Resolve(SetFolder(app, existing)));
+        if (taken.exists() || taken.isSymLink()) Raise(err::FileAlreadyExists);
+    }
     const QString trial = JoinPath(stage.path(), name);
     try {
         app.fs().CreateFolder(trial);
@@ -93,17 +96,28 @@ void SaveAs(MainState& m, const WriteStep* step) {
                 // so that the collection never holds half of it, even when the program is
                 // killed meanwhile (the hidden folder is then a leftover of the next start).
                 StagingFolder stage;
+                const QString collection = app.programPath(QStringLiteral("Shipsets"));
+                bool tidied = false;
                 for (;; name = AskSetName(shell, name)) {
                     if (name.isEmpty()) return;
-                    SetNameProblem problem = CheckNewSetName(app, name);
+                    // The collection is listed once for each name typed, whatever its size:
+                    // the listing tells whether an entry of that name is there in any letter
+                    // case and, the first time, which hidden entries of ended runs to remove
+                    // before the set is staged beside them.
+                    QString existing;
+                    SetNameProblem problem = CheckNewSetName(name, [&] {
+                        existing = tidied
+                                       ? FileSystem::EntryIgnoringCase(
+                                             FileSystem::Resolve(collection), name)
+                                       : RemoveLeftoversFinding(collection, app.programDir, name);
+                        tidied = true;
+                        return !existing.isEmpty() &&
+                               QFileInfo(FileSystem::Resolve(SetFolder(app, existing))).isDir();
+                    });
                     if (problem == SetNameProblem::None) {
                         busy.emplace(m);
-                        if (stage.isEmpty()) {
-                            RemoveLeftoversIn(app.programPath(QStringLiteral("Shipsets")),
-                                              app.programDir);
-                            stage = MakeSetStage(app);
-                        }
-                        if (TakesName(app, stage, name)) break;
+                        if (stage.isEmpty()) stage = MakeSetStage(app);
+                        if (TakesName(app, stage, name, existing)) break;
                         busy.reset();
                         problem = SetNameProblem::Refused;
                     }
