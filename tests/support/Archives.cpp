@@ -87,20 +87,33 @@ std::vector<ArchiveEntry> ReadArchiveEntries(const QString& path) {
     archive* a = owner.get();
     archive_read_support_format_all(a);
     archive_read_support_filter_all(a);
-    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
-        return {};
+#ifdef _WIN32
+    // The system's code page may not hold the name; the wide form always does.
+    const int opened =
+        archive_read_open_filename_w(a, reinterpret_cast<const wchar_t*>(path.utf16()), 64 * 1024);
+#else
+    const int opened =
+        archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024);
+#endif
+    if (opened != ARCHIVE_OK) return {};
     std::vector<ArchiveEntry> entries;
     archive_entry* entry = nullptr;
     int header;
     while ((header = archive_read_next_header(a, &entry)) == ARCHIVE_OK) {
-        const char* name = archive_entry_pathname_utf8(entry);
+#ifdef _WIN32
+        const wchar_t* wide = archive_entry_pathname_w(entry);
+        const QString name = wide ? QString::fromWCharArray(wide) : QString();
+#else
+        const char* utf8 = archive_entry_pathname_utf8(entry);
+        const QString name = QString::fromUtf8(utf8 ? utf8 : "");
+#endif
         QByteArray bytes;
         char buffer[64 * 1024];
         la_ssize_t n;
         while ((n = archive_read_data(a, buffer, sizeof buffer)) > 0) bytes.append(buffer, n);
         if (n < 0) return {};
         const bool folder = archive_entry_filetype(entry) == AE_IFDIR;
-        entries.emplace_back(QString::fromUtf8(name ? name : ""), bytes,
+        entries.emplace_back(name, bytes,
                              folder ? ArchiveEntry::Kind::Folder : ArchiveEntry::Kind::File);
     }
     return header == ARCHIVE_EOF ? entries : std::vector<ArchiveEntry>{};

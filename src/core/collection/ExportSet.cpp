@@ -101,7 +101,13 @@ void WriteEntryHeader(archive* a, const QString& path, unsigned type, Permission
                       std::int64_t size, const QDateTime& modified) {
     const std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
                                                                               &archive_entry_free);
+#ifdef _WIN32
+    // On Windows the library converts names from their wide form; a name given only as UTF-8
+    // reaches the zip writer as no name at all.
+    archive_entry_copy_pathname_w(entry.get(), path.toStdWString().c_str());
+#else
     archive_entry_set_pathname_utf8(entry.get(), path.toUtf8().constData());
+#endif
     archive_entry_set_filetype(entry.get(), type);
     archive_entry_set_perm(entry.get(), mode);
     archive_entry_set_size(entry.get(), size);

@@ -59,6 +59,11 @@ QString ArchiveMessage(archive* a) {
 }
 
 QString EntryPath(archive_entry* entry) {
+#ifdef _WIN32
+    // On Windows the library keeps names in their wide form; the UTF-8 one is not made for a
+    // name read from the archive, so a name beyond ASCII would be lost without this.
+    if (const wchar_t* wide = archive_entry_pathname_w(entry)) return QString::fromWCharArray(wide);
+#endif
     if (const char* utf8 = archive_entry_pathname_utf8(entry)) return QString::fromUtf8(utf8);
     if (const char* raw = archive_entry_pathname(entry)) return QString::fromLocal8Bit(raw);
     return {};
