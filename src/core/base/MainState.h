@@ -89,6 +89,21 @@ public:
     int dragCell = -1;
     QImage dragIcon;
 
+    // Finding sets by name (collection/FindSets): the find box in the bottom row, and the
+    // scroll bar beside the collection rows, whose value is PageOffset over the sets shown.
+    LiveTextBox txtFind;
+    ScrollBar scrCollection;
+    // While txtFind holds text, PageOffset and the rows count in the sets it shows: their
+    // CollectionNames indexes, in the collection's order.
+    std::vector<std::int32_t> shownSets;
+    // Every collection name folded for finding (letter case and accents dropped), entry for
+    // entry of `foldedFrom`, the list as it was when they were folded (KeepFoldedNames).
+    std::vector<QString> foldedNames;
+    QStringList foldedFrom;
+    // The set that was on top when the find text last changed: emptying the box shows the
+    // whole collection from there.
+    QString findReturnTo;
+
     // Every slot back to the game's ship without colouring; name labels back to normal. The
     // mix is no longer pending.
     void ResetSlots();

@@ -156,35 +156,7 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                 else
                     ReadWholeCollection(m, takeEarly, problems);
 
-                // After sets were added the page moves to the first of them.
-                int first = -1;
-                for (const QString& name : pageTo) {
-                    const int at = static_cast<int>(m.CollectionNames.indexOf(name));
-                    if (at >= 0 && (first < 0 || at < first)) first = at;
-                }
-                if (first >= 0) m.PageOffset = Checked32(first);
-
-                // After a rescan the list may have shrunk under the page: keep every row on a set
-                // and every earlier set reachable.
-                m.PageOffset = Checked32(
-                    std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
-
-                const int rows = std::min<int>(kGridRows, m.CollectionCount);
-                for (int j = 0; j < rows; ++j) {
-                    const QString& name = m.CollectionNames[j + m.PageOffset];
-                    m.cmdAll[static_cast<size_t>(j)].enabled = true;
-                    m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-                    DrawCollectionRow(m, j, name);
-                }
-                if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
-                if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
-
-                // The ship count is counted in 64 bits: eight ships a set never overflows it.
-                m.fraCollection.caption =
-                    QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
-                    QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                    QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
-                    QStringLiteral(" Ships");
+                ShowCollectionPage(m, pageTo);
             });
 }
 
