@@ -96,10 +96,13 @@ public:
     // While txtFind holds text, PageOffset and the rows count in the sets it shows: their
     // CollectionNames indexes, in the collection's order.
     std::vector<std::int32_t> shownSets;
-    // Every collection name folded for finding (letter case and accents dropped), entry for
-    // entry of `foldedFrom`, the list as it was when they were folded (KeepFoldedNames).
-    std::vector<QString> foldedNames;
-    QStringList foldedFrom;
+    // Every collection name with its folding for finding (letter case and accents dropped),
+    // entry for entry of CollectionNames as it was when last kept (KeepFoldedNames).
+    struct FoldedName {
+        QString name;
+        QString folded;
+    };
+    std::vector<FoldedName> foldedNames;
     // The set that was on top when the find text last changed: emptying the box shows the
     // whole collection from there.
     QString findReturnTo;

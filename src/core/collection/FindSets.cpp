@@ -6,17 +6,14 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace vx {
 namespace {
 
-// Whether two entries are the same name: mostly the very same string, shared.
-bool SameName(const QString& a, const QString& b) {
-    return a.constData() == b.constData() || a == b;
-}
-
-// How far past a name the last folding's list is searched for it: the sets that went since
+// How far past a name the entries folded before are searched for it: the sets that went since
 // (a removal) lie just there.
 constexpr size_t kLookAhead = 8;
 
@@ -24,31 +21,46 @@ constexpr size_t kLookAhead = 8;
 
 void KeepFoldedNames(MainState& m) {
     const QStringList& names = std::as_const(m.CollectionNames);
-    const QStringList& before = std::as_const(m.foldedFrom);
-    if (m.foldedNames.size() == static_cast<size_t>(before.size()) &&
-        names.size() == before.size() &&
-        std::equal(names.cbegin(), names.cend(), before.cbegin(), SameName))
-        return;
-    // Each name keeps the folding it had, found in the last folding's list in order; only the
-    // names new to the list (or moved in it) are folded.
-    std::vector<QString> folded;
-    folded.reserve(static_cast<size_t>(names.size()));
-    const size_t known = std::min(m.foldedNames.size(), static_cast<size_t>(before.size()));
-    size_t next = 0;
-    for (const QString& name : names) {
+    std::vector<MainState::FoldedName>& kept = m.foldedNames;
+    const size_t count = static_cast<size_t>(names.size());
+    auto same = [&](size_t keptAt, size_t nameAt) {
+        MainState::FoldedName& entry = kept[keptAt];
+        const QString& name = names[static_cast<qsizetype>(nameAt)];
+        if (entry.name.constData() == name.constData()) return true;
+        if (entry.name != name) return false;
+        entry.name = name;  // the same name read again (a rescan): shared from now on
+        return true;
+    };
+    // Only what lies between the entries that stayed at the start and those at the end
+    // changed: the names added or removed (or, after a new order, moved).
+    size_t head = 0;
+    while (head < count && head < kept.size() && same(head, head)) ++head;
+    if (head == count && head == kept.size()) return;
+    size_t tail = 0;
+    while (tail < count - head && tail < kept.size() - head &&
+           same(kept.size() - 1 - tail, count - 1 - tail))
+        ++tail;
+    // Each name between keeps the folding it had, found in order among the entries between;
+    // only the names new to the list are folded.
+    const size_t keptEnd = kept.size() - tail;
+    std::vector<MainState::FoldedName> between;
+    between.reserve(count - tail - head);
+    size_t next = head;
+    for (size_t i = head; i < count - tail; ++i) {
         size_t at = next;
-        while (at < known && at < next + kLookAhead &&
-               !SameName(before[static_cast<qsizetype>(at)], name))
-            ++at;
-        if (at < known && SameName(before[static_cast<qsizetype>(at)], name)) {
-            folded.push_back(m.foldedNames[at]);
+        while (at < keptEnd && at < next + kLookAhead && !same(at, i)) ++at;
+        if (at < keptEnd && same(at, i)) {
+            between.push_back(kept[at]);
             next = at + 1;
         } else {
-            folded.push_back(FoldedForFinding(name));
+            const QString& name = names[static_cast<qsizetype>(i)];
+            between.push_back({name, FoldedForFinding(name)});
         }
     }
-    m.foldedNames = std::move(folded);
-    m.foldedFrom = names;
+    const auto from = kept.begin() + static_cast<std::ptrdiff_t>(head);
+    kept.erase(from, kept.begin() + static_cast<std::ptrdiff_t>(keptEnd));
+    kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(head),
+                std::make_move_iterator(between.begin()), std::make_move_iterator(between.end()));
 }
 
 bool Finding(const MainState& m) {
@@ -84,10 +96,10 @@ void NarrowCollection(MainState& m) {
     m.shownSets.clear();
     if (!Finding(m)) return;
     KeepFoldedNames(m);
-    const std::vector<QString>& names = m.foldedNames;
     const QString wanted = FoldedForFinding(m.txtFind.text);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i].contains(wanted)) m.shownSets.push_back(static_cast<std::int32_t>(i));
+    for (size_t i = 0; i < m.foldedNames.size(); ++i)
+        if (m.foldedNames[i].folded.contains(wanted))
+            m.shownSets.push_back(static_cast<std::int32_t>(i));
 }
 
 int ShownPosition(const MainState& m, int set) {
