@@ -79,11 +79,7 @@ void ApplyClassicLook(QWidget* widget) {
 
 QLineEdit* PlaceTextBox(QWidget* parent, const char* name, QRect twips) {
     auto* box = Place(new QLineEdit(parent), name, twips);
-    ApplyBlackLook(box);
-    // The thin sunken edge of the framed labels: gray above and left, white below and right.
-    box->setStyleSheet(QStringLiteral(
-        "QLineEdit { background: black; color: white; border: 1px solid white;"
-        " border-top-color: #808080; border-left-color: #808080; padding: 0 1px; }"));
+    ApplyTextBoxLook(box);
     // A click puts the caret in the box; Tab moves between the scroll bars and buttons only.
     box->setFocusPolicy(Qt::ClickFocus);
     return box;
@@ -93,17 +89,6 @@ void Show(QLineEdit* widget, const TextBox& box) {
     if (widget->text() != box.text) widget->setText(box.text);
     widget->setReadOnly(box.locked);
     widget->setEnabled(box.enabled);
-}
-
-void Show(QScrollBar* widget, const ScrollBar& bar) {
-    const QSignalBlocker quiet(widget);
-    widget->setRange(bar.min, bar.max);
-    widget->setSingleStep(bar.smallChange);
-    widget->setPageStep(bar.largeChange);
-    widget->setEnabled(bar.enabled);
-    ShowToolTip(widget, bar.toolTip);
-    // A held thumb is where the pointer puts it; the core has its value already.
-    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
 }
 
 }  // namespace

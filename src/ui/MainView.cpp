@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPixmap>
@@ -44,8 +45,9 @@ constexpr ClientButton kClientButtons[] = {
 };
 // clang-format on
 constexpr QRect kShipDescPlace{7200, 5640, 2295, 255};  // lblShipDesc, in the client area
-// lblStatus: the status line, on the bottom row between the save buttons and lblShipDesc.
-constexpr QRect kStatusPlace{3240, 5640, 3855, 255};
+// The bottom row between Cancel and lblShipDesc: the find box, then the status line.
+constexpr QRect kFindPlace{3240, 5640, 1500, 255};    // txtFind
+constexpr QRect kStatusPlace{4845, 5640, 2250, 255};  // lblStatus
 
 // The two frames; the rows of controls below lie inside them.
 constexpr QRect kCurrentShipsPlace{240, 240, 1935, 5295};  // Frame1
@@ -71,6 +73,9 @@ constexpr RowButton kRowButtons[] = {
     {"cmdRemove", {5040, 600, 495, 255}, &MainState::cmdRemove, &frmMain::cmdRemove_Click},
 };
 constexpr QRect kSetNamePlace{5600, 480, 1400, 255};  // lblCollName j, in fraCollection
+// scrCollection: beside the rows, between the set names and the frame's edge, from the top of
+// row 0 to the foot of row 7.
+constexpr QRect kCollectionScrollPlace{7005, 360, 165, 4740};
 
 // The menus and their items; an item without a handler is the separator. `keys` are the
 // item's shortcuts, the first shown in the menu ("Ctrl+Shift+Z; Ctrl+Y"). The keys of an item
@@ -224,6 +229,29 @@ private:
     int rest_ = 0;
 };
 
+// Text typed while the collection (the frame or anything in it) has the focus goes to
+// `typed`; when it takes the text, the key goes no further. Keys with Ctrl, Alt or Meta are
+// shortcuts and go on.
+class TypingInto : public QObject {
+public:
+    TypingInto(QWidget* widget, std::function<bool(const QString&)> typed)
+        : QObject(widget), typed_(std::move(typed)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        return !key->text().isEmpty() && typed_(key->text());
+    }
+
+private:
+    std::function<bool(const QString&)> typed_;
+};
+
 // The drag picture: the icon pixel for pixel, each pixel a whole block of device pixels.
 QPixmap DragPicture(const QImage& icon, qreal devicePixelRatio) {
     const int factor = std::max(1, qRound(devicePixelRatio));
@@ -279,6 +307,19 @@ void MainView::makeClientArea() {
         buttons_.push_back({button, &(form_.*place.state)});
     }
     lblShipDesc_ = Place(new TextLabel(true, client_), "lblShipDesc", kShipDescPlace);
+    txtFind_ = Place(new QLineEdit(client_), "txtFind", kFindPlace);
+    ApplyTextBoxLook(txtFind_);
+    connect(txtFind_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { dispatch([&] { form_.txtFind_Change(text); }); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), txtFind_);
+    escape->setContext(Qt::WidgetShortcut);
+    connect(escape, &QShortcut::activated, this,
+            [this] { dispatch([this] { form_.txtFind_Escape(); }); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        txtFind_->setFocus(Qt::ShortcutFocusReason);
+        txtFind_->selectAll();
+    });
     lblStatus_ = Place(new TextLabel(false, client_), "lblStatus", kStatusPlace);
 }
 
@@ -343,10 +384,34 @@ void MainView::makeCollection() {
             0, this, [this, paths] { dispatch([&] { form_.fraCollection_OLEDragDrop(paths); }); });
     });
 
-    // The wheel over the collection pages one set a notch; the paging keys page anywhere in
-    // the window.
-    new WheelNotches(fraCollection_, [this](int notches) {
+    // The scroll bar beside the rows: every move of it, its thumb dragged too, moves the page.
+    scrCollection_ = Place(new ClassicScrollBar(Qt::Vertical, fraCollection_), "scrCollection",
+                           kCollectionScrollPlace);
+    scrCollection_->setTracking(true);
+    connect(scrCollection_, &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (value != form_.scrCollection.value)
+            dispatch([&] { form_.scrCollection_Change(value); });
+    });
+
+    // The wheel over the collection, its scroll bar too, pages one set a notch; the paging
+    // keys page anywhere in the window.
+    const auto wheel = [this](int notches) {
         dispatch([&] { form_.fraCollection_MouseWheel(notches); });
+    };
+    new WheelNotches(fraCollection_, wheel);
+    new WheelNotches(scrCollection_, wheel);
+
+    // A click in the collection gives it the focus; typing there starts a find, and the
+    // focus goes on into the find box with the text.
+    fraCollection_->setFocusPolicy(Qt::ClickFocus);
+    new TypingInto(fraCollection_, [this](const QString& typed) {
+        bool taken = false;
+        dispatch([&] { taken = form_.fraCollection_KeyPress(typed); });
+        if (taken) {
+            txtFind_->setFocus(Qt::OtherFocusReason);
+            txtFind_->end(false);
+        }
+        return taken;
     });
     for (const auto& [key, paging] : kPagingKeys) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
@@ -392,14 +457,14 @@ void MainView::makeMenus() {
 }
 
 void MainView::makeTabOrder() {
-    // Tab goes through the window in reading order: the current slots and the buttons below
-    // them, the collection's cells and its row buttons, the paging buttons and Exit.
+    // Tab goes through the window in reading order: the current slots, the buttons and the
+    // find box below them, the collection's cells and its row buttons, the paging buttons and Exit.
     std::vector<QWidget*> order(picThumbCurrent_.begin(), picThumbCurrent_.end());
     auto byName = [&](std::initializer_list<const char*> names) {
         for (const char* name : names)
             order.push_back(findChild<QWidget*>(QString::fromLatin1(name)));
     };
-    byName({"cmdSave", "cmdSaveAs", "cmdCancel"});
+    byName({"cmdSave", "cmdSaveAs", "cmdCancel", "txtFind"});
     order.insert(order.end(), picShipColl_.begin(), picShipColl_.end());
     for (int j = 0; j < kGridRows; ++j)
         for (const RowButton& place : kRowButtons)
@@ -444,6 +509,8 @@ void MainView::refresh() {
     Label status = f.lblStatus;
     status.toolTip = status.caption;
     ShowWhenCut(lblStatus_, status);
+    Show(txtFind_, f.txtFind);
+    Show(scrCollection_, f.scrCollection);
     for (size_t k = 0; k < kSlotCount; ++k) {
         Show(picThumbCurrent_[k], f.picThumbCurrent[k]);
         Show(lblSName_[k], f.lblSName[k]);

@@ -92,6 +92,8 @@ private:
     GroupFrame *Frame1_, *fraCollection_;
     TextLabel* lblShipDesc_;
     TextLabel* lblStatus_;
+    QLineEdit* txtFind_;
+    QScrollBar* scrCollection_;
     std::array<PixelBox*, kSlotCount> picThumbCurrent_{};
     std::array<TextLabel*, kSlotCount> lblSName_{};
     std::array<PixelBox*, kGridCells> picShipColl_{};

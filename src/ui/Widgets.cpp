@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStyleOptionSlider>
 #include <QUrl>
 
 namespace vx {
@@ -90,6 +92,14 @@ void ApplyBlackLook(QWidget* widget) {
     widget->setFont(BaseFont());
 }
 
+void ApplyTextBoxLook(QLineEdit* box) {
+    ApplyBlackLook(box);
+    // The thin sunken edge of the framed labels: gray above and left, white below and right.
+    box->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: black; color: white; border: 1px solid white;"
+        " border-top-color: #808080; border-left-color: #808080; padding: 0 1px; }"));
+}
+
 void ShowToolTip(QWidget* widget, const QString& toolTip) {
     if (widget->toolTip() != toolTip) widget->setToolTip(toolTip);
 }
@@ -100,6 +110,26 @@ void Show(PictureButton* widget, const Button& button) {
     widget->setPicture(button.picture);
     widget->setEnabled(button.enabled);
     widget->setVisible(button.visible);
+}
+
+void Show(QScrollBar* widget, const ScrollBar& bar) {
+    const QSignalBlocker quiet(widget);
+    widget->setRange(bar.min, bar.max);
+    widget->setSingleStep(bar.smallChange);
+    widget->setPageStep(bar.largeChange);
+    widget->setEnabled(bar.enabled);
+    ShowToolTip(widget, bar.toolTip);
+    if (!widget->isSliderDown() && widget->value() != bar.value) widget->setValue(bar.value);
+}
+
+void Show(QLineEdit* widget, const LiveTextBox& box) {
+    if (widget->text() != box.text) {
+        const QSignalBlocker quiet(widget);
+        widget->setText(box.text);
+    }
+    if (widget->placeholderText() != box.cue) widget->setPlaceholderText(box.cue);
+    ShowToolTip(widget, box.toolTip);
+    widget->setEnabled(box.enabled);
 }
 
 void Show(TextLabel* widget, const Label& label) {
@@ -429,6 +459,69 @@ void DrawBevel(QPainter& painter, const QRect& area, bool sunken) {
 }
 
 }  // namespace
+
+// ---- ClassicScrollBar
+
+ClassicScrollBar::ClassicScrollBar(Qt::Orientation orientation, QWidget* parent)
+    : QScrollBar(orientation, parent) {}
+
+void ClassicScrollBar::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    pressed_ = style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option,
+                                              event->position().toPoint(), this);
+    QScrollBar::mousePressEvent(event);
+    update();
+}
+
+void ClassicScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    pressed_ = QStyle::SC_None;
+    QScrollBar::mouseReleaseEvent(event);
+    update();
+}
+
+void ClassicScrollBar::paintEvent(QPaintEvent*) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    auto part = [&](QStyle::SubControl control) {
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+    };
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    const bool vertical = orientation() == Qt::Vertical;
+    const bool movable = isEnabled() && maximum() > minimum();
+    for (const QStyle::SubControl control :
+         {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
+        const QRect button = part(control);
+        const bool sunken = movable && pressed_ == control;
+        painter.fillRect(button, PictureButton::kFace);
+        DrawBevel(painter, button, sunken);
+        // A triangle of three rows, 1, 3 and 5 pixels wide, pointing away from the thumb.
+        const QPoint centre = button.center() + (sunken ? QPoint(1, 1) : QPoint());
+        const int away = control == QStyle::SC_ScrollBarSubLine ? -1 : 1;
+        auto arrow = [&](QPoint offset, const QColor& colour) {
+            for (int i = 0; i < 3; ++i) {
+                const int along = away * (i - 1), across = 2 - i;
+                const QPoint at = centre + offset;
+                if (vertical)
+                    painter.fillRect(at.x() - across, at.y() + along, 2 * across + 1, 1, colour);
+                else
+                    painter.fillRect(at.x() + along, at.y() - across, 1, 2 * across + 1, colour);
+            }
+        };
+        if (movable) {
+            arrow({}, Qt::black);
+        } else {
+            arrow({1, 1}, Qt::white);
+            arrow({}, QColor(0x80, 0x80, 0x80));
+        }
+    }
+    if (movable) {
+        const QRect thumb = part(QStyle::SC_ScrollBarSlider);
+        painter.fillRect(thumb, PictureButton::kFace);
+        DrawBevel(painter, thumb, false);
+    }
+}
 
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent) {
     SetColours(this, {{QPalette::Button, kFace}, {QPalette::ButtonText, Qt::black}});

@@ -10,11 +10,14 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QRect>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <QStyle>
 #include <QWidget>
 
 #include <initializer_list>
@@ -50,6 +53,9 @@ QString DisplayText(const QString& text);
 // default family at the size the windows' layouts were made for.
 void ApplyBlackLook(QWidget* widget);
 QFont BaseFont();
+// A text box in the black window: white on black, with the thin sunken edge of the framed
+// labels.
+void ApplyTextBoxLook(QLineEdit* box);
 // Gives the widget these colours in every state: active, inactive and disabled.
 void SetColours(QWidget* widget,
                 std::initializer_list<std::pair<QPalette::ColorRole, QColor>> colours);
@@ -219,6 +225,26 @@ private:
     QImage picture_;
 };
 
+// A scroll bar drawn as on the classic desktop: a light track, arrow buttons and a thumb with
+// the raised edge of the program's buttons, black arrows (gray when disabled). Its parts lie
+// where the style puts them, so the style's hit tests still hold. It paints with plain fills
+// only: the style's own scroll bar is painted with gradients, which the toolkit fills on
+// worker threads, and a process forked from one that did so (a death test) would wait for
+// those threads for ever.
+class ClassicScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    ClassicScrollBar(Qt::Orientation orientation, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QStyle::SubControl pressed_ = QStyle::SC_None;
+};
+
 // Showing the core's state of a control on its widget. The windows are drawn again from the
 // core after every input, every mouse move and every tick of the preview, so what sends an
 // event whenever it is set (a tool tip) is set only when it differs.
@@ -227,5 +253,11 @@ void Show(PictureButton* widget, const Button& button);
 void Show(TextLabel* widget, const Label& label);
 // A picture box is also placed where the core puts it (in twips inside its container).
 void Show(PixelBox* widget, const PictureBox& box);
+// A scroll bar is set without reporting a movement, and its value not while its thumb is
+// held: the pointer puts the thumb, and the core has that value already.
+void Show(QScrollBar* widget, const ScrollBar& bar);
+// A live text box shows the core's text without reporting it as typed; the caret stays
+// where it is unless the text changed.
+void Show(QLineEdit* widget, const LiveTextBox& box);
 
 }  // namespace vx

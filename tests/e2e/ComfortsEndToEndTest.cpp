@@ -1,5 +1,5 @@
-// The real program under Xvfb: the wheel over a ship, the paging keys, and Enter in
-// "Confirm Remove", which keeps the set.
+// The real program under Xvfb: the wheel over a ship, the paging keys, Enter in "Confirm
+// Remove", which keeps the set, and finding a set by typing its name.
 #include "EndToEnd.h"
 
 namespace vx::e2e {
@@ -65,6 +65,34 @@ TEST_F(Comforts, EnterInConfirmRemoveKeepsTheSet) {
         << "a message box is still open";
     EXPECT_TRUE(QFileInfo(program + QStringLiteral("/Shipsets/") + first).isDir());
     EXPECT_TRUE(RowShows(screenshot(), *client, 0, setSheet(first)));
+}
+
+// Three letters of the last set's name typed in the collection bring it to the first row
+// and nothing beside it; Escape shows the whole collection again, that set still in view.
+TEST_F(Comforts, TypingThreeLettersOfANameFindsItsRowOnTheFirstPage) {
+    const QImage before = screenshot();
+    const auto client = clientOrigin(before);
+    ASSERT_TRUE(client) << "the main window is not on screen";
+    const QStringList sets = setNames();
+    ASSERT_EQ(sets.size(), 12);
+    const QString last = sets[11];
+    ASSERT_FALSE(RowShows(before, *client, 7, setSheet(last))) << "the set is on the first page";
+
+    // A click on the collection between two rows gives it the keyboard.
+    focusMain();
+    click(*client + QPoint(152 + 100, 16 + 62));
+    for (const QChar letter : last.left(3).toLower()) key(QString(letter).toLatin1().constData());
+    const QImage found = screenshot();
+    found.save(dir.filePath(QStringLiteral("found.png")));
+    EXPECT_TRUE(RowShows(found, *client, 0, setSheet(last)));
+    for (int k = 0; k < 8; ++k)
+        EXPECT_TRUE(ShowsAt(found, *client + CellAt(8 + k), vx::BlackImage(36, 36)))
+            << "row 1 is not empty";
+
+    key("Escape");
+    const QImage all = screenshot();
+    EXPECT_TRUE(RowShows(all, *client, 7, setSheet(last)));
+    EXPECT_TRUE(RowShows(all, *client, 0, setSheet(sets[4])));
 }
 
 }  // namespace

@@ -200,7 +200,7 @@ TEST(MainViewKeys, TabReachesTheSlotsAndTheCollectionInReadingOrder) {
 
     // Save and Cancel are disabled (nothing is mixed), so Tab passes them by.
     QStringList expected = {QStringLiteral("picThumbCurrent(0)"), QStringLiteral("cmdSaveAs"),
-                            QStringLiteral("picShipColl(0)")};
+                            QStringLiteral("txtFind"), QStringLiteral("picShipColl(0)")};
     for (int j = 0; j < 8; ++j)
         expected << QStringLiteral("cmdAll(%1)").arg(j) << QStringLiteral("cmdRemove(%1)").arg(j);
     expected << QStringLiteral("cmdCollDown") << QStringLiteral("cmdExit")
@@ -274,13 +274,15 @@ TEST(MainViewKeys, KeysOnAFocusedShipOrSlotMixAsTheMouseDoes) {
     EXPECT_EQ(p.program->shell.messages[0].buttons, MsgButtons::SaveDiscardCancel);
     for (int s = 0; s < 8; ++s) EXPECT_TRUE(ShowsFrame(slot(s)->grab().toImage(), 27, s, 0));
 
-    // Keys that are not the collection's go on to its frame; a digit with Ctrl is not one.
+    // Keys that are not the collection's go on to its frame; a digit with Ctrl is not one. A
+    // printable one starts finding there, and the find box takes the focus.
     KeysReaching frame(p.widget<QWidget>(QStringLiteral("fraCollection")));
-    type(Qt::Key_A);
-    type(Qt::Key_9);
     type(Qt::Key_2, Qt::ControlModifier);
-    EXPECT_EQ(frame.keys, (QList<int>{Qt::Key_A, Qt::Key_9, Qt::Key_2}));
+    type(Qt::Key_9);
+    EXPECT_EQ(frame.keys, (QList<int>{Qt::Key_2, Qt::Key_9}));
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("txtFind"));
     EXPECT_EQ(f.app.SlotAssignment[1], (SlotRecord{7, 1, 0, 0, 0}));
+    type(Qt::Key_Escape);  // the whole collection again
 
     // A focused slot: Up moves along the slots; the menu key (which the window system sends as
     // a context-menu request) and Shift+F10 open the hue and saturation dialog.

@@ -10,6 +10,7 @@
 #include "collection/AddSets.h"
 #include "collection/CollectionView.h"
 #include "collection/ExportSet.h"
+#include "collection/FindSets.h"
 #include "collection/LoadCollection.h"
 #include "collection/RemoveSet.h"
 #include "collection/RotationPreview.h"
@@ -231,6 +232,24 @@ void frmMain::picShipColl_MouseMove(int c) {
 
 void frmMain::fraCollection_MouseMove() {
     ClearHoverDescription(*this);
+}
+
+void frmMain::scrCollection_Change(int value) {
+    if (scrCollection.enabled) PageTo(*this, value);
+}
+
+void frmMain::txtFind_Change(const QString& text) {
+    if (txtFind.enabled) FindText(*this, text);
+}
+
+void frmMain::txtFind_Escape() {
+    txtFind_Change({});
+}
+
+bool frmMain::fraCollection_KeyPress(const QString& typed) {
+    if (!txtFind.enabled || !StartsFind(typed)) return false;
+    txtFind_Change(txtFind.text + typed);
+    return true;
 }
 
 void frmMain::picShipColl_MouseDown(int c, MouseButton button) {

@@ -88,6 +88,18 @@ public:
     void Form_KeyDown(PagingKey key);
     void picShipColl_MouseMove(int c);
     void fraCollection_MouseMove();
+    // The scroll bar beside the rows moved to `value` (dragged, an arrow, a click in its
+    // track): the page goes there.
+    void scrCollection_Change(int value);
+
+    // The find box's text changed (typed, deleted, pasted): only the sets whose names hold it
+    // are shown. Escape in the box empties it, and the whole collection shows again.
+    void txtFind_Change(const QString& text);
+    void txtFind_Escape();
+    // Text typed while the collection has the focus: printable text other than the keys that
+    // mix from the keyboard goes on into the find box. True when it did, and the view then
+    // puts the focus into the box.
+    bool fraCollection_KeyPress(const QString& typed);
 
     // A press on collection cell c: the left button starts a drag of the cell (the view
     // then drags dragIcon), the right button starts or stops the rotation preview.

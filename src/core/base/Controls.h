@@ -78,9 +78,9 @@ struct Timer {
     bool enabled = false;
 };
 
-// A horizontal scroll bar. An arrow click or a click in the track moves the value by
-// smallChange or largeChange; the view reports the movement to the window's Scroll and Change
-// handlers, which take the new value.
+// A scroll bar (the window's design says which way it lies). An arrow click or a click in the
+// track moves the value by smallChange or largeChange; the view reports the movement to the
+// window's Scroll and Change handlers, which take the new value.
 struct ScrollBar {
     int min = 0;
     int max = 32767;
@@ -98,6 +98,15 @@ struct ScrollBar {
 struct ImageBox {
     QImage picture;
     bool stretch = false;
+};
+
+// A text box whose every change the window takes as it is typed: the view hands each edit
+// to the window's Change handler at once. While it is empty it shows `cue`, grayed.
+struct LiveTextBox {
+    QString text;
+    QString cue;
+    QString toolTip;
+    bool enabled = true;
 };
 
 // A text box; a locked one shows its text but takes no typing. What is typed stays in the

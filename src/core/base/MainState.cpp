@@ -27,6 +27,13 @@ MainState::MainState(AppState& appState) : Window(QStringLiteral("frmMain")), ap
     for (auto& button : cmdAll) button.toolTip = QStringLiteral("Load Entire Shipset");
     for (auto& button : cmdRemove) button.toolTip = QStringLiteral("Remove From Collection");
     for (auto& cell : picShipColl) cell.visible = false;
+    txtFind.cue = QStringLiteral("Find a set");
+    txtFind.toolTip = QStringLiteral(
+        "Shows only the sets whose names hold this text, in any letter case and with or without "
+        "accents (Ctrl+F; Escape shows them all again)");
+    scrCollection.max = 0;
+    scrCollection.largeChange = kGridRows;
+    scrCollection.enabled = false;
     picShipColl[0].left = 240;
     picShipColl[0].top = 360;
 }

@@ -118,6 +118,24 @@ public:
     int dragCell = -1;
     QImage dragIcon;
 
+    // Finding sets by name (collection/FindSets): the find box in the bottom row, and the
+    // scroll bar beside the collection rows, whose value is PageOffset over the sets shown.
+    LiveTextBox txtFind;
+    ScrollBar scrCollection;
+    // While txtFind holds text, PageOffset and the rows count in the sets it shows: their
+    // CollectionNames indexes, in the collection's order.
+    std::vector<std::int32_t> shownSets;
+    // Every collection name with its folding for finding (letter case and accents dropped),
+    // entry for entry of CollectionNames as it was when last kept (KeepFoldedNames).
+    struct FoldedName {
+        QString name;
+        QString folded;
+    };
+    std::vector<FoldedName> foldedNames;
+    // The set that was on top when the find text last changed: emptying the box shows the
+    // whole collection from there.
+    QString findReturnTo;
+
     // Every slot back to the game's ship without colouring; name labels back to normal. The
     // mix is no longer pending. Outside a step (StepRecorder) the mix is dropped from outside
     // (a save, a restore, another game folder, an add, a removal that takes the mix), and the

@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "base/Guard.h"
+#include "collection/FindSets.h"
 #include "ships/ShipGraphics.h"
 
 #include <algorithm>
@@ -18,6 +19,57 @@ Label& RowName(MainState& m, int j) {
 }
 
 }  // namespace
+
+std::int32_t ShownCount(const MainState& m) {
+    return Finding(m) ? static_cast<std::int32_t>(m.shownSets.size()) : m.CollectionCount;
+}
+
+std::int32_t ShownSet(const MainState& m, int shown) {
+    if (shown < 0 || shown >= ShownCount(m)) Raise(err::SubscriptOutOfRange);
+    return Finding(m) ? m.shownSets[static_cast<size_t>(shown)] : shown;
+}
+
+std::int32_t RowSet(const MainState& m, int row) {
+    return ShownSet(m, Checked32(m.PageOffset + row));
+}
+
+void ShowCollectionPage(MainState& m, const QStringList& pageTo) {
+    // The names that came into the list are folded for finding now, not at the next key.
+    KeepFoldedNames(m);
+    NarrowCollection(m);
+    const int shown = ShownCount(m);
+    // After sets were added the page moves to the first of them that is shown.
+    int first = -1;
+    for (const QString& name : pageTo) {
+        const int at = ShownPosition(m, static_cast<int>(m.CollectionNames.indexOf(name)));
+        if (at >= 0 && (first < 0 || at < first)) first = at;
+    }
+    if (first >= 0) m.PageOffset = Checked32(first);
+
+    // The list may have shrunk under the page: keep every row on a set and every earlier set
+    // reachable.
+    m.PageOffset = Checked32(std::clamp<int>(m.PageOffset, 0, std::max(0, shown - kGridRows)));
+
+    const int rows = std::min<int>(kGridRows, shown);
+    for (int j = 0; j < rows; ++j) {
+        m.cmdAll[static_cast<size_t>(j)].enabled = true;
+        m.cmdRemove[static_cast<size_t>(j)].enabled = true;
+        DrawCollectionRow(m, j, m.CollectionNames[RowSet(m, j)]);
+    }
+    if (shown - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
+    if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
+    ShowScrollPosition(m);
+    m.mnuExportSet.enabled = m.CollectionCount > 0;
+    m.fraCollection.caption = CollectionCaption(m);
+}
+
+void ShowScrollPosition(MainState& m) {
+    ScrollBar& bar = m.scrCollection;
+    bar.min = 0;
+    bar.max = std::max(0, ShownCount(m) - kGridRows);
+    bar.value = bar.bounded(m.PageOffset);
+    bar.enabled = m.cmdCollUp.enabled || m.cmdCollDown.enabled;
+}
 
 void DrawCollectionRow(MainState& m, int row, const QString& setName) {
     // Only the thumbnails are decoded.
@@ -42,13 +94,13 @@ void FastLoad(MainState& m, int direction) {
                 Cell(m, c).image = Cell(m, c + kGridColumns).image;
             for (int j = 0; j < kGridRows - 1; ++j)
                 RowName(m, j).caption = RowName(m, j + 1).caption;
-            DrawCollectionRow(m, kGridRows - 1, CollectionName(m, m.PageOffset + kGridRows - 1));
+            DrawCollectionRow(m, kGridRows - 1, CollectionName(m, RowSet(m, kGridRows - 1)));
         } else if (direction == -1) {
             for (int c = kGridCells - 1; c >= kGridColumns; --c)
                 Cell(m, c).image = Cell(m, c - kGridColumns).image;
             for (int j = kGridRows - 1; j >= 1; --j)
                 RowName(m, j).caption = RowName(m, j - 1).caption;
-            DrawCollectionRow(m, 0, CollectionName(m, m.PageOffset));
+            DrawCollectionRow(m, 0, CollectionName(m, RowSet(m, 0)));
         }
     });
 }
@@ -63,6 +115,7 @@ void ClearCollectionGrid(MainState& m) {
     for (Label& label : m.lblCollName) label.caption.clear();
     m.cmdCollUp.enabled = false;
     m.cmdCollDown.enabled = false;
+    ShowScrollPosition(m);
 }
 
 void PageDown(MainState& m) {
@@ -70,7 +123,8 @@ void PageDown(MainState& m) {
     m.PageOffset = Checked32(m.PageOffset + 1);
     FastLoad(m, 0);
     m.cmdCollUp.enabled = true;
-    if (m.CollectionCount - m.PageOffset <= kGridRows) m.cmdCollDown.enabled = false;
+    if (ShownCount(m) - m.PageOffset <= kGridRows) m.cmdCollDown.enabled = false;
+    ShowScrollPosition(m);
 }
 
 void PageUp(MainState& m) {
@@ -79,11 +133,12 @@ void PageUp(MainState& m) {
     FastLoad(m, -1);
     m.cmdCollDown.enabled = true;
     if (m.PageOffset == 0) m.cmdCollUp.enabled = false;
+    ShowScrollPosition(m);
 }
 
 void PageBy(MainState& m, int sets) {
     if (sets == 0 || !(sets < 0 ? m.cmdCollUp.enabled : m.cmdCollDown.enabled)) return;
-    const int last = std::max(0, m.CollectionCount - kGridRows);
+    const int last = std::max(0, ShownCount(m) - kGridRows);
     const int target = std::clamp(m.PageOffset + sets, 0, last);
     if (std::abs(target - m.PageOffset) < kGridRows) {
         while (m.PageOffset < target) PageDown(m);
@@ -94,10 +149,16 @@ void PageBy(MainState& m, int sets) {
     m.PageOffset = Checked32(target);
     Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram, [&] {
         for (int j = 0; j < kGridRows; ++j)
-            DrawCollectionRow(m, j, CollectionName(m, m.PageOffset + j));
+            DrawCollectionRow(m, j, CollectionName(m, RowSet(m, j)));
     });
     m.cmdCollUp.enabled = m.PageOffset > 0;
-    m.cmdCollDown.enabled = m.CollectionCount - m.PageOffset > kGridRows;
+    m.cmdCollDown.enabled = ShownCount(m) - m.PageOffset > kGridRows;
+    ShowScrollPosition(m);
+}
+
+void PageTo(MainState& m, int value) {
+    if (!m.scrCollection.enabled) return;
+    PageBy(m, m.scrCollection.bounded(value) - m.PageOffset);
 }
 
 void PageHome(MainState& m) {
@@ -105,12 +166,12 @@ void PageHome(MainState& m) {
 }
 
 void PageEnd(MainState& m) {
-    PageBy(m, m.CollectionCount - kGridRows - m.PageOffset);
+    PageBy(m, ShownCount(m) - kGridRows - m.PageOffset);
 }
 
 void HoverCell(MainState& m, int cell) {
     m.HoverShip = Checked32(cell % kGridColumns);
-    m.HoverSet = Checked32(cell / kGridColumns + m.PageOffset);
+    m.HoverSet = RowSet(m, cell / kGridColumns);
     m.lblShipDesc.caption = CollectionName(m, m.HoverSet) + QStringLiteral("'s ") +
                             ShipDescriptions[static_cast<size_t>(m.HoverShip)];
 }

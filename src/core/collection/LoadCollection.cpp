@@ -42,15 +42,13 @@ void ReadWholeCollection(MainState& m, const TakeEarlyReads& takeEarly, QStringL
 // places each one accepted into CollectionNames where the collection's order puts it.
 void CheckNewSets(MainState& m, const QStringList& names, QStringList& problems);
 
-// The sets, then the grid (DrawCollection). With `newSets` only those are checked, into the
+// The sets, then the grid (ShowCollectionPage). With `newSets` only those are checked, into the
 // list held (CheckNewSets); otherwise the whole folder is read (ReadWholeCollection).
 void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyReads& takeEarly,
                     QStringList& problems, const QStringList* newSets = nullptr);
 
 // The grid from CollectionNames: the page (moved to the first of `pageTo`, kept on the list),
 // its rows, the row and paging buttons and the frame caption.
-void DrawCollection(MainState& m, const QStringList& pageTo);
-
 }  // namespace
 
 void TellSetProblems(MainState& m, const QStringList& problems) {
@@ -101,7 +99,7 @@ void ChangeCollectionOrder(MainState& m, CollectionOrder order) {
                     // The new order is shown from its start: newest first, its newest sets.
                     m.PageOffset = 0;
                     ClearCollectionGrid(m);
-                    DrawCollection(m, {});
+                    ShowCollectionPage(m, {});
                 });
     }
     ShowCollectionOrder(m);
@@ -195,40 +193,8 @@ void ScanCollection(MainState& m, const QStringList& pageTo, const TakeEarlyRead
                 else
                     ReadWholeCollection(m, takeEarly, problems);
 
-                DrawCollection(m, pageTo);
+                ShowCollectionPage(m, pageTo);
             });
-}
-
-void DrawCollection(MainState& m, const QStringList& pageTo) {
-    // After sets were added the page moves to the first of them.
-    int first = -1;
-    for (const QString& name : pageTo) {
-        const int at = static_cast<int>(m.CollectionNames.indexOf(name));
-        if (at >= 0 && (first < 0 || at < first)) first = at;
-    }
-    if (first >= 0) m.PageOffset = Checked32(first);
-
-    // After a rescan the list may have shrunk under the page: keep every row on a set
-    // and every earlier set reachable.
-    m.PageOffset =
-        Checked32(std::clamp<int>(m.PageOffset, 0, std::max(0, m.CollectionCount - kGridRows)));
-
-    const int rows = std::min<int>(kGridRows, m.CollectionCount);
-    for (int j = 0; j < rows; ++j) {
-        const QString& name = m.CollectionNames[j + m.PageOffset];
-        m.cmdAll[static_cast<size_t>(j)].enabled = true;
-        m.cmdRemove[static_cast<size_t>(j)].enabled = true;
-        DrawCollectionRow(m, j, name);
-    }
-    if (m.CollectionCount - m.PageOffset > kGridRows) m.cmdCollDown.enabled = true;
-    if (m.PageOffset > 0) m.cmdCollUp.enabled = true;
-    m.mnuExportSet.enabled = m.CollectionCount > 0;
-
-    // The ship count is counted in 64 bits: eight ships a set never overflows it.
-    m.fraCollection.caption = QStringLiteral("Collection : ") + QString::number(m.CollectionCount) +
-                              QStringLiteral(" Shipset(s)") + QStringLiteral(" : ") +
-                              QString::number(std::int64_t{m.CollectionCount} * kShipCount) +
-                              QStringLiteral(" Ships");
 }
 
 }  // namespace

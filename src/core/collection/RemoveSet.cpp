@@ -69,7 +69,7 @@ void RemoveSet(MainState& m, int row, const MayDropMix& mayDropMix) {
     Guarded(shell, QStringLiteral("Error Removing Collection. cmdRemove_Click :"),
             AfterFailure::GoOnWithReason, [&] {
                 m.StopAnimation();
-                const QString name = CollectionName(m, m.PageOffset + row);
+                const QString name = CollectionName(m, RowSet(m, row));
                 const Answer answer = shell.msgBox(
                     QStringLiteral("Are you sure you want to permanetly remove the shipset [") +
                         name + QStringLiteral("] from the collection"),

@@ -53,7 +53,7 @@ void EndDrag(MainState& m) {
 void LoadWholeSet(MainState& m, int row) {
     AppState& app = m.app;
     m.StopAnimation();
-    const std::int32_t setIndex = Checked32(m.PageOffset + row);
+    const std::int32_t setIndex = RowSet(m, row);
     if (!MayDropPendingMix(m, QStringLiteral("Save the changes to the current ships before you "
                                              "load the shipset [") +
                                   CollectionName(m, setIndex) + QStringLiteral("]?")))
