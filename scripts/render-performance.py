@@ -118,6 +118,15 @@ GOALS = [
     add(12),
     add(5000),
     add(20000, headline=True),
+    measured("Finding sets", "one more letter typed at 20,000 sets: narrowed and the first page "
+             "drawn", [r"BM_FindOneMoreLetter(/|$)"], "frame_median_ms", (16.0, "ms"),
+             [("frame_max_ms", "longest {} ms")], headline=True),
+    measured("Finding sets", "the matching alone, against a substring scan of the same folded "
+             "names", [r"BM_FindOneMoreLetter(/|$)"], "ratio_median", (3.0, "× floor"),
+             [("match_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]),
+    measured("Finding sets", "a scroll bar drag across 20,000 sets, each page drawn",
+             [r"BM_ScrollBarDrag(/|$)"], "page_median_ms", (16.0, "ms"),
+             [("page_max_ms", "longest {} ms"), ("ratio_median", "{} × the rows' decode")]),
 ]
 
 # What each floor is, named once below the table.
@@ -134,6 +143,8 @@ FLOORS = [
      "iteration (counter `x_memcpy`, the median of the iterations' ratios; no goal)"),
     ("saves", "writing the same nine final files durably (temporary file, flush to disk, "
      "rename), then the folder flushed, in the same iteration"),
+    ("finding", "the same folded names searched for the same text with a plain substring "
+     "search, in the same iteration; the drag's, the partial row decode of the same pages"),
     ("adding sets", "unpacking the same zip with libarchive alone, each file written and synced, "
      "then the folder, in the same iteration"),
 ]
