@@ -302,6 +302,48 @@ TEST(MainViewKeys, KeysOnAFocusedShipOrSlotMixAsTheMouseDoes) {
     EXPECT_EQ(f.focusedSlot, 4);
 }
 
+// Enter, on the main keys or the keypad, presses the focused button as Space does: once however
+// long it is held, and not with Ctrl. Without it, Tab could reach Save but not press it.
+TEST(MainViewKeys, EnterPressesTheFocusedButton) {
+    ShownProgram p(Numbered(3), true);
+    ASSERT_TRUE(p.started && p.exposed);
+    const frmMain& f = p.program->main;
+    TestShell& shell = p.program->shell;
+    auto press = [&](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                     bool held = false) {
+        auto* button = p.widget<PictureButton>(QString::fromLatin1(name));
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button) << name;
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), held);
+        QApplication::sendEvent(button, &event);
+    };
+    auto titles = [&] {
+        QStringList seen;
+        for (const ShownMessage& message : shell.messages) seen << message.title;
+        return seen;
+    };
+
+    press("cmdAll(1)", Qt::Key_Return);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(
+            p.widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s))->grab().toImage(), 21,
+            s, 0))
+            << "slot " << s;
+
+    shell.answers = {Answer::No, Answer::No};
+    press("cmdSave", Qt::Key_Enter, Qt::KeypadModifier);
+    press("cmdRemove(0)", Qt::Key_Return);
+    press("cmdSaveAs", Qt::Key_Return, {}, true);  // held: pressed once already
+    press("cmdSaveAs", Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Save Warning"), QStringLiteral("Confirm Remove")}));
+    EXPECT_TRUE(f.MixPending());
+    EXPECT_EQ(f.CollectionNames.size(), 3);
+
+    press("cmdCancel", Qt::Key_Return);
+    EXPECT_FALSE(f.MixPending());
+}
+
 // The chooser on its own, shown through the Qt shell, as the menu shows it.
 struct ChooserKeys : ::testing::Test {
     ProgramFolder folder;
