@@ -223,17 +223,4 @@ void HueSatView::closeEvent(QCloseEvent* event) {
     dispatch([this] { window_.Form_Unload(); });
 }
 
-void HueSatView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        for (PictureButton* button : {cmdOK_, cmdCancel_}) {
-            if (button->hasFocus() && button->isEnabled()) {
-                event->accept();
-                button->click();
-                return;
-            }
-        }
-    }
-    FixedDialog::keyPressEvent(event);
-}
-
 }  // namespace vx

@@ -35,8 +35,6 @@ public:
 protected:
     // The title-bar button acts as Cancel; the core then hides the dialog.
     void closeEvent(QCloseEvent* event) override;
-    // Enter clicks the focused button, as Space does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class Dispatcher<HueSatView>;

@@ -544,9 +544,11 @@ void MainView::showFocus() {
     KeepOneTabStop(picShipColl_, f.picShipColl, f.focusedCell);
     KeepOneTabStop(picThumbCurrent_, f.picThumbCurrent, f.focusedSlot);
     // The core moved the focus (an arrow key): the widget follows. A control that cannot take
-    // it now (the window is busy) gets it when it can again.
+    // it now (the window is busy) gets it when it can again; the menu bar, while the player
+    // works it with the keys, keeps it until it hands it back (see reportFocus).
     QWidget* target = cell ? cell : slot;
-    if (target && target->isEnabled() && target->isVisible() && focusWidget() != target)
+    if (target && target->isEnabled() && target->isVisible() && focusWidget() != target &&
+        focusWidget() != menuBar())
         target->setFocus(Qt::OtherFocusReason);
 }
 
@@ -563,6 +565,10 @@ void MainView::reportFocus() {
     // disabled controls is not the player's: the core keeps it, and it comes back after.
     if (!form_.enabled) return;
     const QWidget* now = focusWidget();
+    // Alt, F10 or Escape out of a menu gives the menu bar the focus while the player picks an
+    // item with the keys, and it hands the focus back after. The items act on the ship or slot
+    // the player was on (Revert Slot, Export Ship Set), so the core keeps that focus meanwhile.
+    if (now == menuBar()) return;
     const int c = IndexAmong(picShipColl_, now);
     const int s = IndexAmong(picThumbCurrent_, now);
     if (c >= 0) {

@@ -535,6 +535,18 @@ void PictureButton::setPicture(const QImage& picture) {
     update();
 }
 
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+    // On the classic desktop the focused button is the one Enter presses, in a dialog and in
+    // the main window alike. A held key presses it once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (!event->isAutoRepeat()) click();
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -207,7 +207,7 @@ private:
 
 // A graphical button: light gray face with a raised edge, its picture centred at its own
 // size (clipped by the face) and the caption below it, or the caption alone in the middle.
-// Disabled, both are drawn grayed.
+// Disabled, both are drawn grayed. Enter presses it while it has the focus, as Space does.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -220,6 +220,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage picture_;

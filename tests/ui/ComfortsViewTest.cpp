@@ -304,6 +304,91 @@ TEST(MainViewKeys, KeysOnAFocusedShipOrSlotMixAsTheMouseDoes) {
     EXPECT_EQ(f.focusedSlot, 4);
 }
 
+// Enter, on the main keys or the keypad, presses the focused button as Space does: once however
+// long it is held, and not with Ctrl. Without it, Tab could reach Save but not press it.
+TEST(MainViewKeys, EnterPressesTheFocusedButton) {
+    ShownProgram p(Numbered(3), true);
+    ASSERT_TRUE(p.started && p.exposed);
+    const frmMain& f = p.program->main;
+    TestShell& shell = p.program->shell;
+    auto press = [&](const char* name, Qt::Key key, Qt::KeyboardModifiers modifiers = {},
+                     bool held = false) {
+        auto* button = p.widget<PictureButton>(QString::fromLatin1(name));
+        button->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(QApplication::focusWidget(), button) << name;
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), held);
+        QApplication::sendEvent(button, &event);
+    };
+    auto titles = [&] {
+        QStringList seen;
+        for (const ShownMessage& message : shell.messages) seen << message.title;
+        return seen;
+    };
+
+    press("cmdAll(1)", Qt::Key_Return);
+    for (int s = 0; s < 8; ++s)
+        EXPECT_TRUE(ShowsFrame(
+            p.widget<PixelBox>(QStringLiteral("picThumbCurrent(%1)").arg(s))->grab().toImage(), 21,
+            s, 0))
+            << "slot " << s;
+
+    shell.answers = {Answer::No, Answer::No};
+    press("cmdSave", Qt::Key_Enter, Qt::KeypadModifier);
+    press("cmdRemove(0)", Qt::Key_Return);
+    press("cmdSaveAs", Qt::Key_Return, {}, true);  // held: pressed once already
+    press("cmdSaveAs", Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(titles(),
+              (QStringList{QStringLiteral("Save Warning"), QStringLiteral("Confirm Remove")}));
+    EXPECT_TRUE(f.MixPending());
+    EXPECT_EQ(f.CollectionNames.size(), 3);
+
+    press("cmdCancel", Qt::Key_Return);
+    EXPECT_FALSE(f.MixPending());
+}
+
+// Alt with an item's letter gives the menu bar the focus while the player picks from the menu;
+// the items still act on the ship or slot the player was on, which gets the focus back after.
+TEST(MainViewKeys, MenusOpenedByTheKeysActOnTheFocusedShipOrSlot) {
+    ShownProgram p(Numbered(3), true);
+    ASSERT_TRUE(p.started && p.exposed);
+    const frmMain& f = p.program->main;
+    auto* slot = p.widget<PixelBox>(QStringLiteral("picThumbCurrent(2)"));
+    auto* cell = p.widget<PixelBox>(QStringLiteral("picShipColl(9)"));
+    auto* revert = p.widget<QAction>(QStringLiteral("mnuRevertSlot"));
+    QMenuBar* bar = p.view->menuBar();
+    // Opens a menu as the player does, and closes it again with Escape twice: the menu, then
+    // the menu bar's keyboard mode.
+    auto withMenu = [&](Qt::Key letter, QWidget* focused, const std::function<void()>& inside) {
+        QTest::keyClick(focused, letter, Qt::AltModifier);
+        ASSERT_EQ(QApplication::focusWidget(), bar);
+        p.view->refresh();  // as after a tick of the rotation preview
+        EXPECT_EQ(QApplication::focusWidget(), bar) << "the view leaves the menu bar the focus";
+        inside();
+        while (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        if (QApplication::focusWidget() == bar) QTest::keyClick(bar, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), focused);
+    };
+
+    QTest::mouseClick(p.widget<PictureButton>(QStringLiteral("cmdAll(1)")), Qt::LeftButton);
+    slot->setFocus(Qt::TabFocusReason);
+    withMenu(Qt::Key_E, slot, [&] {
+        EXPECT_EQ(f.focusedSlot, 2);
+        EXPECT_TRUE(revert->isEnabled());
+    });
+    revert->trigger();
+    EXPECT_TRUE(ShowsFrame(slot->grab().toImage(), 7, 2, 0)) << "the game's own ship again";
+    EXPECT_EQ(f.focusedSlot, 2);
+
+    p.program->shell.savedAs = {};
+    cell->setFocus(Qt::TabFocusReason);
+    withMenu(Qt::Key_F, cell, [&] { EXPECT_EQ(f.focusedCell, 9); });
+    p.widget<QAction>(QStringLiteral("mnuExportSet"))->trigger();
+    EXPECT_EQ(p.program->shell.suggestedNames, QStringList{QStringLiteral("Set01.zip")})
+        << "the focused ship's set, not the list";
+    EXPECT_FALSE(p.program->shell.windowLog.contains(QStringLiteral("modal frmChooseSet")));
+}
+
 // The chooser on its own, shown through the Qt shell, as the menu shows it.
 struct ChooserKeys : ::testing::Test {
     ProgramFolder folder;
