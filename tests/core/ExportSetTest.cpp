@@ -342,7 +342,7 @@ TEST(ExportSetTable, ASetWhoseFilesAreNotItsOwnIsNotExported) {
 // last one is removed.
 TEST_F(ExportSetTest, TheMenuItemFollowsTheCollection) {
     startWith(0);
-    EXPECT_EQ(main().mnuExportSet.caption, QStringLiteral("&Export Ship Set..."));
+    EXPECT_EQ(main().mnuExportSet.caption, QStringLiteral("E&xport Ship Set..."));
     EXPECT_FALSE(main().mnuExportSet.enabled);
     shell().windowLog.clear();
     shell().savedAs.push_back(zipPath(QStringLiteral("x.zip")));

@@ -37,7 +37,7 @@ TEST(ExportSetView, TheMenuItemOpensTheListAndThenTheSaveDialog) {
 
     QAction* item = view.findChild<QAction*>(QStringLiteral("mnuExportSet"));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->text(), QStringLiteral("&Export Ship Set..."));
+    EXPECT_EQ(item->text(), QStringLiteral("E&xport Ship Set..."));
     EXPECT_TRUE(item->isEnabled());
 
     QTemporaryDir downloads;

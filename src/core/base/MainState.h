@@ -64,7 +64,7 @@ public:
         mnuAbout{QStringLiteral("&About")};
     MenuItem mnuAddSet{QStringLiteral("&Add Ship Set...")};  // File, after Continuum Dir
     // File, after Add Ship Set: available while the collection has a set.
-    MenuItem mnuExportSet{QStringLiteral("&Export Ship Set..."), false};
+    MenuItem mnuExportSet{QStringLiteral("E&xport Ship Set..."), false};
     // File, Restore Game Ships: available while the game folder has a backup.
     MenuItem mnuRestore{QStringLiteral("&Restore Game Ships"), false};
     // View, between Edit and Help: the order of the collection, one of two choices, the one
