@@ -202,10 +202,22 @@ TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
         bool kept;
     };
     const Case cases[] = {
-        {"File, Continuum Dir", {}, [](World& w) { w.main().mnuContDir_Click(); }, false},
+        {"File, Continuum Dir: another game folder",
+         {Answer::Discard},
+         [](World& w) {
+             const QString other = w.folder.addGame(World::kGameSeed + 1, QStringLiteral("Other"));
+             w.shell().onModal = [&](Window& window) {
+                 auto& chooser = dynamic_cast<frmChooseDir&>(window);
+                 chooser.Dir1_Change(other);
+                 chooser.cmdOK_Click();
+             };
+             w.main().mnuContDir_Click();
+             w.shell().onModal = nullptr;
+         },
+         false},
         {"Restore Game Ships", {Answer::Yes}, [](World& w) { w.main().mnuRestore_Click(); }, false},
         {"an add",
-         {},
+         {Answer::Discard},
          [](World& w) {
              const QString from = w.folder.file(QStringLiteral("Downloads/Extra"));
              WriteBitmap(from + QStringLiteral("/ships.bm2"), MakeSheet(70));
