@@ -73,6 +73,17 @@ inline void Press(World& w, std::initializer_list<FocusKey> keys) {
     for (const FocusKey key : keys) Press(w, key);
 }
 
+// File, Continuum Dir, where the player enters game folder `game` and presses OK.
+inline void ChooseGame(World& w, const QString& game) {
+    w.shell().onModal = [&](Window& window) {
+        auto& chooser = dynamic_cast<frmChooseDir&>(window);
+        chooser.Dir1_Change(game);
+        chooser.cmdOK_Click();
+    };
+    w.main().mnuContDir_Click();
+    w.shell().onModal = nullptr;
+}
+
 // The question an add asks before it drops a pending mix, naming its sources ("[a.zip]").
 inline QString AddQuestion(const QString& sources) {
     return QStringLiteral(

@@ -205,14 +205,7 @@ TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
         {"File, Continuum Dir: another game folder",
          {Answer::Discard},
          [](World& w) {
-             const QString other = w.folder.addGame(World::kGameSeed + 1, QStringLiteral("Other"));
-             w.shell().onModal = [&](Window& window) {
-                 auto& chooser = dynamic_cast<frmChooseDir&>(window);
-                 chooser.Dir1_Change(other);
-                 chooser.cmdOK_Click();
-             };
-             w.main().mnuContDir_Click();
-             w.shell().onModal = nullptr;
+             ChooseGame(w, w.folder.addGame(World::kGameSeed + 1, QStringLiteral("Other")));
          },
          false},
         {"Restore Game Ships", {Answer::Yes}, [](World& w) { w.main().mnuRestore_Click(); }, false},

@@ -100,17 +100,8 @@ QString ExtraZip(MixWorld& w) {
     return zip;
 }
 
-// Another game folder, "Other", from sheet 91, taken in the chooser with OK.
+// Another game folder, "Other", from sheet 91, taken in the chooser with OK (ChooseGame).
 constexpr int kOtherGameSeed = 91;
-void ChooseGame(MixWorld& w, const QString& game) {
-    w.shell().onModal = [&](Window& window) {
-        auto& chooser = dynamic_cast<frmChooseDir&>(window);
-        chooser.Dir1_Change(game);
-        chooser.cmdOK_Click();
-    };
-    w.main().mnuContDir_Click();
-    w.shell().onModal = nullptr;
-}
 QString ChooserQuestion(const QString& game) {
     return QStringLiteral(
                "Save the changes to the current ships before you change the "
