@@ -175,7 +175,7 @@ void BM_AddSetFromZip(benchmark::State& state) {
         shell.messages = 0;
         const auto start = Clock::now();
         try {
-            vx::AddSets(main, {zip.zip});
+            main.fraCollection_OLEDragDrop({zip.zip});
         } catch (const QuietShell::Ended&) {
             state.SkipWithError("adding ended the program");
             return;

@@ -417,6 +417,7 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
         world.startWith(2, true);
         world.main().cmdAll_Click(1);  // a pending mix
         TestShell& sh = world.shell();
+        sh.answers.push_back(Answer::Discard);  // to the question before the add
         for (const QString& text : c.typed) sh.inputs.push_back(text);
         // Windows has no file named after a device: the archive holding "con" is named
         // otherwise there.
@@ -427,6 +428,7 @@ TEST_F(AddSetsTest, TakenOrInvalidNamesAreAskedForAgainAndCancelSkips) {
                     ArchiveFormat::Zip, SetEntries(c.folderName, 3));
         world.main().fraCollection_OLEDragDrop({path});
 
+        ASSERT_TRUE(TookAddQuestion(sh, u'[' + QFileInfo(path).fileName() + u']'));
         ASSERT_EQ(sh.messages.size(), c.asked.size() + 1);
         for (size_t i = 0; i < c.asked.size(); ++i) {
             EXPECT_EQ(sh.messages[i].text, c.asked[i].first) << i;
@@ -503,12 +505,14 @@ TEST_F(AddSetsTest, AddingDropsTheMixRescansAndPagesToTheFirstNewSet) {
     startWith(10, true);
     main().cmdAll_Click(0);
     ASSERT_TRUE(main().cmdSave.enabled);
+    shell().answers = {Answer::Discard};
     main().fraCollection_OLEDragDrop(
         {archive(QStringLiteral("z.zip"), ArchiveFormat::Zip,
                  SetEntries(QStringLiteral("Zed"), 40) + SetEntries(QStringLiteral("Yak"), 41))});
 
     EXPECT_EQ(shell().texts(),
-              QStringList{QStringLiteral("ShipSet(s) added to collection: [Zed], [Yak]")});
+              (QStringList{AddQuestion(QStringLiteral("[z.zip]")),
+                           QStringLiteral("ShipSet(s) added to collection: [Zed], [Yak]")}));
     EXPECT_EQ(main().CollectionCount, 12);
     // Yak is the first of the two in the list (index 10): the page shows it as far up as the
     // list allows.
@@ -538,7 +542,7 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
                                 SetEntries(QStringLiteral("Big"), 2));
     ASSERT_GT(QFileInfo(big).size(), kProgressFromBytes);
 
-    shell().cancelProgressAfter = 3;
+    shell().cancelProgressAfter = 3;  // while the archive is listed: nothing is asked yet
     main().fraCollection_OLEDragDrop({big});
     EXPECT_TRUE(shell().messages.empty());
     ASSERT_EQ(shell().progress.size(), 1u);
@@ -550,7 +554,9 @@ TEST_F(AddSetsTest, LargeArchivesShowProgressAndCancelAddsNothing) {
     EXPECT_TRUE(main().cmdCancel.enabled) << "the mix stays";
 
     shell().cancelProgressAfter = -1;
+    shell().answers = {Answer::Discard};
     main().fraCollection_OLEDragDrop({big});
+    EXPECT_TRUE(TookAddQuestion(shell(), QStringLiteral("[big.zip]")));
     EXPECT_EQ(shell().texts(),
               QStringList{QStringLiteral("ShipSet(s) added to collection: [Big]")});
     ASSERT_EQ(shell().progress.size(), 2u);
@@ -834,7 +840,12 @@ TEST_F(AddSetsTest, ManySmallSetsShowProgressAndCancelAnswersThroughout) {
         SCOPED_TRACE(at);
         shell().progress.clear();
         shell().cancelProgressAfter = static_cast<int>(at);
+        shell().answers = {Answer::Discard};
         main().fraCollection_OLEDragDrop({small});
+        // A Cancel while the archive is listed comes before the question about the mix.
+        if (shell().answers.empty()) {
+            EXPECT_TRUE(TookAddQuestion(shell(), QStringLiteral("[small.zip]")));
+        }
         ASSERT_EQ(shell().progress.size(), 1u);
         EXPECT_EQ(shell().progress[0].values.size(), at) << "Cancel answers at once";
         EXPECT_FALSE(shell().progress[0].open);

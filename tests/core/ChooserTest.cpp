@@ -111,6 +111,7 @@ TEST_F(Chooser, OkTakesTheFolderDropsTheMixAndShowsTheGamesShips) {
     startWith(2);
     game = folder.addGame(kGameSeed);
     main().cmdAll_Click(1);
+    shell().answers = {Answer::Discard};  // the mix goes with another game folder
     openChooser([&](frmChooseDir& d) {
         EXPECT_EQ(d.caption, QStringLiteral("Continuum Directory"));
         EXPECT_EQ(d.Dir1.path, folder.path);
@@ -147,10 +148,14 @@ TEST_F(Chooser, OkTakesTheFolderDropsTheMixAndShowsTheGamesShips) {
         d.Form_Unload();
     });
     EXPECT_EQ(program->app.ContinuumDir, game) << "the close box leaves the game directory alone";
-    EXPECT_TRUE(shell().messages.empty()) << shell().texts().join(u'|').toStdString();
+    EXPECT_EQ(shell().texts(),
+              QStringList{QStringLiteral("Save the changes to the current ships before you "
+                                         "change the Continuum directory to [") +
+                          DisplayPath(game) + QStringLiteral("]?")});
 }
 
-TEST_F(Chooser, TheCloseBoxDropsTheMixAndUnloadsTheDialog) {
+// The game folder stays, and so does a pending mix: nothing is asked, nothing is lost.
+TEST_F(Chooser, TheCloseBoxKeepsTheMixAndUnloadsTheDialog) {
     WorkingDirectory cwd(folder.path);
     startWith(2, true);
     main().cmdAll_Click(0);
@@ -161,9 +166,10 @@ TEST_F(Chooser, TheCloseBoxDropsTheMixAndUnloadsTheDialog) {
     EXPECT_EQ(program->app.ContinuumDir, game);
     for (int s = 0; s < 8; ++s)
         EXPECT_TRUE(
-            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, kGameSeed, s, 0));
-    EXPECT_FALSE(main().cmdSave.enabled);
-    EXPECT_FALSE(main().cmdCancel.enabled);
+            ShowsFrame(main().picThumbCurrent[static_cast<size_t>(s)].image, SetSeed(0), s, 0));
+    EXPECT_TRUE(main().cmdSave.enabled);
+    EXPECT_TRUE(main().cmdCancel.enabled);
+    EXPECT_TRUE(shell().messages.empty());
 
     openChooser([&](frmChooseDir& d) {
         EXPECT_EQ(d.Dir1.path, folder.path) << "a fresh dialog starts at the working directory";

@@ -73,4 +73,32 @@ inline void Press(World& w, std::initializer_list<FocusKey> keys) {
     for (const FocusKey key : keys) Press(w, key);
 }
 
+// File, Continuum Dir, where the player enters game folder `game` and presses OK.
+inline void ChooseGame(World& w, const QString& game) {
+    w.shell().onModal = [&](Window& window) {
+        auto& chooser = dynamic_cast<frmChooseDir&>(window);
+        chooser.Dir1_Change(game);
+        chooser.cmdOK_Click();
+    };
+    w.main().mnuContDir_Click();
+    w.shell().onModal = nullptr;
+}
+
+// The question an add asks before it drops a pending mix, naming its sources ("[a.zip]").
+inline QString AddQuestion(const QString& sources) {
+    return QStringLiteral(
+               "Save the changes to the current ships before you add the shipset(s) "
+               "in ") +
+           sources + u'?';
+}
+// Whether the first box shown is that question; it is then taken off the record, so that the
+// boxes of the add itself are checked as they come after it.
+inline ::testing::AssertionResult TookAddQuestion(TestShell& shell, const QString& sources) {
+    if (shell.messages.empty() || shell.messages.front().text != AddQuestion(sources))
+        return ::testing::AssertionFailure()
+               << "no question first: " << shell.texts().join(u'|').toStdString();
+    shell.messages.erase(shell.messages.begin());
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace vx::test

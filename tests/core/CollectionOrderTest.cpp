@@ -241,6 +241,7 @@ TEST(CollectionOrderTest, NewSetsComeFirstNewestFirstAsAScanListsThem) {
         {"an archive of two sets",
          {QStringLiteral("Yak"), QStringLiteral("Xray")},
          [&](OrderWorld& w) {
+             w.shell().answers.push_back(Answer::Discard);  // the mix goes with an add
              w.main().fraCollection_OLEDragDrop(
                  {zipOf({QStringLiteral("Yak"), QStringLiteral("Xray")}, 40)});
          }},
@@ -249,6 +250,7 @@ TEST(CollectionOrderTest, NewSetsComeFirstNewestFirstAsAScanListsThem) {
          [&](OrderWorld& w) {
              const QString source = downloads.filePath(QStringLiteral("Walrus"));
              WriteBitmap(source + QStringLiteral("/ships.bm2"), MakeSheet(50));
+             w.shell().answers.push_back(Answer::Discard);
              w.main().fraCollection_OLEDragDrop({source});
          }},
         {"a removal",

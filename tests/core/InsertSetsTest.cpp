@@ -369,7 +369,9 @@ TEST(InsertSetsTest, AddingSetsShowsWhatAFullScanShows) {
         const QString zip = downloads.filePath(QStringLiteral("%1.zip").arg(c.page));
         ASSERT_TRUE(WriteArchive(zip, ArchiveFormat::Zip, entries));
         ExpectAsAFullScan(c.page, c.names, [&](World& world) {
+            world.shell().answers.push_back(Answer::Discard);  // the mix goes with an add
             world.main().fraCollection_OLEDragDrop({zip});
+            EXPECT_TRUE(TookAddQuestion(world.shell(), u'[' + QFileInfo(zip).fileName() + u']'));
             EXPECT_EQ(world.shell().texts().value(0),
                       QStringLiteral("ShipSet(s) added to collection: [") +
                           c.names.join(QStringLiteral("], [")) + u']');

@@ -202,10 +202,15 @@ TEST(MixHistory, DroppedFromOutsideTheHistoryGoesWithTheMix) {
         bool kept;
     };
     const Case cases[] = {
-        {"File, Continuum Dir", {}, [](World& w) { w.main().mnuContDir_Click(); }, false},
+        {"File, Continuum Dir: another game folder",
+         {Answer::Discard},
+         [](World& w) {
+             ChooseGame(w, w.folder.addGame(World::kGameSeed + 1, QStringLiteral("Other")));
+         },
+         false},
         {"Restore Game Ships", {Answer::Yes}, [](World& w) { w.main().mnuRestore_Click(); }, false},
         {"an add",
-         {},
+         {Answer::Discard},
          [](World& w) {
              const QString from = w.folder.file(QStringLiteral("Downloads/Extra"));
              WriteBitmap(from + QStringLiteral("/ships.bm2"), MakeSheet(70));

@@ -1,6 +1,8 @@
 // The question before a pending mix is lost (Save / Discard / Cancel) on every way out: Exit,
-// the close button, a whole-set load and the removal of a set the mix takes ships from; and a
-// removal of another set, which keeps the mix.
+// the close button, a whole-set load, the removal of a set the mix takes ships from, an add
+// and another game folder; and a removal of another set, or an add that adds nothing, which
+// keep the mix.
+#include "Archives.h"
 #include "saves/SaveHelpers.h"
 
 #include <QFileInfo>
@@ -65,6 +67,47 @@ struct MixWorld : World {
 };
 
 struct PendingMix : ::testing::Test, MixWorld {};
+
+// What a pending mix is, in full: the slots as the player sees them and the history.
+struct MixState {
+    MixSeen seen;
+    int steps;
+    QString undo;
+    bool operator==(const MixState&) const = default;
+};
+MixState StateOf(MixWorld& w) {
+    return {SeenMix(w), w.main().history.count(), w.main().history.undoText()};
+}
+
+// An add's source outside the collection: Downloads/Extra, a complete set from sheet 60, as a
+// folder or zipped ("Extra.zip", the set at its top).
+constexpr int kExtraSeed = 60;
+QString ExtraFolder(MixWorld& w) {
+    const QString from = w.folder.file(QStringLiteral("Downloads/Extra"));
+    WriteBitmap(from + QStringLiteral("/ships.bm2"), MakeSheet(kExtraSeed));
+    for (const QString& roll : kRollNames)
+        WriteBitmap(from + u'/' + roll + QStringLiteral(".bm2"), MakeRoll(kExtraSeed));
+    return from;
+}
+QString ExtraZip(MixWorld& w) {
+    const QString from = ExtraFolder(w);
+    std::vector<ArchiveEntry> entries;
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        entries.push_back({name, ReadBytes(from + u'/' + name)});
+    QDir(from).removeRecursively();
+    const QString zip = w.folder.file(QStringLiteral("Downloads/Extra.zip"));
+    EXPECT_TRUE(WriteArchive(zip, ArchiveFormat::Zip, entries));
+    return zip;
+}
+
+// Another game folder, "Other", from sheet 91, taken in the chooser with OK (ChooseGame).
+constexpr int kOtherGameSeed = 91;
+QString ChooserQuestion(const QString& game) {
+    return QStringLiteral(
+               "Save the changes to the current ships before you change the "
+               "Continuum directory to [") +
+           DisplayPath(game) + QStringLiteral("]?");
+}
 
 // The question as a player sees it: title, text, its three buttons, Enter on Save.
 void ExpectQuestion(const ShownMessage& message, const QString& text) {
@@ -327,6 +370,181 @@ TEST_F(PendingMix, ARecolouredGameShipIsKeptThroughARemoval) {
     EXPECT_EQ(shell().texts(), (QStringList{ConfirmRemove(SetName(1)), Removed(SetName(1))}));
     EXPECT_TRUE(main().MixPending());
     EXPECT_EQ(program->app.SlotAssignment[4], (SlotRecord{0, -1, 30, 120, 5}));
+}
+
+// The ways from outside the mix that take it: an add (an archive or a folder, by File, Add Ship
+// Set... or dropped from the file manager) and another game folder. `make` prepares the source
+// and gives the question; `act` does it; `wentOn` tells whether it was done, after the boxes
+// `after` (the saved Shark shows on the game's Warbird when the mix was saved).
+struct Taking {
+    const char* name;
+    std::function<QString(MixWorld&)> make;
+    std::function<void(MixWorld&)> act;
+    std::function<::testing::AssertionResult(MixWorld&, bool saved)> wentOn;
+    QStringList after;
+};
+
+::testing::AssertionResult ExtraAdded(MixWorld& w, bool saved) {
+    if (w.main().CollectionNames.indexOf(QStringLiteral("Extra")) < 0)
+        return ::testing::AssertionFailure() << "Extra was not added";
+    for (int s = 0; s < 8; ++s) {
+        const bool shark = saved && s == 0;
+        ::testing::AssertionResult shown =
+            ShowsFrame(w.main().picThumbCurrent[static_cast<size_t>(s)].image,
+                       shark ? SetSeed(1) : World::kGameSeed, shark ? 7 : s, 0);
+        if (!shown) return shown << " (slot " << s << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+::testing::AssertionResult OtherGameShown(MixWorld& w, bool) {
+    if (w.program->app.ContinuumDir != w.folder.file(QStringLiteral("Other")))
+        return ::testing::AssertionFailure() << "the game folder did not change";
+    for (int s = 0; s < 8; ++s) {
+        ::testing::AssertionResult shown = ShowsFrame(
+            w.main().picThumbCurrent[static_cast<size_t>(s)].image, kOtherGameSeed, s, 0);
+        if (!shown) return shown << " (slot " << s << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+const QStringList kExtraAdded{QStringLiteral("ShipSet(s) added to collection: [Extra]")};
+std::vector<Taking> TakingWays() {
+    auto source = std::make_shared<QString>();
+    auto choose = [source](MixWorld& w) {
+        w.shell().chosen.push_back(*source);
+        w.main().mnuAddSet_Click();
+    };
+    auto drop = [source](MixWorld& w) { w.main().fraCollection_OLEDragDrop({*source}); };
+    auto zip = [source](MixWorld& w) {
+        *source = ExtraZip(w);
+        return AddQuestion(QStringLiteral("[Extra.zip]"));
+    };
+    auto folder = [source](MixWorld& w) {
+        *source = ExtraFolder(w);
+        return AddQuestion(QStringLiteral("[Extra]"));
+    };
+    return {
+        {"File, Add Ship Set...: an archive", zip, choose, ExtraAdded, kExtraAdded},
+        {"File, Add Ship Set...: a folder", folder, choose, ExtraAdded, kExtraAdded},
+        {"an archive dropped from the file manager", zip, drop, ExtraAdded, kExtraAdded},
+        {"a folder dropped from the file manager", folder, drop, ExtraAdded, kExtraAdded},
+        {"File, Continuum Dir: another game folder",
+         [source](MixWorld& w) {
+             *source = w.folder.addGame(kOtherGameSeed, QStringLiteral("Other"));
+             return ChooserQuestion(*source);
+         },
+         [source](MixWorld& w) { ChooseGame(w, *source); },
+         OtherGameShown,
+         {}},
+    };
+}
+
+// Discard goes on and the mix goes with its history; Save saves into the game first; Cancel,
+// and No to the save, leave everything as it was: files, collection, game folder, slots and
+// history.
+TEST(PendingMixTaken, EachAnswerOnEachWayThatTakesTheMix) {
+    for (const Taking& way : TakingWays()) {
+        for (const Answers& c : kAnswers) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.name);
+            MixWorld w;
+            w.startWith(2, true);
+            w.dropShark();
+            const QString question = way.make(w);
+            const auto files = Snapshot(w.folder.path);
+            const QStringList sets = w.main().CollectionNames;
+            const MixState before = StateOf(w);
+            w.shell().answers.assign(c.answers.begin(), c.answers.end());
+
+            way.act(w);
+
+            EXPECT_TRUE(w.shell().answers.empty());
+            ASSERT_FALSE(w.shell().messages.empty());
+            ExpectQuestion(w.shell().messages[0], question);
+            QStringList expected{question};
+            if (c.answers[0] == Answer::Save) expected.push_back(kSaveQuestion);
+            if (c.goesOn) expected += way.after;
+            EXPECT_EQ(w.shell().texts(), expected);
+            EXPECT_EQ(w.sharkSaved(), c.saved);
+            if (c.goesOn) {
+                EXPECT_TRUE(way.wentOn(w, c.saved));
+                EXPECT_FALSE(w.main().MixPending());
+                EXPECT_FALSE(w.main().cmdCancel.enabled);
+                for (size_t k = 0; k < kSlotCount; ++k) {
+                    EXPECT_EQ(w.program->app.SlotAssignment[k], SlotRecord{});
+                    EXPECT_FALSE(w.main().lblSName[k].bold);
+                }
+                EXPECT_EQ(w.main().history.count(), 0);
+            } else {
+                EXPECT_TRUE(Snapshot(w.folder.path) == files) << "files changed";
+                EXPECT_EQ(w.main().CollectionNames, sets);
+                EXPECT_EQ(w.program->app.ContinuumDir, w.game);
+                EXPECT_TRUE(StateOf(w) == before) << "the mix or its history changed";
+                EXPECT_TRUE(w.sharkStillPending());
+            }
+        }
+    }
+}
+
+TEST(PendingMixTaken, NothingIsAskedWithoutAPendingMix) {
+    for (const Taking& way : TakingWays()) {
+        SCOPED_TRACE(way.name);
+        MixWorld w;
+        w.startWith(2, true);
+        way.make(w);
+        way.act(w);
+        EXPECT_EQ(w.shell().texts(), way.after);
+        EXPECT_TRUE(way.wentOn(w, false));
+    }
+}
+
+// What takes nothing keeps the mix and asks nothing: an add whose sources hold no set that could
+// be added, or whose file chooser was cancelled, and the chooser left on the game folder.
+TEST(PendingMixTaken, WhatTakesNothingAsksNothingAndKeepsTheMix) {
+    const struct {
+        const char* name;
+        std::function<void(MixWorld&)> act;
+        QStringList told;
+    } cases[] = {
+        {"the add's file chooser cancelled", [](MixWorld& w) { w.main().mnuAddSet_Click(); }, {}},
+        {"a folder with no set in it",
+         [](MixWorld& w) {
+             const QString notes = w.folder.file(QStringLiteral("Downloads/Notes"));
+             WriteBytes(notes + QStringLiteral("/readme.txt"), "no ships here");
+             w.main().fraCollection_OLEDragDrop({notes});
+         },
+         {QStringLiteral("No ShipSet added to collection\r\nNot added:\r\n[Notes]: holds no "
+                         "ship set (no ships.bm2 or ships.bmp)")}},
+        {"a set whose sheet has not a sheet's size",
+         [](MixWorld& w) {
+             const QString wide = w.folder.file(QStringLiteral("Downloads/Wide"));
+             WriteBitmap(wide + QStringLiteral("/ships.bm2"), MakeSheet(40, 361, 1152));
+             w.main().fraCollection_OLEDragDrop({wide});
+         },
+         {QStringLiteral("No ShipSet added to collection\r\nNot added:\r\n[Wide] (Wide): "
+                         "ships.bm2 is 361 x 1152 pixels, not 360 x 1152")}},
+        {"the chooser closed",
+         [](MixWorld& w) {
+             w.shell().onModal = [](Window& window) {
+                 dynamic_cast<frmChooseDir&>(window).Form_Unload();
+             };
+             w.main().mnuContDir_Click();
+         },
+         {}},
+        {"OK on the game folder it had", [](MixWorld& w) { ChooseGame(w, w.game); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MixWorld w;
+        w.startWith(2, true);
+        w.dropShark();
+        const MixState before = StateOf(w);
+        c.act(w);
+        EXPECT_EQ(w.shell().texts(), c.told);
+        EXPECT_EQ(w.main().CollectionNames, (QStringList{SetName(0), SetName(1)}));
+        EXPECT_EQ(w.program->app.ContinuumDir, w.game);
+        EXPECT_TRUE(StateOf(w) == before) << "the mix or its history changed";
+        EXPECT_TRUE(w.sharkStillPending());
+    }
 }
 
 }  // namespace

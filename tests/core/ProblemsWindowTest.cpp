@@ -126,7 +126,7 @@ TEST_F(ProblemsWindow, AfterAddingSetsOneSummaryAndOneWindow) {
         refused << u'[' + name +
                        QStringLiteral("] (Pack): ships.bm2 is 361 x 1152 pixels, not 360 x 1152");
     }
-    AddSets(main(), {pack});
+    main().fraCollection_OLEDragDrop({pack});
 
     ASSERT_EQ(shell().messages.size(), 1u) << shell().texts().join(u'|').toStdString();
     const QStringList box = shell().texts().front().split(QStringLiteral("\r\n"));
@@ -147,7 +147,7 @@ TEST_F(ProblemsWindow, AFewRefusalsStayInTheSummaryBox) {
     const QString set = downloads.filePath(QStringLiteral("Wide"));
     QDir().mkpath(set);
     WriteBitmap(set + QStringLiteral("/ships.bm2"), MakeSheet(40, 361, 1152));
-    AddSets(main(), {set});
+    main().fraCollection_OLEDragDrop({set});
     EXPECT_EQ(shell().texts(),
               QStringList{QStringLiteral("No ShipSet added to collection\r\nNot added:\r\n[Wide] "
                                          "(Wide): ships.bm2 is 361 x 1152 pixels, not 360 x "

@@ -250,6 +250,11 @@ void frmChooseDir::Dir1_Click(int index) {
 
 void frmChooseDir::cmdOK_Click() {
     if (!cmdOK.enabled) return;
+    if (Dir1.path != app.ContinuumDir && mayDropMix &&
+        !mayDropMix(QStringLiteral("Save the changes to the current ships before you change the "
+                                   "Continuum directory to [") +
+                    DisplayPath(Dir1.path) + QStringLiteral("]?")))
+        return;
     app.ContinuumDir = Dir1.path;
     visible = false;
     app.shell.hideWindow(*this);

@@ -3,6 +3,7 @@
 #include "base/AppState.h"
 #include "base/Controls.h"
 #include "base/Shell.h"
+#include "collection/RemoveSet.h"
 
 #include <QString>
 #include <QStringList>
@@ -64,7 +65,8 @@ public:
     Label lblSelectDir;
     Label lblReason;  // why OK is disabled on the folder shown; empty while it is enabled
     Button cmdOK;
-    Canvas picTest;  // hidden; holds the size of the picture last measured
+    Canvas picTest;         // hidden; holds the size of the picture last measured
+    MayDropMix mayDropMix;  // the main window's question; none asks nothing
 
     // Loads the window icon and starts the lists at the working directory; a failure ends
     // the program with its message.
@@ -79,7 +81,9 @@ public:
     void Dir1_Change(const QString& newPath);
     // A single click only highlights an entry; the label shows the list's folder.
     void Dir1_Click(int index);
-    // Accepts the folder shown and hides the dialog; it stays loaded.
+    // Accepts the folder shown and hides the dialog; it stays loaded. Another game folder drops
+    // a pending mix, so `mayDropMix` is asked first, and where the player stays the dialog
+    // stays open with the game folder unchanged.
     void cmdOK_Click();
     // The title-bar close box: unloads the dialog without touching the game directory.
     void Form_Unload();

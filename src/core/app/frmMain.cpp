@@ -38,6 +38,12 @@ bool IsSlot(int s) {
     return s >= 0 && s < kSlotCount;
 }
 
+// The question before the collection's routines and the chooser lose a pending mix: theirs
+// to word, the window's to ask (Save / Discard / Cancel).
+MayDropMix AskingBeforeDropping(MainState& m) {
+    return [&m](const QString& question) { return MayDropPendingMix(m, question); };
+}
+
 }  // namespace
 
 frmMain::frmMain(AppState& appState) : MainState(appState) {}
@@ -147,17 +153,23 @@ void frmMain::mnuAbout_Click() {
 
 void frmMain::mnuContDir_Click() {
     StopAnimation();
-    if (!chooseDir) chooseDir = std::make_unique<frmChooseDir>(app);
+    if (!chooseDir) {
+        chooseDir = std::make_unique<frmChooseDir>(app);
+        chooseDir->mayDropMix = AskingBeforeDropping(*this);
+    }
     if (!chooseDir->loaded)
         chooseDir->Form_Load();
     else
         chooseDir->RefreshDrives();  // a prefix made since the last opening is offered too
+    const QString before = app.ContinuumDir;
     chooseDir->visible = true;
     app.shell.showModal(*chooseDir);
     if (!chooseDir->loaded) chooseDir.reset();  // closed with its close box
 
-    // Whichever way the dialog ended, the game's ships are shown afresh and the mix dropped.
-    if (!app.ContinuumDir.isEmpty()) {
+    // Whichever way the dialog ended, the game's ships are shown afresh and the mix dropped;
+    // but a pending mix is kept where the game folder stayed the same, since the player was
+    // asked only for a new one (frmChooseDir::cmdOK_Click).
+    if (!app.ContinuumDir.isEmpty() && (app.ContinuumDir != before || !MixPending())) {
         ResetSlots();
         DisplayCurrent(*this);
     }
@@ -183,7 +195,7 @@ void frmMain::ChooseCollectionOrder(CollectionOrder order) {
 }
 
 void frmMain::mnuAddSet_Click() {
-    if (mnuAddSet.enabled) ChooseAndAddSets(*this);
+    if (mnuAddSet.enabled) ChooseAndAddSets(*this, AskingBeforeDropping(*this));
 }
 
 void frmMain::mnuExportSet_Click() {
@@ -191,7 +203,7 @@ void frmMain::mnuExportSet_Click() {
 }
 
 void frmMain::fraCollection_OLEDragDrop(const QStringList& paths) {
-    if (enabled) AddSets(*this, paths);
+    if (enabled) AddSets(*this, paths, AskingBeforeDropping(*this));
 }
 
 // A disabled control receives no events: each handler below ignores one that reaches it.
@@ -392,8 +404,7 @@ void frmMain::mnuPreviewMix_Click() {
 
 void frmMain::cmdRemove_Click(int j) {
     if (IsRow(j) && cmdRemove[static_cast<size_t>(j)].enabled)
-        RemoveSet(*this, j,
-                  [this](const QString& question) { return MayDropPendingMix(*this, question); });
+        RemoveSet(*this, j, AskingBeforeDropping(*this));
 }
 
 void frmMain::Timer1_Timer() {

@@ -65,17 +65,22 @@ struct PendingSet {
     std::int64_t listedBytes = 0;  // what its files will write, as far as the source says
     unsigned rollsListed = 0;      // a bit for each ship whose roll it has
     QSize sheetBm2, sheetBmp;      // the ships pictures' sizes, as listed
+    bool oversized = false;        // a file listed as larger than kMaxSetFileBytes
     bool finished = false;         // checked, mended and synced (or refused)
     QString mended;                // what was mended while staging, for the problems window
     QString addedAs;               // its name in the collection once renamed into place
 
-    // The flat rolls it will get: none when the sheet the scan would use (".bm2" before
-    // ".bmp") has not a sheet's size, since the set is then refused.
-    int flatRolls() const {
+    // Whether the sheet the scan would use (".bm2" before ".bmp") has a sheet's size, as
+    // listed; a set without is refused.
+    bool sheetFits() const {
         const QSize sheet = listed.contains(QStringLiteral("ships.bm2")) ? sheetBm2 : sheetBmp;
-        if (!IsShipSheetSize(sheet.width(), sheet.height())) return 0;
-        return kShipCount - std::popcount(rollsListed);
+        return IsShipSheetSize(sheet.width(), sheet.height());
     }
+    // The flat rolls it will get: none when it is refused for its sheet.
+    int flatRolls() const { return sheetFits() ? kShipCount - std::popcount(rollsListed) : 0; }
+    // Whether the listing leaves it a chance to be added; its rolls and the decoding of its
+    // pictures are checked once it is staged.
+    bool mayBeAdded() const { return hasSheet && sheetFits() && !oversized; }
 };
 
 // One source of the add, as its listing found it.
@@ -141,8 +146,12 @@ private:
 // into place are removed when it ends, however it ends.
 class AddRun : public SetFileSink {
 public:
-    explicit AddRun(MainState& main)
-        : m(main), app(main.app), shell(main.app.shell), progress(main.app.shell) {}
+    AddRun(MainState& main, const MayDropMix& mayDropMix)
+        : m(main),
+          app(main.app),
+          shell(main.app.shell),
+          mayDropMix_(mayDropMix),
+          progress(main.app.shell) {}
     ~AddRun() override {
         for (PendingSet& set : sets)
             if (set.addedAs.isEmpty()) dropStage(set);
@@ -157,10 +166,11 @@ public:
     QStringList refusals;
     QStringList leftOut;
     QStringList mended;  // "Name: reason" of the added sets whose rolls were written
-    // What the add would have written, when that was too much, and where from.
+    // What the add would have written, when that was too much, and how many sets.
     std::int64_t tooLarge = 0;
     int tooLargeSets = 0;
-    QString tooLargeSources;
+    // The sources that hold sets, as the messages name them: "[a.zip], [Folder]".
+    QString sourceNames;
 
     void closeProgress() { progress.close(); }
 
@@ -189,10 +199,12 @@ private:
     void place(PendingSet& set);
     bool placeAll();
     void takeBack() noexcept;
+    bool mayDropPendingMix();
 
     MainState& m;
     AppState& app;
     Shell& shell;
+    const MayDropMix& mayDropMix_;
     AddProgress progress;
     bool cancelled = false;
     std::int64_t writing = 0;  // what the add is to write, counted as it is read
@@ -246,6 +258,7 @@ void AddRun::list(const SourceFile& file) {
         if (file.name.startsWith(app.RollNames[static_cast<size_t>(s)].toLower() + u'.'))
             set.rollsListed |= 1u << s;
     if (file.size > 0 && file.size <= kMaxSetFileBytes) set.listedBytes += file.size;
+    if (file.size > kMaxSetFileBytes) set.oversized = true;
 }
 
 void AddRun::leaveOut(const QString& found, const QString& reason) {
@@ -534,6 +547,16 @@ void AddRun::takeBack() noexcept {
     }
 }
 
+// The sets found will drop a pending mix once they are added (InsertNewSets): the player is
+// asked now, once the listing found a set that may be added and before anything is written,
+// so that a Cancel leaves the collection as it was. A progress dialog the listing opened stays
+// open under the question, as under the set-name box.
+bool AddRun::mayDropPendingMix() {
+    return mayDropMix_(QStringLiteral("Save the changes to the current ships before you add the "
+                                      "shipset(s) in ") +
+                       sourceNames + u'?');
+}
+
 AddRun::Ending AddRun::run(const QStringList& sources) {
     const FileSystem& files = app.fs();
     const QString shipsets = app.programPath(QStringLiteral("Shipsets"));
@@ -563,6 +586,7 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
         if (!listSource(plans[static_cast<size_t>(i)])) return Ending::Cancelled;
     }
     int setCount = 0;
+    int mayBeAdded = 0;
     std::int64_t writes = 0;
     std::int64_t flatBytes = 0;
     std::int64_t reads = 0;
@@ -575,6 +599,7 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
             const PendingSet& set = sets[i];
             if (!set.hasSheet) continue;
             ++setCount;
+            if (set.mayBeAdded()) ++mayBeAdded;
             writes += set.listedBytes;
             flatBytes += set.flatRolls() * FlatRollBytes();
         }
@@ -584,12 +609,13 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
     QStringList names;
     for (const SourcePlan& plan : plans)
         if (!plan.refused) names.push_back(u'[' + plan.name + u']');
-    tooLargeSources = names.join(QStringLiteral(", "));
+    sourceNames = names.join(QStringLiteral(", "));
     if (writes > kMaxAddBytes) {
         tooLarge = writes;
         return Ending::TooLarge;
     }
     writing = flatBytes;
+    if (mayBeAdded > 0 && !mayDropPendingMix()) return Ending::Cancelled;
 
     // 2. Staging: each set read into its hidden folder, checked and given its flat rolls.
     const std::int64_t total = listings + reads + setCount * kSetWork + flatBytes;
@@ -612,10 +638,10 @@ AddRun::Ending AddRun::run(const QStringList& sources) {
 
 }  // namespace
 
-void ChooseAndAddSets(MainState& m) {
+void ChooseAndAddSets(MainState& m, const MayDropMix& mayDropMix) {
     m.StopAnimation();
     const QString path = m.app.shell.chooseFileOrFolder(kChooserTitle);
-    if (!path.isEmpty()) AddSets(m, {path});
+    if (!path.isEmpty()) AddSets(m, {path}, mayDropMix);
 }
 
 namespace {
@@ -657,7 +683,7 @@ std::int64_t FlatRollBytes() {
     return bytes;
 }
 
-void AddSets(MainState& m, const QStringList& sources) {
+void AddSets(MainState& m, const QStringList& sources, const MayDropMix& mayDropMix) {
     // A drop that arrives while an add waits for the player (a name, the progress dialog)
     // is not taken.
     static bool busy = false;
@@ -672,7 +698,7 @@ void AddSets(MainState& m, const QStringList& sources) {
     Shell& shell = app.shell;
     m.StopAnimation();
 
-    AddRun add(m);
+    AddRun add(m, mayDropMix);
     bool finished = false;
     AddRun::Ending ending = AddRun::Ending::Cancelled;
     Guarded(shell, kGuardPrefix, AfterFailure::GoOn, [&] {
@@ -691,7 +717,7 @@ void AddSets(MainState& m, const QStringList& sources) {
                            "write. A flat roll is written for every roll a set lacks: %5 MB for "
                            "a set without rolls.")
                 .arg(add.tooLargeSets)
-                .arg(add.tooLargeSources)
+                .arg(add.sourceNames)
                 .arg(Megabytes(add.tooLarge), Megabytes(kMaxAddBytes),
                      Megabytes(kShipCount * FlatRollBytes())),
             QStringLiteral("Error : Too Large"));

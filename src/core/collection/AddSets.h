@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/MainState.h"
+#include "collection/RemoveSet.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,8 +28,8 @@ std::int64_t FlatRollBytes();
 inline constexpr int kSummaryNames = 25;
 
 // File, Add Ship Set...: the player chooses an archive or a folder, and the sets in it are
-// added.
-void ChooseAndAddSets(MainState& m);
+// added (AddSets).
+void ChooseAndAddSets(MainState& m, const MayDropMix& mayDropMix);
 
 // Adds the ship sets found in archives and folders to the collection. Every folder inside a
 // source that holds a ships picture is one set, named after that folder (after the source
@@ -42,6 +43,9 @@ void ChooseAndAddSets(MainState& m);
 // no half set ever shows; Cancel in the progress dialog leaves the collection as it was. When
 // any set was added, the mix is dropped, the collection is scanned again and the page moves to
 // the first new set. One message then tells what was added and what was not, and why.
-void AddSets(MainState& m, const QStringList& sources);
+// A pending mix is lost by an add, so once the listing has found sets to add, and before
+// anything is written, `mayDropMix` is asked; where the player stays nothing is added. An add
+// whose sources hold no set, or that would write too much, asks nothing.
+void AddSets(MainState& m, const QStringList& sources, const MayDropMix& mayDropMix);
 
 }  // namespace vx
