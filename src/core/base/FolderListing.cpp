@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -53,13 +54,18 @@ void SortByName(QStringList& names) {
         }
         keys.push_back(std::move(key));
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    // The keys stay put and their places are sorted, so that a swap moves four bytes.
+    std::vector<std::uint32_t> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&keys](std::uint32_t i, std::uint32_t j) {
+        const Key& a = keys[i];
+        const Key& b = keys[j];
         if (!a.ascii || !b.ascii) return ListedBefore(a.name, b.name);
         const int c = a.lower.compare(b.lower);
         return c != 0 ? c < 0 : a.name < b.name;
     });
     for (qsizetype i = 0; i < names.size(); ++i)
-        names[i] = std::move(keys[static_cast<size_t>(i)].name);
+        names[i] = std::move(keys[order[static_cast<size_t>(i)]].name);
 }
 
 }  // namespace
@@ -101,11 +107,17 @@ QStringList FileSystem::ListFolder(const QString& path, QStringList* unreadable)
         }
         const char* raw = entry->d_name;
         if (raw[0] == '.') continue;  // ".", ".." and hidden entries
-        bool ascii = true;
-        for (const char* p = raw; *p; ++p) ascii = ascii && static_cast<unsigned char>(*p) < 0x80;
+        unsigned char high = 0;
+        const char* end = raw;
+        for (; *end; ++end) high |= static_cast<unsigned char>(*end);
+        // Plain ASCII is its own text, read without a decoder; other bytes must come back from
+        // the text they decode to.
+        if (high < 0x80) {
+            names.push_back(QString::fromLatin1(raw, end - raw));
+            continue;
+        }
         QString name = QFile::decodeName(raw);
-        // Plain ASCII always decodes to itself; other bytes must come back from the text.
-        if (ascii || QFile::encodeName(name) == QByteArrayView(raw))
+        if (QFile::encodeName(name) == QByteArrayView(raw))
             names.push_back(std::move(name));
         else
             undecodable.push_back(std::move(name));
