@@ -136,7 +136,9 @@ ReadAheadSet SetReadAhead::read(int index, std::optional<ReadAheadSet> earlier) 
 void SetReadAhead::work() {
     std::unique_lock lock(mutex_);
     while (!stop_) {
-        if (next_ >= static_cast<int>(sets_.size()) || next_ - taken_ >= window_) {
+        // Every set is someone's already: the worker ends now rather than wait to be joined.
+        if (next_ >= static_cast<int>(sets_.size())) return;
+        if (next_ - taken_ >= window_) {
             wake_.wait(lock);
             continue;
         }
