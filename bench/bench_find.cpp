@@ -4,7 +4,9 @@
 // BM_FindOneMoreLetter: one more letter typed into the find box ("scan1" becomes "scan12"):
 // the sets narrowed and the first page of the result drawn, as the handler does it; then the
 // matching alone, against its floor in the same iteration: a plain substring scan over the
-// same names already folded for case and accents, counting the matches.
+// same names already folded for case and accents, counting the matches. Before the iterations,
+// the first letter typed after the scan is timed once (first_letter_ms): it also folds every
+// name for finding.
 //
 // BM_ScrollBarDrag: the scroll bar's thumb dragged from the first set to the last in 200
 // moves, each page drawn as the handler draws it, against the floor of each move: the eight
@@ -64,6 +66,10 @@ void BM_FindOneMoreLetter(benchmark::State& state) {
         return;
     }
     vx::frmMain& m = world.main;
+    // The first letter after the scan, once: it folds every name, which the scan leaves to it.
+    const auto firstStart = Clock::now();
+    m.txtFind_Change(QStringLiteral("s"));
+    const double firstLetter = Seconds(Clock::now() - firstStart);
     // The floor's names: folded once, outside the timing, as plain UTF-16 strings.
     std::vector<std::u16string> folded;
     for (const QString& name : m.CollectionNames) {
@@ -97,6 +103,7 @@ void BM_FindOneMoreLetter(benchmark::State& state) {
         floors.push_back(Seconds(floored - matched) * 1e3);
         ratios.push_back(Seconds(matched - drawn) / Seconds(floored - matched));
     }
+    state.counters["first_letter_ms"] = firstLetter * 1e3;
     state.counters["frame_median_ms"] = Median(frames);
     state.counters["frame_max_ms"] = *std::max_element(frames.begin(), frames.end());
     state.counters["match_median_ms"] = Median(matches);

@@ -121,6 +121,9 @@ GOALS = [
     measured("Finding sets", "one more letter typed at 20,000 sets: narrowed and the first page "
              "drawn", [r"BM_FindOneMoreLetter(/|$)"], "frame_median_ms", (16.0, "ms"),
              [("frame_max_ms", "longest {} ms")], headline=True),
+    measured("Finding sets", "the first letter typed after the scan at 20,000 sets: every name "
+             "folded, narrowed and the first page drawn", [r"BM_FindOneMoreLetter(/|$)"],
+             "first_letter_ms", (16.0, "ms")),
     measured("Finding sets", "the matching alone, against a substring scan of the same folded "
              "names", [r"BM_FindOneMoreLetter(/|$)"], "ratio_median", (3.0, "× floor"),
              [("match_median_ms", "{} ms"), ("floor_median_ms", "floor {} ms")]),

@@ -34,8 +34,6 @@ std::int32_t RowSet(const MainState& m, int row) {
 }
 
 void ShowCollectionPage(MainState& m, const QStringList& pageTo) {
-    // The names that came into the list are folded for finding now, not at the next key.
-    KeepFoldedNames(m);
     NarrowCollection(m);
     const int shown = ShownCount(m);
     // After sets were added the page moves to the first of them that is shown.

@@ -18,9 +18,9 @@ QString FoldedForFinding(const QString& name);
 
 // Folds the names new to CollectionNames since the last time (foldedNames follows
 // CollectionNames, entry for entry, each name the very string the list holds): each name is
-// folded once, when it comes into the list, and keeps its folding while it stays. The collection
-// view runs it whenever it draws the list anew; finding runs it too, so a list changed in any other
-// way is folded before it is searched.
+// folded once, the first time it is searched, and keeps its folding while it stays. Finding runs
+// it before every search, so a scan that is never searched folds nothing, and a list changed in
+// any way is folded before it is searched.
 void KeepFoldedNames(MainState& m);
 
 // Works out the sets shown again over CollectionNames as it is now, in its order: those whose
