@@ -277,6 +277,23 @@ TEST_F(FindSets, RowsOfTheSetsFoundActOnTheirOwnSets) {
                   (SlotRecord{indexOf(QStringLiteral("Fleet 11")), k, 0, 0, 0}));
 }
 
+// The description line names the ship last pointed at while its set is shown, and goes when
+// a find leaves that set out.
+TEST_F(FindSets, TheDescriptionLineGoesWithTheSetItNames) {
+    start();
+    main().txtFind_Change(QStringLiteral("fleet"));
+    main().picShipColl_MouseMove(8 * 5 + 5);
+    ASSERT_EQ(main().lblShipDesc.caption, QStringLiteral("Fleet 06's Weasal"));
+    main().txtFind_Change(QStringLiteral("fleet 0"));
+    EXPECT_EQ(main().lblShipDesc.caption, QStringLiteral("Fleet 06's Weasal"));
+    main().txtFind_Change(QStringLiteral("fleet 1"));
+    EXPECT_EQ(main().lblShipDesc.caption, QString());
+    main().picShipColl_MouseMove(8 * 1 + 3);
+    EXPECT_EQ(main().lblShipDesc.caption, QStringLiteral("Fleet 11's Leviathan"));
+    main().txtFind_Escape();
+    EXPECT_EQ(main().lblShipDesc.caption, QStringLiteral("Fleet 11's Leviathan"));
+}
+
 // Sets saved or added while the find box holds text take their places among the sets shown
 // when their names hold it (the page moves to the new set), and only count otherwise.
 TEST_F(FindSets, SetsSavedOrAddedMeanwhileAppearInPlaceWhenTheyMatch) {

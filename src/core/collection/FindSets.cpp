@@ -133,6 +133,9 @@ void FindText(MainState& m, const QString& text) {
     ClearCollectionGrid(m);
     Guarded(m.app.shell, QStringLiteral("Error FastLoad() :"), AfterFailure::EndProgram,
             [&] { ShowCollectionPage(m); });
+    // The description line names the ship last pointed at: once its set is no longer shown,
+    // it would name a ship the grid does not hold.
+    if (ShownPosition(m, m.HoverSet) < 0) ClearHoverDescription(m);
 }
 
 bool StartsFind(const QString& typed) {
