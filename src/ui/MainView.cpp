@@ -315,6 +315,14 @@ void MainView::makeClientArea() {
     escape->setContext(Qt::WidgetShortcut);
     connect(escape, &QShortcut::activated, this,
             [this] { dispatch([this] { form_.txtFind_Escape(); }); });
+    // The box has one line: its arrows move the sets found instead.
+    for (const auto& [key, paging] :
+         {std::pair{Qt::Key_Up, PagingKey::Up}, std::pair{Qt::Key_Down, PagingKey::Down}}) {
+        auto* arrow = new QShortcut(QKeySequence(key), txtFind_);
+        arrow->setContext(Qt::WidgetShortcut);
+        connect(arrow, &QShortcut::activated, this,
+                [this, paging = paging] { dispatch([&] { form_.Form_KeyDown(paging); }); });
+    }
     auto* find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
         txtFind_->setFocus(Qt::ShortcutFocusReason);

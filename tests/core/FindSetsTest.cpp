@@ -383,6 +383,9 @@ TEST_F(FindSets, TheScrollBarAndThePageAgreeAfterEveryMove) {
         {"past the end of the sets found", scroll(9), 3},
         {"Home", [](frmMain& f) { f.Form_KeyDown(PagingKey::Home); }, 0},
         {"End", [](frmMain& f) { f.Form_KeyDown(PagingKey::End); }, 3},
+        {"Up in the find box", [](frmMain& f) { f.Form_KeyDown(PagingKey::Up); }, 2},
+        {"Down in the find box", [](frmMain& f) { f.Form_KeyDown(PagingKey::Down); }, 3},
+        {"Down past the end", [](frmMain& f) { f.Form_KeyDown(PagingKey::Down); }, 3},
         {"a removal",
          [this](frmMain& f) {
              shell().answers.push_back(Answer::Yes);

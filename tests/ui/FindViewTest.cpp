@@ -71,6 +71,13 @@ TEST_F(FindView, CtrlFFocusesTheBoxTypingFindsAndEscapeShowsAllAgain) {
     EXPECT_EQ(core().PageOffset, 2);
     EXPECT_EQ(bar->value(), 2);
     EXPECT_EQ(rowName(7), QStringLiteral("Set19"));
+    // The arrows, which have no lines to move over in the box, move them by one set.
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_EQ(rowName(0), QStringLiteral("Set11"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(rowName(0), QStringLiteral("Set12"));
+    EXPECT_EQ(bar->value(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), box);
 
     // Ctrl+F again selects what is there, so that typing replaces it.
     QTest::keyClick(view.get(), Qt::Key_F, Qt::ControlModifier);

@@ -235,6 +235,12 @@ void frmMain::Form_KeyDown(PagingKey key) {
         case PagingKey::End:
             PageEnd(*this);
             break;
+        case PagingKey::Up:
+            PageBy(*this, -1);
+            break;
+        case PagingKey::Down:
+            PageBy(*this, 1);
+            break;
     }
 }
 

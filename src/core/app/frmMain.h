@@ -12,8 +12,9 @@ namespace vx {
 class StartupPrefetch;
 class frmPreviewMix;
 
-// The keys that page the collection.
-enum class PagingKey { PageUp, PageDown, Home, End };
+// The keys that page the collection: Up and Down move it by one set (the arrows in the find box,
+// which has no lines to move over).
+enum class PagingKey { PageUp, PageDown, Home, End, Up, Down };
 
 // The keys a focused collection cell or current slot takes: the arrows, Enter, Space, the menu
 // key (Shift+F10 too) and the digits 1 to 8, which name the slots 0 to 7.
@@ -84,7 +85,8 @@ public:
     // The wheel over the collection: one set per notch, as the paging buttons (positive
     // notches turn it away from the player: back towards the first set).
     void fraCollection_MouseWheel(int notches);
-    // Page Up / Page Down: eight sets; Home / End: the first and the last page.
+    // Page Up / Page Down: eight sets; Home / End: the first and the last page; Up / Down: one
+    // set.
     void Form_KeyDown(PagingKey key);
     void picShipColl_MouseMove(int c);
     void fraCollection_MouseMove();
