@@ -505,6 +505,15 @@ void MainView::refresh() {
     }
     // A disabled main window takes no input: its controls and its menus. The window itself
     // stays enabled so that the busy window it owns is drawn as it is, not grayed out.
+    // Disabling the controls takes the focus from them, and enabling them gives it to none: the
+    // control that had it is kept, to get it back (giveFocusBack).
+    const bool busyBefore = !client_->isEnabled();
+    if (!busyBefore && !f.enabled) {
+        // The window's own focus control, which it keeps while a message box is the active
+        // window, as during a Save's question.
+        QWidget* focused = focusWidget();
+        focusBeforeBusy_ = focused && client_->isAncestorOf(focused) ? focused : nullptr;
+    }
     client_->setEnabled(f.enabled);
     menuBar()->setEnabled(f.enabled);
 
@@ -536,8 +545,26 @@ void MainView::refresh() {
         if (state->checkable) action->setChecked(state->checked);
     }
     syncTimer();
+    if (busyBefore && f.enabled) giveFocusBack();
     showFocus();
     refreshing_ = outer;
+}
+
+void MainView::giveFocusBack() {
+    QWidget* before = std::exchange(focusBeforeBusy_, nullptr);
+    if (!before) return;
+    // A control the player or the core has given the focus meanwhile keeps it.
+    const QWidget* focused = focusWidget();
+    if (focused && focused != before && client_->isAncestorOf(focused)) return;
+    QWidget* next = before;
+    do {
+        if (client_->isAncestorOf(next) && next->isEnabled() && next->isVisible() &&
+            (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        next = next->nextInFocusChain();
+    } while (next && next != before);
 }
 
 void MainView::showFocus() {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -73,6 +74,9 @@ private:
     // The end of refresh(): the focus frames, the tab stops, and the keyboard focus where the
     // core has put it.
     void showFocus();
+    // After the window was busy: the focus back on the control that had it before, or on the
+    // next one in the tab order that can take it now.
+    void giveFocusBack();
 
     // The constructor's parts, each making the controls of one area from its tables.
     void makeClientArea();
@@ -102,6 +106,7 @@ private:
     FocusFrame *slotFocus_, *cellFocus_;
     bool refreshing_ = false;
     bool focusReportQueued_ = false;
+    QPointer<QWidget> focusBeforeBusy_;  // the control with the focus when the window went busy
     QMetaObject::Connection focusWatch_;
 
     QTimer* Timer1_;

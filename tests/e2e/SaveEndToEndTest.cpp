@@ -119,6 +119,12 @@ TEST_F(SaveEndToEnd, KeyOneOnAFocusedShipPutsItOnTheFirstSlotAndSaveWritesIt) {
     ASSERT_TRUE(answer(QStringLiteral("Save Warning"), {QStringLiteral("Return")}));
     EXPECT_TRUE(gameComesToHold(setSheetPicture, 7, 0))
         << "the game's sheet does not hold the Shark's band in the Warbird's place";
+    // The keys go on where they were: Save is disabled now, so the focus is on the next button,
+    // Save As, and Space there asks for the new set's name.
+    focusMain();
+    key("space");
+    EXPECT_TRUE(answer(QStringLiteral("ShipSet Name"), {QStringLiteral("Escape")}))
+        << "Space after the Save did not press Save As";
 }
 
 // A game sheet the program may not replace: Save tells the file and the reason, and the window
