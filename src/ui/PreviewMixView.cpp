@@ -1,5 +1,6 @@
 #include "ui/PreviewMixView.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -83,6 +84,13 @@ PreviewMixView::PreviewMixView(frmPreviewMix& window, QWidget* owner)
     tmrTurn_->setObjectName(QStringLiteral("tmrTurn"));
     connect(tmrTurn_, &QTimer::timeout, this,
             [this] { dispatch([this] { window_.tmrTurn_Timer(); }); });
+
+    // The main window's Undo and Redo answer their keys here too, so that the player can step
+    // through the mix while watching it turn.
+    if (owner)
+        for (const char* name : {"mnuUndo", "mnuRedo"})
+            if (auto* action = owner->window()->findChild<QAction*>(QString::fromLatin1(name)))
+                addAction(action);
 
     if (owner && owner->isVisible())
         CentreOn(this, owner->window()->geometry());

@@ -110,6 +110,44 @@ TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
     EXPECT_FALSE(preview.visible);
 }
 
+// Undo and Redo answer their keys while the preview is the active window, and the preview
+// follows them.
+TEST(PreviewMixView, TheUndoAndRedoKeysWorkWhileItIsActive) {
+    ProgramFolder folder;
+    folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
+    folder.addSet(QStringLiteral("Alpha"), kSetSeed);
+    DesktopProgram desktop(folder);
+    ASSERT_TRUE(desktop.exposed());
+    frmMain& main = desktop.main;
+    main.picShipColl_MouseMove(3);  // Alpha's Leviathan onto slot 6
+    main.picShipColl_MouseDown(3, MouseButton::Left);
+    main.picThumbCurrent_DragDrop(6, 3);
+    main.DragEnded();
+    desktop.view->refresh();
+    const SlotRecord dropped = main.app.SlotAssignment[6];
+    ASSERT_NE(dropped, SlotRecord{});
+
+    desktop.view->findChild<QAction*>(QStringLiteral("mnuPreviewMix"))->trigger();
+    auto* window = qobject_cast<PreviewMixView*>(desktop.shell.viewOf(*main.previewMix));
+    ASSERT_NE(window, nullptr);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(main.app.SlotAssignment[6], SlotRecord{});
+    auto* slot6 = window->findChild<PixelBox*>(QStringLiteral("picSlot(6)"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return bool(
+                ShowsEnlargedFrame(slot6, window->zoom(), kGameSeed, 6, main.previewMix->frame));
+        },
+        2000));
+    QTest::keyClick(window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(main.app.SlotAssignment[6], dropped);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // nothing left
+    EXPECT_EQ(main.app.SlotAssignment[6], dropped);
+    EXPECT_TRUE(main.previewMix->visible);
+}
+
 // The largest whole factor up to 3 at which the window, with a title bar and frame, fits the
 // screen's free area.
 TEST(PreviewMixView, TakesTheLargestFactorThatFitsTheScreen) {
