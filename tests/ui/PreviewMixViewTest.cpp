@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace vx::test {
 namespace {
 
@@ -37,11 +39,29 @@ constexpr int kSetSeed = 3;
     return ::testing::AssertionSuccess();
 }
 
-TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
+// The game (sheet kGameSeed) and one set, Alpha (sheet kSetSeed), in the desktop program.
+struct GameAndAlpha {
+    GameAndAlpha() {
+        folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
+        folder.addSet(QStringLiteral("Alpha"), kSetSeed);
+        desktop = std::make_unique<DesktopProgram>(folder);
+    }
+    // Alpha's Leviathan dragged onto slot 6, as the mouse does it.
+    void dropLeviathanOnSlot6() const {
+        frmMain& main = desktop->main;
+        main.picShipColl_MouseMove(3);
+        main.picShipColl_MouseDown(3, MouseButton::Left);
+        main.picThumbCurrent_DragDrop(6, 3);
+        main.DragEnded();
+        desktop->view->refresh();
+    }
     ProgramFolder folder;
-    folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
-    folder.addSet(QStringLiteral("Alpha"), kSetSeed);
-    DesktopProgram desktop(folder);
+    std::unique_ptr<DesktopProgram> desktop;
+};
+
+TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
+    const GameAndAlpha world;
+    DesktopProgram& desktop = *world.desktop;
     ASSERT_TRUE(desktop.exposed());
     frmMain& main = desktop.main;
     const QtShell& shell = desktop.shell;
@@ -83,11 +103,7 @@ TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview.frame >= 2; }, 2000));
 
     // A ship dropped in the main window turns in the preview from its next tick on.
-    main.picShipColl_MouseMove(3);  // Alpha's Leviathan
-    main.picShipColl_MouseDown(3, MouseButton::Left);
-    main.picThumbCurrent_DragDrop(6, 3);
-    main.DragEnded();
-    view.refresh();
+    world.dropLeviathanOnSlot6();
     const int dropped = preview.frame;
     EXPECT_TRUE(QTest::qWaitFor([&] { return preview.frame != dropped; }, 2000));
     EXPECT_TRUE(ShowsEnlargedFrame(box(6), window->zoom(), kSetSeed, 3, preview.frame));
@@ -113,17 +129,11 @@ TEST(PreviewMixView, OpensFromTheViewMenuTurnsFollowsTheMixAndCloses) {
 // Undo and Redo answer their keys while the preview is the active window, and the preview
 // follows them.
 TEST(PreviewMixView, TheUndoAndRedoKeysWorkWhileItIsActive) {
-    ProgramFolder folder;
-    folder.writeIni(QFile::encodeName(folder.addGame(kGameSeed)) + "\r\n");
-    folder.addSet(QStringLiteral("Alpha"), kSetSeed);
-    DesktopProgram desktop(folder);
+    const GameAndAlpha world;
+    DesktopProgram& desktop = *world.desktop;
     ASSERT_TRUE(desktop.exposed());
     frmMain& main = desktop.main;
-    main.picShipColl_MouseMove(3);  // Alpha's Leviathan onto slot 6
-    main.picShipColl_MouseDown(3, MouseButton::Left);
-    main.picThumbCurrent_DragDrop(6, 3);
-    main.DragEnded();
-    desktop.view->refresh();
+    world.dropLeviathanOnSlot6();
     const SlotRecord dropped = main.app.SlotAssignment[6];
     ASSERT_NE(dropped, SlotRecord{});
 
