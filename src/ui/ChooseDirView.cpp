@@ -52,7 +52,7 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     ApplyBlackList(Drive1_);
     ApplyBlackList(Drive1_->view());  // the pop-up is a window of its own
     // The style frames the pop-up in a darker shade of its background, which on black does
-    // not show: it gets a plain line in the text colour, as the list's edge.
+    // not show: it gets a plain line in the text colour, as the folder list below does.
     if (auto* popup = qobject_cast<QFrame*>(Drive1_->view()->parentWidget())) {
         ApplyBlackList(popup);
         popup->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -64,6 +64,8 @@ ChooseDirView::ChooseDirView(frmChooseDir& window, QWidget* owner)
     Dir1_->setUniformItemSizes(true);
     Dir1_->setIconSize(QSize(16, 16));
     ApplyBlackList(Dir1_);
+    Dir1_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Dir1_->setLineWidth(1);
 
     lblSelectDir_ = Place(new TextLabel(true, this), "lblSelectDir", {120, 2520, 3255, 375});
     lblSelectDir_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -192,6 +192,26 @@ TEST_F(ChooserView, TheDrivePopupHasAVisibleEdge) {
     EXPECT_TRUE(sawPopup);
 }
 
+// The folder list is framed by a line in the text colour, as the drives' pop-up is: the style's
+// own frame, a darker shade of the black background, does not show.
+TEST_F(ChooserView, TheFolderListHasAVisibleEdge) {
+    open([&](QDialog& dialog) {
+        auto* list = child<QListWidget>(dialog, "Dir1");
+        ASSERT_NE(list, nullptr);
+        const QImage shot = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = shot.width(), h = shot.height();
+        ASSERT_GT(w, 4);
+        ASSERT_GT(h, 4);
+        for (int x = 0; x < w; ++x)
+            for (const int y : {0, h - 1})
+                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
+        for (int y = 0; y < h; ++y)
+            for (const int x : {0, w - 1})
+                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
+        dialog.close();
+    });
+}
+
 // The title-bar button unloads the dialog and leaves the game directory alone.
 TEST_F(ChooserView, TheCloseBoxUnloadsIt) {
     app.ContinuumDir = QStringLiteral("/somewhere/else");
