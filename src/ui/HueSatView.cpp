@@ -223,4 +223,17 @@ void HueSatView::closeEvent(QCloseEvent* event) {
     dispatch([this] { window_.Form_Unload(); });
 }
 
+void HueSatView::keyPressEvent(QKeyEvent* event) {
+    // The number boxes take Enter for their number and a focused button presses itself; on a
+    // bar, which has no use for it, it accepts the colour, once there is one to accept.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+        qobject_cast<QScrollBar*>(focusWidget())) {
+        event->accept();
+        if (cmdOK_->isEnabled()) cmdOK_->click();
+        return;
+    }
+    FixedDialog::keyPressEvent(event);
+}
+
 }  // namespace vx

@@ -35,6 +35,8 @@ public:
 protected:
     // The title-bar button acts as Cancel; the core then hides the dialog.
     void closeEvent(QCloseEvent* event) override;
+    // Enter on a scroll bar presses OK, as on a dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     friend class Dispatcher<HueSatView>;

@@ -456,6 +456,25 @@ TEST(HueSatViewShell, OpensFromTheThumbnailAndTheKeyboardReachesOK) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(app.SlotAssignment[1], (SlotRecord{0, -1, 0, 3, 0}));
     EXPECT_EQ(main.picThumbCurrent[1].image, recoloured);
+
+    // Enter on a bar accepts the colour, as OK does; while OK is disabled (no saturation yet)
+    // Enter leaves the dialog open.
+    bool openAfterFirstEnter = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<HueSatView*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        openAfterFirstEnter = dialog->isVisible();
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);    // to Sat
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Right);  // Sat 1
+        QTest::keyClick(dialog->focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    QTest::mouseClick(view.findChild<PixelBox*>(QStringLiteral("picThumbCurrent(1)")),
+                      Qt::RightButton);
+    EXPECT_TRUE(openAfterFirstEnter);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(app.SlotAssignment[1], (SlotRecord{0, -1, 0, 1, 0}));
+    EXPECT_NE(main.picThumbCurrent[1].image, recoloured);
 }
 
 }  // namespace
