@@ -162,6 +162,20 @@ TEST_F(ChooserView, TheReasonLineTellsWhyOkIsDisabled) {
                                                    "1152"))}));
 }
 
+// Whether the picture has a white line all round its edge.
+::testing::AssertionResult EdgedInWhite(const QImage& shot) {
+    const int w = shot.width(), h = shot.height();
+    if (w <= 4 || h <= 4) return ::testing::AssertionFailure() << "only " << w << " x " << h;
+    auto white = [&](int x, int y) { return (shot.pixel(x, y) & 0xffffff) == 0xffffffu; };
+    for (int x = 0; x < w; ++x)
+        for (const int y : {0, h - 1})
+            if (!white(x, y)) return ::testing::AssertionFailure() << x << ", " << y;
+    for (int y = 0; y < h; ++y)
+        for (const int x : {0, w - 1})
+            if (!white(x, y)) return ::testing::AssertionFailure() << x << ", " << y;
+    return ::testing::AssertionSuccess();
+}
+
 // The drive list's pop-up, a window of its own over the black dialog, has an edge that shows: a
 // line in the text colour all round it, the list black inside.
 TEST_F(ChooserView, TheDrivePopupHasAVisibleEdge) {
@@ -174,15 +188,8 @@ TEST_F(ChooserView, TheDrivePopupHasAVisibleEdge) {
         ASSERT_NE(popup, &dialog);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
         const QImage shot = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(EdgedInWhite(shot));
         const int w = shot.width(), h = shot.height();
-        ASSERT_GT(w, 4);
-        ASSERT_GT(h, 4);
-        for (int x = 0; x < w; ++x)
-            for (const int y : {0, h - 1})
-                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
-        for (int y = 0; y < h; ++y)
-            for (const int x : {0, w - 1})
-                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
         // Below the entries the list is black.
         EXPECT_EQ(shot.pixel(w / 2, h - 3) & 0xffffff, 0u);
         drives->hidePopup();
@@ -199,15 +206,7 @@ TEST_F(ChooserView, TheFolderListHasAVisibleEdge) {
         auto* list = child<QListWidget>(dialog, "Dir1");
         ASSERT_NE(list, nullptr);
         const QImage shot = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const int w = shot.width(), h = shot.height();
-        ASSERT_GT(w, 4);
-        ASSERT_GT(h, 4);
-        for (int x = 0; x < w; ++x)
-            for (const int y : {0, h - 1})
-                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
-        for (int y = 0; y < h; ++y)
-            for (const int x : {0, w - 1})
-                ASSERT_EQ(shot.pixel(x, y) & 0xffffff, 0xffffffu) << x << ", " << y;
+        EXPECT_TRUE(EdgedInWhite(shot));
         dialog.close();
     });
 }
